@@ -60,3 +60,8 @@ constexpr DWORD ERROR_GEN_FAILURE = 31;
 // Error code of the calling thread's last failed call, as Win32 keeps it.
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+// Window handle: opaque to engine code; the layer keeps the native window behind it.
+typedef struct HWND__* HWND;
+typedef struct HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
