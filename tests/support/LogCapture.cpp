@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include "core/Log.h"
+#include "win32/files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,10 @@ namespace testing_support {
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::string resolved;
+    if (!platform::ResolvePath(path, resolved))
+        return std::string();
+    std::ifstream in(resolved, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

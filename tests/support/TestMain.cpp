@@ -1,0 +1,25 @@
+// Test entry: gives every test process its own per-user folder, so parallel tests never share a log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    const char* base = std::getenv("APPDATA");
+    std::filesystem::path folder =
+        std::filesystem::path(base && *base ? base : std::filesystem::temp_directory_path().string()) /
+        ("p" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    ::setenv("APPDATA", folder.c_str(), 1);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    if (result == 0)
+        std::filesystem::remove_all(folder, ec);
+    return result;
+}
