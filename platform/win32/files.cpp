@@ -346,8 +346,12 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
             state->matches.push_back(entry);
     }
     if (!FillFindData(*state, data)) {
+        // An existing folder without a match reports "no more files"; a missing folder, "path not found".
+        DWORD attributes = GetFileAttributesA(state->folder.empty() ? "." : state->folder.c_str());
         delete state;
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                         ? ERROR_NO_MORE_FILES
+                         : ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     return static_cast<HANDLE>(state);

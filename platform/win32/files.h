@@ -26,7 +26,8 @@ constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
 // Directory search. The last component of the pattern is a literal, case-insensitive name prefix
 // ending at its first '*' (never a glob); without '*' it must match a whole name. Matches come in
-// a fixed order (by lower-cased name). A name too long for cFileName is skipped.
+// a fixed order (by lower-cased name). A name too long for cFileName is skipped. Without a match
+// the error is ERROR_NO_MORE_FILES, or ERROR_PATH_NOT_FOUND when the folder itself is missing.
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);

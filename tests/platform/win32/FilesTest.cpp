@@ -67,7 +67,9 @@ TEST_F(FilesTest, FindFirstFileIsALiteralPrefixMatchInFixedOrder)
 
     // '?' and '[' are ordinary characters, never glob syntax.
     EXPECT_EQ(FindFirstFileA((root + "/store/models/c?w*").c_str(), &data), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_EQ(FindFirstFileA((root + "/store/nowhere/cow*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
     h = FindFirstFileA((root + "/store/models/CHICKEN.MOB").c_str(), &data);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
