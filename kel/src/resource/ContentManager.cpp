@@ -1,0 +1,299 @@
+// Content lookup on disk (exact, language folder, name prefix), the typed caches, groups and preload.
+#include "resource/ContentManager.h"
+
+#include "core/Log.h"
+#include "core/Utils.h"
+#include "resource/LocaleManager.h"
+#include "resource/ResourceData.h"
+#include "win32/files.h"
+#include "win32/timing.h"
+
+#include <algorithm>
+
+namespace kel {
+
+namespace {
+
+// Content names are relative "store/..." paths; anything longer than the platform's path limit is refused.
+constexpr size_t kMaxNameLength = MAX_PATH - 1;
+
+std::string DirectoryPart(const std::string& path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+size_t FindStoreFolder(const std::string& path)
+{
+    for (size_t i = 0; i + 6 <= path.size(); ++i) {
+        const char* p = path.c_str() + i;
+        if ((p[0] == 's' || p[0] == 'S') && (p[1] == 't' || p[1] == 'T') && (p[2] == 'o' || p[2] == 'O') &&
+            (p[3] == 'r' || p[3] == 'R') && (p[4] == 'e' || p[4] == 'E') && (p[5] == '/' || p[5] == '\\'))
+            return i;
+    }
+    return std::string::npos;
+}
+
+bool SearchFirst(const std::string& pattern, std::string& found, DWORD& error)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    found = DirectoryPart(pattern) + data.cFileName;
+    FindClose(search);
+    return true;
+}
+
+} // namespace
+
+ContentManager& ContentManager::instance()
+{
+    static ContentManager* manager = [] {
+        auto* m = new ContentManager;
+        m->start();
+        return m;
+    }();
+    return *manager;
+}
+
+ContentManager::ContentManager()
+{
+    InitializeCriticalSection(&lock_);
+    groups_.push_back("main");
+    useFileSystem = true;
+    programFolder_ = GetModuleFolder();
+}
+
+std::string ContentManager::MakeKey(const std::string& name)
+{
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return name + ".";
+    return name.substr(0, dot + 1);
+}
+
+std::string ContentManager::FileNameOf(const std::string& name)
+{
+    size_t bang = name.find('!');
+    return bang == std::string::npos ? name : name.substr(bang + 1);
+}
+
+ResourceData* ContentManager::LoadFromFile(const std::string& path)
+{
+    std::string native = path;
+    for (char& c : native)
+        if (c == '/')
+            c = '\\';
+    int fd = _open(native.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        Log::instance().error("ContentManager::LoadFromFile() Can't open file '%s'\n", path.c_str());
+        return new ResourceData(path.c_str());
+    }
+    return new ResourceData(path.c_str(), fd);
+}
+
+ResourceData* ContentManager::FindResource(const std::string& name)
+{
+    if (name.size() > kMaxNameLength) {
+        Log::instance().error("ContentManager::FindResource() Resource name '%s' is too long\n", name.c_str());
+        return new ResourceData(name.c_str());
+    }
+    const std::string& path = name;
+    if (!useFileSystem)
+        return new ResourceData(path.c_str());
+
+    // An exact name is used as it is; never its language copy.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return LoadFromFile(path);
+
+    std::string pattern = path + "*";
+    std::string found;
+    DWORD error = ERROR_NO_MORE_FILES;
+    size_t store = FindStoreFolder(pattern);
+    if (store != std::string::npos) {
+        std::string language = LocaleManager::instance().currentLanguageName;
+        if (!language.empty()) {
+            std::string localised = pattern;
+            localised.insert(store + 6, language + "/");
+            if (SearchFirst(localised, found, error))
+                return LoadFromFile(found);
+        }
+    }
+    if (SearchFirst(pattern, found, error))
+        return LoadFromFile(found);
+
+    if (error == ERROR_NO_MORE_FILES)
+        Log::instance().warning("ContentManager::FindResource() Can't locate resource '%s'. Resource not exists\n",
+                                path.c_str());
+    else
+        Log::instance().warning("ContentManager::FindResource() Can't locate resource '%s' error #%d\n", path.c_str(),
+                                static_cast<int>(error));
+    return new ResourceData(path.c_str());
+}
+
+IContent* ContentManager::getObject(int type, const std::string& key)
+{
+    if (type < 0 || type >= CONTENT_TYPE_COUNT)
+        return nullptr;
+    ScopedLock guard(&lock_);
+    auto it = maps_[type].find(key);
+    return it == maps_[type].end() ? nullptr : it->second.object;
+}
+
+bool ContentManager::hasObject(int type, const std::string& key)
+{
+    if (type < 0 || type >= CONTENT_TYPE_COUNT)
+        return false;
+    ScopedLock guard(&lock_);
+    return maps_[type].count(key) != 0;
+}
+
+bool ContentManager::setObject(const std::string& key, int type, ContentEntry entry)
+{
+    if (type < 0 || type >= CONTENT_TYPE_COUNT)
+        return false;
+    ScopedLock guard(&lock_);
+    if (maps_[type].count(key)) {
+        Log::instance().warning("ContentManager::setObject() Object '%s' rewrite attempt\n", key.c_str());
+        return false;
+    }
+    entry.group = groups_.back();
+    maps_[type][key] = entry;
+    return true;
+}
+
+void ContentManager::Preload(const std::string& name)
+{
+    ScopedLock guard(&lock_);
+    Log::instance().warning("To preload:%s \n", name.c_str());
+    queue_.push_back(name);
+}
+
+void ContentManager::PushResourceGroup(const std::string& name)
+{
+    ScopedLock guard(&lock_);
+    groups_.push_back(name);
+}
+
+std::string ContentManager::topResourceGroup()
+{
+    ScopedLock guard(&lock_);
+    return groups_.back();
+}
+
+void ContentManager::releaseObject(int type, const std::string& key, IContent* object)
+{
+    // The hint arrow is shared beyond any scene; only its entry goes.
+    if (key == "store/textures/ui/hints/arrow_red.")
+        return;
+    (void)type;
+    delete object;
+}
+
+void ContentManager::PopResourceGroup()
+{
+    ScopedLock guard(&lock_);
+    // "main" holds what lives for the whole run; only groups a caller pushed are popped.
+    if (groups_.size() <= 1) {
+        Log::instance().warning("ContentManager::PopResourceGroup() The group 'main' can not be popped\n");
+        return;
+    }
+    // Preloaded objects are also registered in their maps, so their group frees them; drop the hand-over only.
+    preloaded_.clear();
+    const std::string group = groups_.back();
+    for (int type = 0; type < CONTENT_TYPE_COUNT; ++type) {
+        if (type == CONTENT_UNUSED_10 || type == CONTENT_SKIN)
+            continue;
+        auto& map = maps_[type];
+        for (auto it = map.begin(); it != map.end();) {
+            IContent* object = it->second.object;
+            if (object && !object->managed) {
+                it = map.erase(it);
+            } else if (it->second.group != group) {
+                ++it;
+            } else {
+                std::string key = it->first;
+                it = map.erase(it);
+                releaseObject(type, key, object);
+            }
+        }
+    }
+    groups_.pop_back();
+}
+
+ResourceData* ContentManager::rawData(const std::string& key)
+{
+    auto it = rawData_.find(key);
+    if (it == rawData_.end()) {
+        ResourceData* stream = FindResource(key);
+        if (!stream->IsOpen() || !stream->data()) {
+            delete stream;
+            return nullptr;
+        }
+        it = rawData_.emplace(key, stream).first;
+    }
+    it->second->Seek(0, 0);
+    return it->second;
+}
+
+void ContentManager::registerPreloadLoader(const std::string& pattern, PreloadLoader loader)
+{
+    ScopedLock guard(&lock_);
+    preloadLoaders_.emplace_back(pattern, loader);
+}
+
+IContent* ContentManager::takePreloaded(const std::string& requestedName)
+{
+    ScopedLock guard(&lock_);
+    auto it = preloaded_.find(MakeKey(FileNameOf(requestedName)));
+    if (it == preloaded_.end())
+        return nullptr;
+    IContent* object = it->second;
+    preloaded_.erase(it);
+    Log::instance().warning("Get resource from preload list:%s \n", requestedName.c_str());
+    return object;
+}
+
+bool ContentManager::preloadIdle()
+{
+    ScopedLock guard(&lock_);
+    return queue_.empty() && !loading_;
+}
+
+void ContentManager::run()
+{
+    for (;;) {
+        IContent* loaded = nullptr;
+        std::string name;
+        {
+            ScopedLock guard(&lock_);
+            if (!queue_.empty()) {
+                loading_ = true;
+                name = queue_.front();
+                DWORD attributes = GetFileAttributesA(name.c_str());
+                if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                    for (const auto& entry : preloadLoaders_) {
+                        if (name.find(entry.first) != std::string::npos) {
+                            loaded = entry.second(*this, name);
+                            break;
+                        }
+                    }
+                }
+                queue_.pop_front();
+            }
+        }
+        {
+            ScopedLock guard(&lock_);
+            if (loaded)
+                preloaded_[MakeKey(FileNameOf(name))] = loaded;
+            loading_ = false;
+        }
+        Sleep(3);
+    }
+}
+
+} // namespace kel

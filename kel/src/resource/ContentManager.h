@@ -1,0 +1,102 @@
+// ContentManager: finds content under "store/" on disk and caches it by name in resource groups.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Worker.h"
+#include "resource/Content.h"
+#include "win32/sync.h"
+
+namespace kel {
+
+class ResourceData;
+
+// Index of the manager's thirteen maps.
+enum ContentType {
+    CONTENT_TEXTURE_2D = 0,
+    CONTENT_TEXTURE_OTHER = 1,
+    CONTENT_TEXTURE_CUBE = 2,
+    CONTENT_MODEL = 3,
+    CONTENT_ANIMATION = 4,
+    CONTENT_MATERIAL = 5,
+    CONTENT_SOUND = 6,
+    CONTENT_BANK_SOUND = 7,
+    CONTENT_UNUSED_8 = 8,
+    CONTENT_UNUSED_9 = 9,
+    CONTENT_UNUSED_10 = 10,
+    CONTENT_SKIN = 11,
+    CONTENT_FONT = 12,
+    CONTENT_TYPE_COUNT = 13
+};
+
+struct ContentEntry {
+    int type = 0;
+    IContent* object = nullptr;
+    std::string group;
+};
+
+class ContentManager : public Worker {
+public:
+    static ContentManager& instance();
+
+    // The key of a name: everything after its last '.' removed, the dot kept ("a.png" -> "a.");
+    // a name without a dot gets one appended.
+    static std::string MakeKey(const std::string& name);
+    // The part after the first '!' when there is one, else the whole name.
+    static std::string FileNameOf(const std::string& name);
+
+    // Opens a content name: the exact file, else the current language's copy, else the first file
+    // whose name starts with the name. Never null; an empty stream carries the name when nothing
+    // was found. The caller deletes the stream.
+    ResourceData* FindResource(const std::string& name);
+    ResourceData* LoadFromFile(const std::string& path);
+
+    IContent* getObject(int type, const std::string& key);
+    bool hasObject(int type, const std::string& key);
+    // Stores the entry under the group on top; an existing key is kept and false answered.
+    bool setObject(const std::string& key, int type, ContentEntry entry);
+
+    void Preload(const std::string& name);
+    void PushResourceGroup(const std::string& name);
+    // Deletes the items of the top group (only those the manager may delete) and pops it.
+    void PopResourceGroup();
+    std::string topResourceGroup();
+
+    // Cached bytes of a file read whole once, by key; the stream stays owned by the manager and is
+    // seeked to 0 on every call. Null when nothing could be opened.
+    ResourceData* rawData(const std::string& key);
+
+    // Preload dispatch: a queued name containing the pattern is loaded by the loader (tried in the
+    // order registered); the models and animations register theirs.
+    typedef IContent* (*PreloadLoader)(ContentManager& manager, const std::string& name);
+    void registerPreloadLoader(const std::string& pattern, PreloadLoader loader);
+    // A preloaded object handed over to the main thread, removed from the hand-over list; null if none.
+    IContent* takePreloaded(const std::string& requestedName);
+    // True when the queue is empty and no queued item is being loaded.
+    bool preloadIdle();
+
+    CRITICAL_SECTION& lock() { return lock_; }
+
+    void run() override;
+
+    bool useFileSystem = true;
+
+private:
+    ContentManager();
+    void releaseObject(int type, const std::string& key, IContent* object);
+
+    std::map<std::string, ContentEntry> maps_[CONTENT_TYPE_COUNT];
+    std::vector<std::string> groups_;
+    std::map<std::string, ResourceData*> rawData_;
+    CRITICAL_SECTION lock_;
+    std::map<std::string, IContent*> preloaded_;
+    std::deque<std::string> queue_;
+    bool loading_ = false;
+    std::vector<std::pair<std::string, PreloadLoader>> preloadLoaders_;
+    std::string programFolder_;
+};
+
+} // namespace kel
