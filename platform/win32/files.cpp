@@ -48,7 +48,7 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Entries of a folder (without "." and ".."), ordered by lower-cased name, then by bytes.
+// Entries of a folder (without "." and ".."), in the order the system lists them.
 std::vector<std::string> ListFolder(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -61,11 +61,13 @@ std::vector<std::string> ListFolder(const std::string& folder)
         names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        std::string la = Lower(a), lb = Lower(b);
-        return la != lb ? la < lb : a < b;
-    });
     return names;
+}
+
+// The fixed order of search results: by lower-cased name, then by bytes.
+bool NameOrder(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b)
+{
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
 }
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -158,12 +160,13 @@ bool ResolvePath(const std::string& name, std::string& resolved)
         std::string candidate = Join(current, part);
         if (part != "." && part != ".." && !Exists(candidate)) {
             std::string want = Lower(part);
-            for (const std::string& entry : ListFolder(current)) {
-                if (Lower(entry) == want) {
-                    candidate = Join(current, entry);
-                    break;
-                }
-            }
+            const std::string* best = nullptr;
+            std::vector<std::string> entries = ListFolder(current);
+            for (const std::string& entry : entries)
+                if (entry.size() == want.size() && Lower(entry) == want && (!best || entry < *best))
+                    best = &entry;
+            if (best)
+                candidate = Join(current, *best);
         }
         current = candidate;
     }
@@ -339,12 +342,17 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
         delete state;
         return INVALID_HANDLE_VALUE;
     }
-    for (const std::string& entry : ListFolder(state->folder)) {
+    std::vector<std::pair<std::string, std::string>> matches;
+    for (std::string& entry : ListFolder(state->folder)) {
+        if (entry.size() < want.size() || (!prefixOnly && entry.size() != want.size()))
+            continue;
         std::string lower = Lower(entry);
-        bool match = prefixOnly ? lower.compare(0, want.size(), want) == 0 : lower == want;
-        if (match)
-            state->matches.push_back(entry);
+        if (lower.compare(0, want.size(), want) == 0)
+            matches.emplace_back(std::move(lower), std::move(entry));
     }
+    std::sort(matches.begin(), matches.end(), NameOrder);
+    for (auto& match : matches)
+        state->matches.push_back(std::move(match.second));
     if (!FillFindData(*state, data)) {
         // An existing folder without a match reports "no more files"; a missing folder, "path not found".
         DWORD attributes = GetFileAttributesA(state->folder.empty() ? "." : state->folder.c_str());

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <unzip.h>
+
 namespace kel {
 
 namespace {
@@ -48,6 +50,74 @@ bool SearchFirst(const std::string& pattern, std::string& found, DWORD& error)
 }
 
 } // namespace
+
+ResourcePackage::~ResourcePackage()
+{
+    if (zip_)
+        unzClose(static_cast<unzFile>(zip_));
+}
+
+bool ResourcePackage::Open(const std::string& fileName)
+{
+    std::string resolved;
+    if (!platform::ResolvePath(fileName, resolved) || !(zip_ = unzOpen(resolved.c_str()))) {
+        Log::instance().error("Can't open resource file '%s'\n", fileName.c_str());
+        return false;
+    }
+    fileName_ = fileName;
+    return true;
+}
+
+std::vector<std::string> ResourcePackage::List()
+{
+    std::vector<std::string> names;
+    unzFile zip = static_cast<unzFile>(zip_);
+    if (!zip || unzGoToFirstFile(zip) != UNZ_OK)
+        return names;
+    do {
+        char name[MAX_PATH];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+            Log::instance().error("List file error\n");
+            continue;
+        }
+        names.emplace_back(name);
+    } while (unzGoToNextFile(zip) == UNZ_OK);
+    return names;
+}
+
+bool ResourcePackage::Locate(const std::string& name)
+{
+    // Case-insensitive, as names are on disk.
+    if (!zip_ || unzLocateFile(static_cast<unzFile>(zip_), name.c_str(), 2) != UNZ_OK) {
+        Log::instance().warning("Element '%s' not found in resource package\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+ResourceData* ResourcePackage::OpenEntry(const std::string& name)
+{
+    auto* stream = new ResourceData(name.c_str(), static_cast<ZipHandle>(zip_));
+    if (!stream->IsOpen()) {
+        Log::instance().error("Can't open file '%s' for reading", name.c_str());
+        delete stream;
+        return new ResourceData(name.c_str());
+    }
+    return stream;
+}
+
+bool ContentManager::addPackage(const std::string& fileName)
+{
+    auto* package = new ResourcePackage;
+    if (!package->Open(fileName)) {
+        delete package;
+        return false;
+    }
+    ScopedLock guard(&lock_);
+    packages_.push_back(package);
+    return true;
+}
 
 ContentManager& ContentManager::instance()
 {
@@ -102,8 +172,17 @@ ResourceData* ContentManager::FindResource(const std::string& name)
         return new ResourceData(name.c_str());
     }
     const std::string& path = name;
-    if (!useFileSystem)
+    if (!useFileSystem) {
+        std::string entry = path;
+        for (char& c : entry)
+            if (c == '\\')
+                c = '/';
+        ScopedLock guard(&lock_);
+        for (ResourcePackage* package : packages_)
+            if (package->Locate(entry))
+                return package->OpenEntry(path);
         return new ResourceData(path.c_str());
+    }
 
     // An exact name is used as it is; never its language copy.
     DWORD attributes = GetFileAttributesA(path.c_str());

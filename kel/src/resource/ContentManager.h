@@ -14,6 +14,26 @@ namespace kel {
 
 class ResourceData;
 
+// A zip package of content, read through minizip; entries are found by name, case-insensitively.
+class ResourcePackage {
+public:
+    ResourcePackage() = default;
+    ~ResourcePackage();
+    ResourcePackage(const ResourcePackage&) = delete;
+    ResourcePackage& operator=(const ResourcePackage&) = delete;
+
+    bool Open(const std::string& fileName);
+    // Names of every entry, in package order.
+    std::vector<std::string> List();
+    bool Locate(const std::string& name);
+    // The located entry as a stream (the whole entry read into memory); an empty stream on failure.
+    ResourceData* OpenEntry(const std::string& name);
+
+private:
+    std::string fileName_;
+    void* zip_ = nullptr;
+};
+
 // Index of the manager's thirteen maps.
 enum ContentType {
     CONTENT_TEXTURE_2D = 0,
@@ -82,7 +102,10 @@ public:
 
     void run() override;
 
+    // When false, names are looked up in the packages instead of on disk.
     bool useFileSystem = true;
+    // Adds a package (owned by the manager) for the package path; false when it cannot be opened.
+    bool addPackage(const std::string& fileName);
 
 private:
     ContentManager();
@@ -97,6 +120,7 @@ private:
     bool loading_ = false;
     std::vector<std::pair<std::string, PreloadLoader>> preloadLoaders_;
     std::string programFolder_;
+    std::vector<ResourcePackage*> packages_;
 };
 
 } // namespace kel

@@ -1,5 +1,6 @@
 // Content lookup on real files, keys, group release, and the preload thread's hand-over.
 #include "LogCapture.h"
+#include "ResourceTestSupport.h"
 #include "core/Utils.h"
 #include "resource/ContentManager.h"
 #include "resource/LocaleManager.h"
@@ -233,6 +234,23 @@ TEST_F(ContentManagerTest, RawDataIsReadOnceAndRewound)
     EXPECT_EQ(again->Tell(), 0);
     EXPECT_STREQ(again->data(), "prices = {}");
     EXPECT_EQ(cm.rawData("store/scripts/none."), nullptr);
+}
+
+TEST_F(ContentManagerTest, PackagePathReadsEntriesByNameInAnyCase)
+{
+    LogCapture cap;
+    EXPECT_FALSE(cm.addPackage("store/none.zip"));
+    EXPECT_EQ(cap.count("Can't open resource file 'store/none.zip'\n"), 1);
+    ASSERT_TRUE(cm.addPackage(resource_test::Fixture("package.zip")));
+    cm.useFileSystem = false;
+    std::unique_ptr<kel::ResourceData> hello(cm.FindResource("store\\TEXT\\hello.txt"));
+    std::unique_ptr<kel::ResourceData> missing(cm.FindResource("store/textures/a.png"));
+    cm.useFileSystem = true;
+    ASSERT_TRUE(hello->IsOpen());
+    EXPECT_EQ(hello->GetSize(), 960);
+    EXPECT_EQ(std::string(hello->data(), 24), "Hello from the package.\n");
+    EXPECT_FALSE(missing->IsOpen());
+    EXPECT_EQ(cap.count("Element 'store/textures/a.png' not found in resource package\n"), 1);
 }
 
 } // namespace
