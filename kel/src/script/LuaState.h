@@ -1,0 +1,94 @@
+// Moving LuaValues on and off the interpreter stack, and named access to an interpreter's globals.
+#pragma once
+
+#include <string>
+
+#include <lua.hpp>
+
+#include "script/LuaValue.h"
+
+namespace ScriptBridge {
+
+// Pushes one value; raises LuaError when the stack cannot grow and LuaTypeError for an unknown
+// type code; on a raise the stack is left as it was.
+void PushLuaValue(lua_State* state, const LuaValue& value);
+
+// Copies the value at a stack index (negative indices count from the top); the stack is unchanged.
+// Raises LuaTypeError for types that cannot cross (light userdata, threads, no value, built-in
+// functions and C closures whose upvalues cannot be carried, tables that contain themselves).
+LuaValue ToLuaValue(lua_State* state, int index);
+
+namespace Impl {
+
+// Turns an interpreter return code into an exception, popping the error value; 0 does nothing.
+void ThrowOnLuaError(lua_State* state, int code);
+
+// Calls the function on top of the stack with the arguments and returns every result; the
+// function is consumed whether or not the call succeeds.
+LuaValueList CallTopOfStack(const LuaValueList& arguments, lua_State* state);
+
+} // namespace Impl
+
+class LuaSlot;
+
+// An interpreter state, either wrapped (never closed here) or created and owned.
+class LuaState {
+public:
+    // Wraps an existing state; raises LuaError for a null handle.
+    LuaState(lua_State* state, bool openLibraries);
+    // Creates a state of its own and closes it on destruction.
+    explicit LuaState(bool openLibraries);
+    virtual ~LuaState();
+
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    lua_State* handle() const { return state_; }
+    bool ownsState() const { return ownsState_; }
+
+    // Compiles the text as the chunk "line", runs it and returns all its results.
+    LuaValueList runText(const std::string& text);
+
+    // The global variable of that name.
+    LuaSlot operator[](const std::string& name) const;
+
+private:
+    lua_State* state_ = nullptr;
+    bool ownsState_ = false;
+};
+
+// A named place in an interpreter state: a path of keys from the globals table. It holds no
+// reference to Lua data; each access walks the path again.
+class LuaSlot {
+public:
+    // Raises LuaError for an empty path.
+    LuaSlot(lua_State* state, LuaValueList path);
+    LuaSlot(const LuaSlot&) = default;
+    // Assigning a slot would copy its path, not its value: write slot = other.value() instead.
+    LuaSlot& operator=(const LuaSlot&) = delete;
+
+    // One key deeper.
+    LuaSlot operator[](const LuaValue& key) const;
+
+    // The current value at the path.
+    LuaValue value() const;
+    // Stores a value at the path (through the global "_G", like a script's assignment).
+    LuaSlot& operator=(const LuaValue& value);
+    // Calls the function at the path and returns every result in order.
+    LuaValueList operator()(const LuaValueList& arguments) const;
+    LuaValueList operator()() const;
+
+    // Leaves the value at the path on the stack.
+    void pushValue() const;
+    // Leaves the table that holds the path's last key on the stack.
+    void pushTableChain() const;
+
+    lua_State* state() const { return state_; }
+    const LuaValueList& path() const { return path_; }
+
+private:
+    lua_State* state_;
+    LuaValueList path_;
+};
+
+} // namespace ScriptBridge
