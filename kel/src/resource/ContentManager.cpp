@@ -5,6 +5,7 @@
 #include "core/Utils.h"
 #include "resource/LocaleManager.h"
 #include "resource/ResourceData.h"
+#include "script/Script.h"
 #include "win32/files.h"
 #include "win32/timing.h"
 
@@ -317,6 +318,12 @@ ResourceData* ContentManager::rawData(const std::string& key)
     }
     it->second->Seek(0, 0);
     return it->second;
+}
+
+Script* ContentManager::LoadScript(const std::string& name)
+{
+    ResourceData* text = rawData(MakeKey(FileNameOf(name)));
+    return text ? Script::CreateFromResource(text) : nullptr;
 }
 
 void ContentManager::registerPreloadLoader(const std::string& pattern, PreloadLoader loader)

@@ -13,6 +13,7 @@
 namespace kel {
 
 class ResourceData;
+class Script;
 
 // A zip package of content, read through minizip; entries are found by name, case-insensitively.
 class ResourcePackage {
@@ -84,6 +85,10 @@ public:
     // Deletes the items of the top group (only those the manager may delete) and pops it.
     void PopResourceGroup();
     std::string topResourceGroup();
+
+    // A new script (owned by the caller, not yet run) from the cached text of the named file; null
+    // when the file cannot be found.
+    Script* LoadScript(const std::string& name);
 
     // Cached bytes of a file read whole once, by key; the stream stays owned by the manager and is
     // seeked to 0 on every call. Null when nothing could be opened.
