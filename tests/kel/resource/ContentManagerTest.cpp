@@ -75,6 +75,10 @@ TEST_F(ContentManagerTest, KeysAndFileNames)
                  {"store/t/x.", "store/t/x."}};
     for (const Case& c : cases)
         EXPECT_EQ(ContentManager::MakeKey(c.name), c.key) << c.name;
+    // "a" and "a.png" name one cached item.
+    auto* item = new TestItem;
+    ASSERT_TRUE(cm.setObject(ContentManager::MakeKey("store/t/a"), kel::CONTENT_TEXTURE_2D, ContentEntry{0, item, ""}));
+    EXPECT_EQ(cm.getObject(kel::CONTENT_TEXTURE_2D, ContentManager::MakeKey("store/t/a.png")), item);
     EXPECT_EQ(ContentManager::FileNameOf("hero!store/models/cow.mob"), "store/models/cow.mob");
     EXPECT_EQ(ContentManager::FileNameOf("store/models/cow.mob"), "store/models/cow.mob");
 }
