@@ -1,0 +1,47 @@
+// Win32 mutexes for the single-instance guard: named ones are per-user locks shared between processes.
+#pragma once
+
+#include "win32/ui_types.h"
+
+#include <string>
+
+constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+constexpr DWORD WAIT_ABANDONED = 0x00000080;
+constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+
+// A mutex is owned by one thread at a time and is recursive for it. A named mutex is also a per-user
+// lock between processes: flock on "vdr-<name>.lock" in XDG_RUNTIME_DIR (when it is an absolute
+// folder of this user, closed to others), else in platform::AppDataFolder(). A "Global\" or "Local\"
+// prefix is a namespace and dropped; the rest is reduced to [A-Za-z0-9_-] (others become '_') so it
+// can never reach another folder, and over 64 characters is refused. The kernel frees the lock
+// when a process dies. Opening the same name again in one process gives a handle to the same
+// mutex (ERROR_ALREADY_EXISTS). Null when the lock file cannot be made.
+HANDLE CreateMutexA(void* security, BOOL initialOwner, LPCSTR name);
+HANDLE CreateMutexW(void* security, BOOL initialOwner, LPCWSTR name);
+inline HANDLE CreateMutex(void* security, BOOL initialOwner, LPCSTR name)
+{
+    return CreateMutexA(security, initialOwner, name);
+}
+
+// Waits up to timeout ms (INFINITE allowed) for a mutex. WAIT_OBJECT_0 when taken; WAIT_ABANDONED
+// when taken from a process that ended while it owned it; WAIT_TIMEOUT when another thread or
+// process still holds it; WAIT_FAILED for a handle that is not a mutex. While this process holds a
+// named mutex it answers other copies over a per-user UNIX socket "vdr-<name>.sock" beside the lock
+// (mode 0600, peers of other users refused): FindWindow queries and raise requests, which the
+// message pump carries out (see SetForegroundWindow).
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout);
+BOOL ReleaseMutex(HANDLE mutex);
+// Closes a mutex handle; the last handle of a mutex frees its lock.
+BOOL CloseHandle(HANDLE handle);
+
+namespace platform {
+
+// Folder of the lock and socket files (see CreateMutexA); empty when there is none.
+std::string InstanceFolder();
+// The lock-file stem a mutex name becomes ("Global\VDR" gives "vdr-VDR"); empty when refused.
+std::string InstanceFileStem(const char* mutexName);
+// Raise requests from other copies that the message pump has carried out so far.
+int RaiseRequestsHandled();
+
+} // namespace platform
