@@ -1,0 +1,86 @@
+// Fixed-function emulation: the state combination that selects a program, and generated, cached GLSL programs.
+#pragma once
+
+#include "d3d9/declaration.h"
+#include "d3d9/gl.h"
+#include "d3d9/state.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace d3d9 {
+
+constexpr DWORD kFixedStages = 8;
+
+// Everything that changes the generated code, and nothing that is only a value (those are uniforms).
+// Only bytes, so equality and hashing work on the raw memory.
+struct FixedFunctionKey {
+    BYTE positionT, positionW, diffuse, specular;
+    BYTE texCoordSize[kMaxTexCoords];
+    BYTE lighting;
+    BYTE diffuseSource, ambientSource, emissiveSource; // D3DMCS values after the fallbacks
+    BYTE flat;
+    BYTE fogMode; // D3DFOG value, 0 when fog is off
+    BYTE rangeFog;
+    BYTE alphaFunc; // D3DCMP value, 0 when the test is off
+    BYTE specularEnable;
+    BYTE stageCount; // stages before the first disabled one
+    BYTE pad[2];
+    struct Stage {
+        BYTE colorOp, colorArg0, colorArg1, colorArg2;
+        BYTE alphaOp, alphaArg0, alphaArg1, alphaArg2;
+        BYTE resultArg, texCoord, texCoordSize, texture; // texture: 0 none bound, else its sampler dimension
+    } stages[kFixedStages];
+
+    bool operator==(const FixedFunctionKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
+};
+
+struct FixedFunctionKeyHash {
+    size_t operator()(const FixedFunctionKey& key) const;
+};
+
+// The uniform array every fixed-function program reads, in vec4 slots.
+enum FixedUniform : int {
+    kUniformWorldViewProjection = 0, // 4 slots: the rows of the Direct3D matrix
+    kUniformWorldView = 4,           // 4 slots
+    kUniformMaterialDiffuse = 8,
+    kUniformMaterialAmbient = 9,
+    kUniformMaterialEmissive = 10,
+    kUniformMaterialSpecular = 11,
+    kUniformAmbient = 12,
+    kUniformTextureFactor = 13,
+    kUniformFogColor = 14,
+    kUniformFogAlpha = 15, // fog end, 1 / (end - start), density, alpha reference (0-255)
+    kUniformPixel = 16,    // half-pixel offset in clip units (x, y), viewport origin (x, y)
+    kUniformViewport = 17, // 2 / width, 2 / height of the viewport
+    kUniformStageConstant = 18, // 8 slots
+    kUniformCount = 26,
+};
+
+struct FixedProgram {
+    GLuint program = 0; // 0 when it failed to build: draws with it are skipped
+    GLint uniforms = -1;
+    uint64_t uploadedVersion = 0;
+};
+
+// Programs by key, built on first use and kept for the device's life.
+class FixedFunctionCache {
+public:
+    FixedProgram* find(const FixedFunctionKey& key);
+    size_t size() const { return programs_.size(); }
+
+private:
+    std::unordered_map<FixedFunctionKey, FixedProgram, FixedFunctionKeyHash> programs_;
+};
+
+// The key for a state block and vertex layout; textureDims[s] is the dimension of the texture bound
+// at stage s (0 for none).
+void BuildFixedFunctionKey(const DeviceState& state, const VertexInputs& inputs, const BYTE textureDims[kFixedStages],
+                           FixedFunctionKey& key);
+
+// The two sources of a key's program, for tests and logs.
+std::string FixedVertexSource(const FixedFunctionKey& key);
+std::string FixedFragmentSource(const FixedFunctionKey& key);
+
+} // namespace d3d9

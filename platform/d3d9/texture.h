@@ -1,0 +1,72 @@
+// IDirect3DTexture9 (2D textures with their level surfaces) and what the device needs of any texture kind.
+#pragma once
+
+#include "d3d9/format.h"
+#include "d3d9/gl.h"
+#include "d3d9/resource.h"
+
+#include <vector>
+
+namespace d3d9 {
+
+class Surface;
+
+// The device's view of a texture of any kind (2D now; cube and volume textures join it).
+class TextureBase {
+public:
+    virtual ~TextureBase() = default;
+    virtual ResourceBase& resource() = 0;
+    virtual IDirect3DBaseTexture9* baseInterface() = 0;
+    // The sampler dimension fixed-function programs declare: 2 (2D), 3 (volume) or 4 (cube).
+    virtual BYTE samplerDims() const = 0;
+    virtual GLenum glTarget() const = 0;
+    // On the device's thread: the OpenGL texture with every level's pixels in it.
+    virtual GLuint glTexture() = 0;
+};
+
+// Levels are surfaces owned by the texture; their references and bindings are the texture's. A
+// managed or dynamic texture keeps its pixels in memory too, so any thread may lock it at any time.
+class Texture final : public Resource<IDirect3DTexture9>, public TextureBase {
+public:
+    // Levels as Direct3D counts them (0: the whole chain); null when memory is short.
+    static Texture* Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format,
+                           D3DPOOL pool);
+    ~Texture() override;
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    DWORD SetLOD(DWORD LODNew) override;
+    DWORD GetLOD() override;
+    DWORD GetLevelCount() override;
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType) override;
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
+    void GenerateMipSubLevels() override;
+    HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+    HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) override;
+    HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+    HRESULT UnlockRect(UINT Level) override;
+    HRESULT AddDirtyRect(const RECT* pDirtyRect) override;
+
+    ResourceBase& resource() override { return *this; }
+    IDirect3DBaseTexture9* baseInterface() override { return this; }
+    BYTE samplerDims() const override { return 2; }
+    GLenum glTarget() const override { return GL_TEXTURE_2D; }
+    GLuint glTexture() override;
+    // Makes the OpenGL storage (all levels) when it does not exist yet; for the level surfaces.
+    void ensureStorage();
+    // A level changed in OpenGL or memory: automatic mipmaps are due again.
+    void levelChanged(UINT level);
+
+private:
+    Texture(Device* device, DWORD usage, const FormatInfo& format, D3DPOOL pool);
+
+    DWORD usage_;
+    const FormatInfo* format_;
+    std::vector<Surface*> levels_;
+    UINT glLevels_ = 1; // with automatic mipmaps OpenGL holds the whole chain behind one visible level
+    GLuint texture_ = 0;
+    DWORD lod_ = 0;
+    D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;
+    bool mipmapsDue_ = false;
+};
+
+} // namespace d3d9
