@@ -1,16 +1,24 @@
-// Program entry: runs from the program's folder with the log in the per-user folder.
+// Program entry: the log's folder, the command line, the working folder and the crash filter, then the game.
+#include "app/GameMain.h"
 #include "core/Log.h"
 #include "core/Utils.h"
+#include "profile/BuildSerial.h"
 #include "profile/UserDataFolder.h"
-
-#include <cstdio>
+#include "win32/windows_ui.h"
 
 int main(int argc, char** argv)
 {
-    kel::ChangeFolder(kel::GetModuleFolder().c_str());
     kel::Log::setFolderSource(&vdr::GetUserDataFolder);
-    kel::Log& log = kel::Log::instance();
-    log.warning("main() Engine core started from '%s'\n", kel::GetCurrentFolder().c_str());
-    std::printf("vdr: engine core only so far; log written to %s\n", log.path().c_str());
-    return 0;
+    platform::SetCommandLine(argc, argv);
+
+    vdr::ComputeBuildSerial();
+    // Content names beginning with "store/" are relative to the program's own folder.
+    kel::ChangeFolder(kel::GetModuleFolder().c_str());
+    SetUnhandledExceptionFilter(&vdr::OnUnhandledException);
+
+    int result = vdr::GameMain();
+    kel::Log::instance().warning("Execution finished.\n");
+    // Ends the process as the platform's entry would: without running static destructors under
+    // threads that may still use those objects.
+    ExitProcess(static_cast<UINT>(result));
 }

@@ -1,11 +1,14 @@
 // Content lookup on disk (exact, language folder, name prefix), the typed caches, groups and preload.
 #include "resource/ContentManager.h"
 
+#include "core/DeviceManager.h"
 #include "core/Log.h"
 #include "core/Utils.h"
 #include "resource/LocaleManager.h"
 #include "resource/ResourceData.h"
 #include "script/Script.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 #include "win32/files.h"
 #include "win32/timing.h"
 
@@ -270,7 +273,12 @@ void ContentManager::releaseObject(int type, const std::string& key, IContent* o
     // The hint arrow is shared beyond any scene; only its entry goes.
     if (key == "store/textures/ui/hints/arrow_red.")
         return;
-    (void)type;
+    // Sounds are stopped and deleted by the manager that lists them; one it does not list is ours alone.
+    if (type == CONTENT_SOUND || type == CONTENT_BANK_SOUND) {
+        SoundManager* sounds = DeviceManager::instance().soundManager;
+        if (sounds && sounds->removeSound(static_cast<Sound*>(object)))
+            return;
+    }
     delete object;
 }
 
@@ -324,6 +332,54 @@ Script* ContentManager::LoadScript(const std::string& name)
 {
     ResourceData* text = rawData(MakeKey(FileNameOf(name)));
     return text ? Script::CreateFromResource(text) : nullptr;
+}
+
+namespace {
+
+// The sound manager when it is one that makes sounds (kind 1 or 2).
+SoundManager* PlayingSoundManager()
+{
+    SoundManager* manager = DeviceManager::instance().soundManager;
+    return manager && (manager->type() == 1 || manager->type() == 2) ? manager : nullptr;
+}
+
+// Makes and registers the sound of an opened stream, which is deleted here in every case.
+Sound* CreateRegisteredSound(ContentManager& content, ResourceData* stream, const std::string& key, int type)
+{
+    SoundManager* manager = PlayingSoundManager();
+    Sound* sound = nullptr;
+    // "mp3" is never played.
+    if (stream->IsOpen() && stream->type != RESOURCE_MP3 && manager)
+        sound = manager->CreateSound2D(stream);
+    delete stream;
+    if (sound) {
+        ContentEntry entry;
+        entry.type = type;
+        entry.object = sound;
+        content.setObject(key, type, entry);
+    }
+    return sound;
+}
+
+} // namespace
+
+Sound* ContentManager::LoadSound(const std::string& name)
+{
+    const std::string key = MakeKey(name);
+    if (IContent* cached = getObject(CONTENT_SOUND, key))
+        return static_cast<Sound*>(cached);
+    return CreateRegisteredSound(*this, FindResource(name), key, CONTENT_SOUND);
+}
+
+Sound* ContentManager::LoadBankSound(const std::string& name)
+{
+    ResourceData* stream = FindResource(name);
+    const std::string key = stream->name;
+    if (IContent* cached = getObject(CONTENT_BANK_SOUND, key)) {
+        delete stream;
+        return static_cast<Sound*>(cached);
+    }
+    return CreateRegisteredSound(*this, stream, key, CONTENT_BANK_SOUND);
 }
 
 void ContentManager::registerPreloadLoader(const std::string& pattern, PreloadLoader loader)

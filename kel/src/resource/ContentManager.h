@@ -14,6 +14,7 @@ namespace kel {
 
 class ResourceData;
 class Script;
+class Sound;
 
 // A zip package of content, read through minizip; entries are found by name, case-insensitively.
 class ResourcePackage {
@@ -89,6 +90,12 @@ public:
     // A new script (owned by the caller, not yet run) from the cached text of the named file; null
     // when the file cannot be found.
     Script* LoadScript(const std::string& name);
+
+    // A sound made by the DeviceManager's sound manager, cached under MakeKey(name); null when the file
+    // is missing, is MP3, is of a format the manager cannot play, or there is no OpenAL manager.
+    Sound* LoadSound(const std::string& name);
+    // The same, but the file is located first and the sound cached under the resolved file name.
+    Sound* LoadBankSound(const std::string& name);
 
     // Cached bytes of a file read whole once, by key; the stream stays owned by the manager and is
     // seeked to 0 on every call. Null when nothing could be opened.

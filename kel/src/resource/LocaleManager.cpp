@@ -1,8 +1,6 @@
 // Locale table reader: every count and string length is checked against the bytes that remain.
 #include "resource/LocaleManager.h"
 
-#include "resource/ContentManager.h"
-
 #include "core/Log.h"
 #include "core/Utils.h"
 #include "resource/ResourceData.h"
@@ -13,8 +11,6 @@
 namespace kel {
 
 namespace {
-
-const char kTableName[] = "store/MTF_1.0";
 
 // Big-endian reads over the table's bytes; the first failure is kept with its offset.
 class TableReader {
@@ -112,13 +108,6 @@ void LocaleManager::Clear()
     languages_.clear();
     currentLanguageIndex = 0;
     currentLanguageName.clear();
-}
-
-bool LocaleManager::Load()
-{
-    // The content manager reports a missing table itself.
-    std::unique_ptr<ResourceData> stream(ContentManager::instance().FindResource(kTableName));
-    return Load(stream.get());
 }
 
 bool LocaleManager::Load(ResourceData* stream)

@@ -1,0 +1,12 @@
+// The shared silent sound.
+#include "sound/al/EmptySound.h"
+
+namespace kel {
+
+EmptySound* EmptySound::shared()
+{
+    static EmptySound* sound = new EmptySound;
+    return sound;
+}
+
+} // namespace kel

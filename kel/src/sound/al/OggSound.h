@@ -1,0 +1,77 @@
+// OggSound: an Ogg Vorbis file streamed through vorbisfile into two alternating 64 KiB OpenAL buffers.
+#pragma once
+
+#include <vorbis/vorbisfile.h>
+
+#include <atomic>
+#include <string>
+
+#include "sound/Sound.h"
+#include "win32/sync.h"
+
+namespace kel {
+
+class ResourceData;
+
+class OggSound : public Sound {
+public:
+    static constexpr int kChunkSize = 65536;
+
+    OggSound(SoundManager* manager, ResourceData* resource);
+    ~OggSound() override;
+
+    // The manager's recursive lock, shared with the sound thread's pass.
+    void setLock(CRITICAL_SECTION* lock) { lock_ = lock; }
+
+    void Update() override;
+    void Play() override;
+    void PlayLooped() override;
+    // Length of the chunk in the current buffer, in whole seconds.
+    int32_t GetDuration() override;
+    void Pause() override;
+    void Resume() override;
+    void PlayFadeOut() override {}
+    void Stop() override;
+    void SetVolume(float volume) override;
+    void SetReserved(float) override {}
+    void SetPosition(float x, float y, float z) override;
+    void SetVelocity(float x, float y, float z) override;
+    float GetVolume() override { return volume_.load(); }
+    float GetReserved() override { return reserved_; }
+    void GetPosition(float& x, float& y, float& z) override;
+    void GetVelocity(float& x, float& y, float& z) override;
+    bool IsPlaying() override;
+
+    bool opened() const { return opened_; }
+    int32_t channels() const { return channels_; }
+    int32_t rate() const { return rate_; }
+    uint32_t source() const { return source_; }
+
+private:
+    class Guard;
+
+    void loadOgg(ResourceData* resource);
+    int fillChunk();
+    // Decodes the next chunk into the buffer and queues it; a looping stream wraps to its start.
+    // False at the end of a non-looping stream, which is then rewound and marked ended.
+    bool queueNextChunk(uint32_t buffer);
+    void rewind();
+    void unqueueAll();
+    int32_t state();
+
+    int32_t rate_ = 0;
+    int32_t channels_ = 1;
+    std::atomic<bool> looping_{false};
+    uint32_t buffers_[2] = {0, 0};
+    int current_ = 0;
+    char chunk_[kChunkSize];
+    // Zeroed, and only handed to the decoder once it opened.
+    OggVorbis_File file_;
+    bool opened_ = false;
+    // The stream was played out: no refill until the next Play.
+    std::atomic<bool> ended_{false};
+    ResourceData* stream_ = nullptr;
+    CRITICAL_SECTION* lock_ = nullptr;
+};
+
+} // namespace kel

@@ -1,0 +1,188 @@
+// Start-up pieces: the command line, the language file, forwarding before the screen manager, build serial, GUI services.
+#include "LogCapture.h"
+#include "app/GameMain.h"
+#include "core/DeviceManager.h"
+#include "core/Utils.h"
+#include "gui/Control.h"
+#include "gui/ControlFactory.h"
+#include "gui/MenuManager.h"
+#include "profile/BuildSerial.h"
+#include "profile/ProfileManager.h"
+#include "ui/Combometer.h"
+#include "ui/GoalsPanel.h"
+#include "ui/Popup.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::u16string> Args(std::initializer_list<const char16_t*> list)
+{
+    std::vector<std::u16string> out{u"/opt/vdr/vdr"};
+    for (const char16_t* a : list)
+        out.emplace_back(a);
+    return out;
+}
+
+TEST(CommandLineTest, ResolutionAndFlags)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> args;
+        bool given;
+        int width, height;
+        bool noLog;
+    };
+    const Case cases[] = {
+        {"width x height", Args({u"--resolution", u"1024x768"}), true, 1024, 768, false},
+        {"one number is square", Args({u"--resolution", u"1024"}), true, 1024, 1024, false},
+        {"only a lower-case x separates", Args({u"--resolution", u"1024X768"}), true, 1024, 1024, false},
+        {"blank separates too", Args({u"--resolution", u"640 480"}), true, 640, 480, false},
+        {"trailing text after the numbers", Args({u"--resolution", u"800x600px"}), true, 800, 600, false},
+        {"last argument is ignored", Args({u"--resolution"}), false, 0, 0, false},
+        {"the later value wins", Args({u"--resolution", u"800x600", u"--resolution", u"1024x768"}), true, 1024, 768,
+         false},
+        {"zero is ignored", Args({u"--resolution", u"0x768"}), false, 0, 0, false},
+        {"negative is ignored", Args({u"--resolution", u"-1024x768"}), false, 0, 0, false},
+        {"beyond 16384 is ignored", Args({u"--resolution", u"16385x768"}), false, 0, 0, false},
+        {"16384 is the largest", Args({u"--resolution", u"16384x16384"}), true, 16384, 16384, false},
+        {"huge numbers do not wrap", Args({u"--resolution", u"4294968320x768"}), false, 0, 0, false},
+        {"not a number", Args({u"--resolution", u"big"}), false, 0, 0, false},
+        {"an ignored value keeps the earlier one", Args({u"--resolution", u"800x600", u"--resolution", u"0"}), true,
+         800, 600, false},
+        {"flags change nothing else", Args({u"--level", u"3", u"--opengl", u"--no-log"}), false, 0, 0, true},
+        {"options compare whole and case-sensitively", Args({u"--Resolution", u"800x600", u"--no-log=1"}), false, 0, 0,
+         false},
+        {"--level does not consume its argument", Args({u"--level", u"--resolution", u"800x600"}), true, 800, 600,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vdr::CommandLineOptions o = vdr::ParseCommandLine(c.args);
+        EXPECT_EQ(o.resolutionGiven, c.given);
+        if (c.given) {
+            EXPECT_EQ(o.width, c.width);
+            EXPECT_EQ(o.height, c.height);
+        }
+        EXPECT_EQ(o.noLog, c.noLog);
+    }
+}
+
+TEST(LocaleIniTest, TrailingBlanksAndLineBreaksAreTrimmed)
+{
+    EXPECT_EQ(vdr::LanguageFromLocaleIni("English"), "English");
+    EXPECT_EQ(vdr::LanguageFromLocaleIni("Deutsch\r\n"), "Deutsch");
+    EXPECT_EQ(vdr::LanguageFromLocaleIni("Deutsch \t\n\n"), "Deutsch");
+    EXPECT_EQ(vdr::LanguageFromLocaleIni(" Deutsch"), " Deutsch") << "only the end is trimmed";
+    EXPECT_EQ(vdr::LanguageFromLocaleIni("\n"), "");
+    EXPECT_EQ(vdr::LanguageFromLocaleIni(""), "");
+}
+
+TEST(ForwardingTest, DeviceEventsBeforeTheScreenManagerAreDropped)
+{
+    ASSERT_EQ(vdr::ScreenManager, nullptr);
+    vdr::onDeviceFrame();
+    vdr::onDeviceResize(640, 480);
+    vdr::onDeviceKeyboard(kel::KeyEvent{0, 'A', 0, 'a'});
+    vdr::onDevicePointerMove(1, 2);
+    vdr::onDevicePointerUp(1, 2, 1);
+    vdr::onDevicePointerDown(1, 2, 1);
+    EXPECT_EQ(vdr::ScreenManager, nullptr);
+}
+
+TEST(ForwardingTest, InitCreatesTheScreenManagerAsDeviceMessageListener)
+{
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    size_t before = device.deviceMessageListeners.size();
+    testing_support::LogCapture log;
+    vdr::onDeviceInit();
+    ASSERT_NE(vdr::ScreenManager, nullptr);
+    EXPECT_EQ(device.deviceMessageListeners.size(), before + 1);
+    vdr::onDeviceFrame();
+    vdr::onDeviceResize(640, 480);
+    vdr::onDevicePointerMove(1, 2);
+    vdr::onDevicePointerDown(1, 2, 1);
+    vdr::onDevicePointerUp(1, 2, 1);
+    EXPECT_EQ(log.count("Virtual method reached"), 0) << "the screen manager handles every forwarded event";
+}
+
+TEST(BuildSerialTest, WeeksSinceFirstDecember2011)
+{
+    EXPECT_EQ(vdr::BuildSerialFromDate("Nov 29 2013"), 104u);
+    EXPECT_EQ(vdr::BuildSerialFromDate("Dec  1 2011"), 0u);
+    EXPECT_EQ(vdr::BuildSerialFromDate("Dec  7 2011"), 0u);
+    EXPECT_EQ(vdr::BuildSerialFromDate("Dec  8 2011"), 1u);
+    EXPECT_EQ(vdr::BuildSerialFromDate("Foo  1 2012"), 0u);
+    EXPECT_EQ(vdr::BuildSerialFromDate("Ja"), 0u);
+    EXPECT_EQ(vdr::GetBuildSerial(), vdr::BuildSerialFromDate(__DATE__));
+    EXPECT_GT(vdr::GetBuildSerial(), 600u);
+}
+
+TEST(ProfileManagerTest, StartsWindowed)
+{
+    EXPECT_EQ(&vdr::ProfileManager::instance(), &vdr::ProfileManager::instance());
+    EXPECT_EQ(vdr::ProfileManager::instance().fullscreen, 0);
+}
+
+TEST(ControlFactoryTest, GameControlsAreCreatedByName)
+{
+    kel::GUI::ControlFactory& factory = kel::GUI::ControlFactory::instance();
+    EXPECT_FALSE(factory.registerControl("VDRPopup", &vdr::Popup::Create));
+    EXPECT_FALSE(factory.registerControl("VDRGoals", &vdr::GoalsPanel::Create));
+    EXPECT_FALSE(factory.registerControl("VDRCombometer", &vdr::Combometer::Create));
+    EXPECT_FALSE(factory.registerControl("VDRPopup", &vdr::Combometer::Create)) << "the first creator stays";
+
+    kel::GUI::ParentControl parent("root", nullptr);
+    std::unique_ptr<kel::GUI::Control> popup(factory.create("VDRPopup", "dialog", &parent));
+    std::unique_ptr<kel::GUI::Control> goals(factory.create("VDRGoals", "panel-goals", &parent));
+    std::unique_ptr<kel::GUI::Control> meter(factory.create("VDRCombometer", "combo", nullptr));
+    EXPECT_NE(dynamic_cast<vdr::Popup*>(popup.get()), nullptr);
+    EXPECT_NE(dynamic_cast<vdr::GoalsPanel*>(goals.get()), nullptr);
+    EXPECT_NE(dynamic_cast<vdr::Combometer*>(meter.get()), nullptr);
+    EXPECT_EQ(popup->name(), "dialog");
+    EXPECT_EQ(goals->parent(), &parent);
+    EXPECT_EQ(factory.create("VDRUnknown", "x", nullptr), nullptr);
+}
+
+TEST(MenuManagerTest, SkinFilesDebugOverlayAndDeviceSubscriptions)
+{
+    kel::DeviceManager device;
+    std::string previous = kel::GetCurrentFolder();
+    std::string folder = testing_support::MakeTempFolder("menu_manager");
+    kel::ChangeFolder(folder.c_str());
+    kel::GUI::MenuManager plain(&device, 1280, 720);
+    std::ofstream(folder + "/pumpkinrodeo.kiwi") << "";
+    kel::GUI::MenuManager marked(&device, 640, 480);
+    kel::ChangeFolder(previous.c_str());
+
+    EXPECT_FALSE(plain.debugOverlay());
+    EXPECT_TRUE(marked.debugOverlay());
+    EXPECT_EQ(plain.layerWidth(), 1280);
+    EXPECT_EQ(plain.skinFile(), "store/gui/default.moss");
+    plain.SetSkinFile();
+    EXPECT_EQ(plain.skinFile(), "store/gui/vdr.moss");
+
+    EXPECT_TRUE(device.listeners.empty()) << "constructing subscribes nothing";
+    plain.attachToDevice();
+    std::vector<uint32_t> types;
+    for (const kel::ListenerEntry& e : device.listeners) {
+        EXPECT_EQ(e.object, &plain);
+        types.push_back(e.type);
+    }
+    EXPECT_EQ(types, (std::vector<uint32_t>{2, 3, 1, 4, 6}));
+
+    testing_support::LogCapture log;
+    device.firePointerMove({1, 1, 0, false});
+    device.firePointerButton({1, 1, 1, true});
+    device.fireInitEvent();
+    EXPECT_EQ(log.count("Virtual method reached"), 0);
+    plain.attachToDevice();
+    EXPECT_EQ(device.listeners.size(), 5u) << "attaching again replaces the subscriptions";
+}
+
+} // namespace

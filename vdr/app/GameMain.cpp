@@ -1,0 +1,211 @@
+// Start-up: engine singletons in order, device-event wiring, single-instance guard, then the device's main loop.
+#include "app/GameMain.h"
+
+#include "core/DeviceManager.h"
+#include "core/Log.h"
+#include "core/Timer.h"
+#include "gui/ControlFactory.h"
+#include "gui/MenuManager.h"
+#include "profile/ProfileManager.h"
+#include "resource/ContentManager.h"
+#include "resource/LocaleManager.h"
+#include "resource/ResourceData.h"
+#include "ui/Combometer.h"
+#include "ui/GoalsPanel.h"
+#include "ui/Popup.h"
+#include "ui/UserMenuManager.h"
+#include "win32/crt.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace vdr {
+
+int WindowWidth = 1280;
+int WindowHeight = 720;
+UserMenuManager* ScreenManager = nullptr;
+
+namespace {
+
+// Held for the process's lifetime: its ownership is what marks the running copy.
+HANDLE InstanceMutex = nullptr;
+
+// The leading decimal integer of a text, as the C library reads one; saturated beyond int.
+long long LeadingInteger(const std::u16string& text, size_t from)
+{
+    size_t i = from;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (value < 100000000000LL)
+            value = value * 10 + (text[i] - u'0');
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+CommandLineOptions ParseCommandLine(const std::vector<std::u16string>& arguments)
+{
+    CommandLineOptions options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::u16string& argument = arguments[i];
+        if (argument == u"--no-log") {
+            options.noLog = true;
+        } else if (argument == u"--resolution" && i + 1 < arguments.size()) {
+            std::u16string value = arguments[i + 1];
+            for (char16_t& c : value) {
+                if (c == u'x')
+                    c = u' ';
+            }
+            long long w = LeadingInteger(value, 0);
+            size_t blank = value.find(u' ');
+            long long h = blank == std::u16string::npos ? w : LeadingInteger(value, blank + 1);
+            // Sizes no display can have are ignored, so a typo cannot ask for an impossible window.
+            if (w >= 1 && w <= 16384 && h >= 1 && h <= 16384) {
+                options.resolutionGiven = true;
+                options.width = static_cast<int>(w);
+                options.height = static_cast<int>(h);
+            }
+        }
+    }
+    return options;
+}
+
+std::string LanguageFromLocaleIni(const std::string& content)
+{
+    size_t end = content.size();
+    while (end > 0 && (content[end - 1] == ' ' || content[end - 1] == '\t' || content[end - 1] == '\r' ||
+                       content[end - 1] == '\n'))
+        --end;
+    return content.substr(0, end);
+}
+
+void onDeviceInit()
+{
+    // The particle device and manager join here with the particle adapter.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    kel::Timer::instance().start(kel::Timer::CLOCK_GAME);
+    ScreenManager = new UserMenuManager;
+}
+
+void onDeviceFrame()
+{
+    if (!ScreenManager)
+        return;
+    ScreenManager->UpdateLoadingWindow();
+    ScreenManager->OnFrame();
+}
+
+void onDeviceResize(int32_t width, int32_t height)
+{
+    if (ScreenManager)
+        ScreenManager->OnResize(width, height);
+}
+
+void onDeviceKeyboard(kel::KeyEvent event)
+{
+    if (ScreenManager)
+        ScreenManager->OnKey(event);
+}
+
+void onDevicePointerMove(int32_t x, int32_t y)
+{
+    if (ScreenManager)
+        ScreenManager->onPointerMove(x, y);
+}
+
+void onDevicePointerUp(int32_t x, int32_t y, int32_t button)
+{
+    if (ScreenManager)
+        ScreenManager->onPointerUp(x, y, button);
+}
+
+void onDevicePointerDown(int32_t x, int32_t y, int32_t button)
+{
+    if (ScreenManager)
+        ScreenManager->onPointerDown(x, y, button);
+}
+
+LONG OnUnhandledException(EXCEPTION_POINTERS*)
+{
+    MessageBoxA(kel::DeviceManager::instance().window, "Error", "", MB_ICONERROR);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+int GameMain()
+{
+    kel::Log& log = kel::Log::instance();
+
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::u16string> arguments;
+    for (int i = 0; argv && i < count; ++i)
+        arguments.emplace_back(argv[i]);
+    CommandLineOptions options = ParseCommandLine(arguments);
+    if (options.noLog)
+        log.setConsoleEcho(false);
+
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    device.addListener(&onDeviceInit, kel::EVENT_APPLICATION_INIT, false);
+    device.addListener(&onDeviceFrame, kel::EVENT_FRAME, false);
+    device.addListener(&onDeviceResize, kel::EVENT_RESIZE, true);
+    device.addListener(&onDeviceKeyboard, kel::EVENT_KEYBOARD, true);
+    device.addListener(&onDevicePointerMove, kel::EVENT_POINTER_MOVE, true);
+    device.addListener(&onDevicePointerDown, kel::EVENT_POINTER_DOWN, true);
+    device.addListener(&onDevicePointerUp, kel::EVENT_POINTER_UP, true);
+
+    device.setFullscreen(ProfileManager::instance().fullscreen != 0);
+
+    kel::LocaleManager& locale = kel::LocaleManager::instance();
+    locale.Load();
+    kel::ResourceData* languageFile = kel::ContentManager::instance().FindResource("store/locale.ini");
+    std::string language;
+    if (const char* bytes = languageFile->data())
+        language.assign(bytes, static_cast<size_t>(languageFile->GetSize()));
+    delete languageFile;
+    if (!locale.SetLanguage(LanguageFromLocaleIni(language)))
+        locale.SetLanguage("English");
+
+    device.updateWindowSize(WindowWidth, WindowHeight);
+    if (options.resolutionGiven) {
+        WindowWidth = options.width;
+        WindowHeight = options.height;
+    }
+
+    WString title = kel::LocaleText(locale, "window_name");
+    InstanceMutex = CreateMutexA(nullptr, FALSE, "Global\\VDR");
+    if (WaitForSingleObject(InstanceMutex, 50) == WAIT_TIMEOUT) {
+        if (HWND running = FindWindowW(u"KelWnd", title.c_str()))
+            SetForegroundWindow(running);
+        LocalFree(argv);
+        return 0;
+    }
+
+    auto* menu = new kel::GUI::MenuManager(&device, WindowWidth, WindowHeight);
+    menu->attachToDevice();
+    menu->SetSkinFile();
+
+    kel::Timer::instance().start(kel::Timer::CLOCK_INTERFACE);
+
+    kel::GUI::ControlFactory& factory = kel::GUI::ControlFactory::instance();
+    factory.registerControl("VDRPopup", &Popup::Create);
+    factory.registerControl("VDRGoals", &GoalsPanel::Create);
+    factory.registerControl("VDRCombometer", &Combometer::Create);
+
+    device.globalMenuManager = menu;
+    device.width = static_cast<uint32_t>(WindowWidth);
+    device.height = static_cast<uint32_t>(WindowHeight);
+
+    LocalFree(argv);
+
+    bool started = device.Init();
+    // A start that fails (no renderer, no window) is reported to whoever launched the program.
+    ExitProcess(started ? 0 : 1);
+}
+
+} // namespace vdr

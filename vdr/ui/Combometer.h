@@ -1,0 +1,16 @@
+// The game's combo meter control ("VDRCombometer" in layouts): the HUD's combo meter.
+#pragma once
+
+#include "gui/Control.h"
+
+namespace vdr {
+
+class Combometer : public kel::GUI::ParentControl {
+public:
+    Combometer(const char* name, kel::GUI::ParentControl* parent);
+
+    // The creator registered under "VDRCombometer".
+    static kel::GUI::Control* Create(const char* name, kel::GUI::ParentControl* parent);
+};
+
+} // namespace vdr

@@ -1,0 +1,10 @@
+// Construction of the goals panel control; its drawing and behaviour come with the game's interface.
+#include "ui/GoalsPanel.h"
+
+namespace vdr {
+
+GoalsPanel::GoalsPanel(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::ParentControl(name, parent) {}
+
+kel::GUI::Control* GoalsPanel::Create(const char* name, kel::GUI::ParentControl* parent) { return new GoalsPanel(name, parent); }
+
+} // namespace vdr

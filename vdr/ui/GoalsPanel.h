@@ -1,0 +1,16 @@
+// The game's goals panel control ("VDRGoals" in layouts): the goal slots of the level HUD.
+#pragma once
+
+#include "gui/Control.h"
+
+namespace vdr {
+
+class GoalsPanel : public kel::GUI::ParentControl {
+public:
+    GoalsPanel(const char* name, kel::GUI::ParentControl* parent);
+
+    // The creator registered under "VDRGoals".
+    static kel::GUI::Control* Create(const char* name, kel::GUI::ParentControl* parent);
+};
+
+} // namespace vdr

@@ -1,0 +1,16 @@
+// The game's popup control ("VDRPopup" in layouts): the framed dialog window.
+#pragma once
+
+#include "gui/Control.h"
+
+namespace vdr {
+
+class Popup : public kel::GUI::ParentControl {
+public:
+    Popup(const char* name, kel::GUI::ParentControl* parent);
+
+    // The creator registered under "VDRPopup".
+    static kel::GUI::Control* Create(const char* name, kel::GUI::ParentControl* parent);
+};
+
+} // namespace vdr
