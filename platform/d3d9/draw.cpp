@@ -577,10 +577,12 @@ void Device::UpdateUniforms()
     const D3DVIEWPORT9& vp = state_.viewport;
     const float width = static_cast<float>(std::max<DWORD>(1, vp.Width));
     const float height = static_cast<float>(std::max<DWORD>(1, vp.Height));
-    // Half a pixel right and down moves Direct3D's integer pixel centres onto OpenGL's.
+    // Half a pixel right and down moves Direct3D's integer pixel centres onto OpenGL's; 1/128 pixel less
+    // settles an edge through a centre by Direct3D's top-left rule instead of OpenGL's.
+    constexpr float kShift = 2.0f * 0.4921875f;
     float* pixel = uniforms_[kUniformPixel];
-    pixel[0] = 1.0f / width;
-    pixel[1] = -1.0f / height;
+    pixel[0] = kShift / width;
+    pixel[1] = -kShift / height;
     pixel[2] = static_cast<float>(vp.X);
     pixel[3] = static_cast<float>(vp.Y);
     float* size = uniforms_[kUniformViewport];

@@ -209,9 +209,10 @@ std::string FixedVertexSource(const FixedFunctionKey& key)
     src += "void main() {\n";
     if (key.positionT) {
         // Screen positions with pixel centres on integers; OpenGL's centres are half a pixel further on.
+        // A little less than half makes an edge through a centre keep it on the left and top, as Direct3D does.
         src += "    float w = aPosition.w == 0.0 ? 1.0 : 1.0 / aPosition.w;\n"
-               "    vec2 ndc = vec2((aPosition.x + 0.5 - ff[16].z) * ff[17].x - 1.0,\n"
-               "                    1.0 - (aPosition.y + 0.5 - ff[16].w) * ff[17].y);\n"
+               "    vec2 ndc = vec2((aPosition.x + 0.4921875 - ff[16].z) * ff[17].x - 1.0,\n"
+               "                    1.0 - (aPosition.y + 0.4921875 - ff[16].w) * ff[17].y);\n"
                "    gl_Position = vec4(ndc, aPosition.z, 1.0) * w;\n";
     } else {
         src += std::string("    vec4 obj = ") + (key.positionW ? "aPosition" : "vec4(aPosition.xyz, 1.0)") + ";\n";

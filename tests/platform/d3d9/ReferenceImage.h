@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ inline void ExpectMatches(const std::string& name, const std::vector<uint32_t>& 
     std::vector<uint32_t> expected;
     unsigned w = 0, h = 0;
     if ((update && std::string(update) == "1") || !ReadPng(path, expected, w, h)) {
+        std::error_code ec;
+        std::filesystem::create_directories(Folder(), ec);
         ASSERT_TRUE(WritePng(path, pixels, width, height)) << "cannot write " << path;
         std::printf("wrote reference image %s\n", path.c_str());
         return;

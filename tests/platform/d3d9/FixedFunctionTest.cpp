@@ -1,0 +1,283 @@
+// Fixed-function drawing: lighting sources, shading, texture stages, alpha test, fog, blending, depth, culling.
+#include "DrawFixture.h"
+
+namespace {
+
+D3DCOLORVALUE Value(float r, float g, float b, float a) { return {r, g, b, a}; }
+
+TEST_F(D3D9Draw, LightingWithoutLightsAddsEmissiveToAmbientFromTheChosenSources)
+{
+    struct Case {
+        BOOL lighting;
+        bool vertexColor;
+        DWORD emissiveSource, ambientSource;
+        D3DCOLOR globalAmbient;
+        D3DCOLOR expected;
+    };
+    // Material: emissive (0.2, 0, 0), ambient (0, 0, 0.5); vertex colour 0xFF20A040.
+    const Case cases[] = {
+        {FALSE, true, D3DMCS_MATERIAL, D3DMCS_MATERIAL, 0xFF000000, 0xFF20A040}, // unlit: the vertex colour
+        {FALSE, false, D3DMCS_MATERIAL, D3DMCS_MATERIAL, 0xFF000000, 0xFFFFFFFF}, // unlit, no colour: white
+        {TRUE, true, D3DMCS_MATERIAL, D3DMCS_MATERIAL, 0xFF000000, 0xFF330000},  // black ambient: emissive only
+        {TRUE, true, D3DMCS_MATERIAL, D3DMCS_MATERIAL, 0xFF8C8C8C, 0xFF330046},  // + 0.5 x 0x8C blue
+        {TRUE, true, D3DMCS_COLOR1, D3DMCS_MATERIAL, 0xFF8C8C8C, 0xFF20A086},    // emissive from the vertex
+        {TRUE, true, D3DMCS_MATERIAL, D3DMCS_COLOR1, 0xFF8C8C8C, 0xFF455823},    // ambient from the vertex
+        {TRUE, false, D3DMCS_COLOR1, D3DMCS_COLOR1, 0xFF8C8C8C, 0xFF330046},     // no vertex colour: material
+        {TRUE, true, D3DMCS_COLOR1, D3DMCS_COLOR1, 0xFFFFFFFF, 0xFF40FF80},      // the sum saturates
+    };
+    D3DMATERIAL9 material{};
+    material.Emissive = Value(0.2f, 0.0f, 0.0f, 1.0f);
+    material.Ambient = Value(0.0f, 0.0f, 0.5f, 1.0f);
+    material.Diffuse = Value(0.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_EQ(device_->SetMaterial(&material), D3D_OK);
+    const int count = static_cast<int>(sizeof cases / sizeof cases[0]);
+    for (int i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        device_->SetRenderState(D3DRS_LIGHTING, c.lighting);
+        device_->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, c.emissiveSource);
+        device_->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, c.ambientSource);
+        device_->SetRenderState(D3DRS_AMBIENT, c.globalAmbient);
+        const float x0 = -1.0f + 2.0f * i / count, x1 = -1.0f + 2.0f * (i + 1) / count;
+        if (c.vertexColor) {
+            ClipQuad(x0, -1.0f, x1, 1.0f, 0.5f, 0xFF20A040);
+        } else {
+            const PlainVertex quad[4] = {{x0, 1, 0.5f}, {x1, 1, 0.5f}, {x0, -1, 0.5f}, {x1, -1, 0.5f}};
+            ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ), D3D_OK);
+            ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(PlainVertex)), D3D_OK);
+        }
+    }
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(Near(Pixel(pixels, kWidth * (2 * i + 1) / (2 * count), kHeight / 2), cases[i].expected))
+            << "case " << i << ": 0x" << std::hex << Pixel(pixels, kWidth * (2 * i + 1) / (2 * count), kHeight / 2);
+    ExpectReference("lighting");
+}
+
+TEST_F(D3D9Draw, FlatShadingTakesTheFirstVertexColour)
+{
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const auto triangle = [&](float x0, float x1) {
+        const ColorVertex tri[3] = {
+            {x0, -0.9f, 0.5f, 0xFFFF0000}, {(x0 + x1) / 2, 0.9f, 0.5f, 0xFF00FF00}, {x1, -0.9f, 0.5f, 0xFF0000FF}};
+        ASSERT_EQ(device_->SetFVF(kColorFvf), D3D_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(ColorVertex)), D3D_OK);
+    };
+    device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    triangle(-1.0f, 0.0f);
+    device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    triangle(0.0f, 1.0f);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(Pixel(pixels, 16, 30), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 12, 40), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 20, 40), 0xFFFF0000u);
+    EXPECT_NE(Pixel(pixels, 48, 30), Pixel(pixels, 44, 40));
+    ExpectReference("shading");
+}
+
+TEST_F(D3D9Draw, TextureStageZeroCombinesItsArguments)
+{
+    // 2 x 2 texels: the quads sample them with point filtering.
+    IDirect3DTexture9* texture = MakeTexture(2, 2, {0xFF8040C0, 0xFF204080, 0x80C0C0C0, 0xFF000000});
+    ASSERT_NE(texture, nullptr);
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF102030);
+    struct Case {
+        DWORD colorOp, arg1, arg2;
+        bool bound;
+        D3DCOLOR expected; // at the top-left texel
+    };
+    const Case cases[] = {
+        {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, true, 0xFF806040},   // the diffuse colour
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, true, 0xFF8040C0}, // the texel
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, true, 0xFF401830},   // texel x diffuse
+        {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR, true, 0xFF9060F0},        // texel + factor
+        {D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, true, 0xFF102030}, // the factor
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, false, 0xFF806040},  // no texture reads as white
+        {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_CURRENT, true, 0xFF806040}, // current at stage 0 is diffuse
+        {D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, true, 0xFF404810},
+    };
+    const int count = static_cast<int>(sizeof cases / sizeof cases[0]);
+    const float width = static_cast<float>(kWidth) / count;
+    for (int i = 0; i < count; ++i) {
+        device_->SetTexture(0, cases[i].bound ? texture : nullptr);
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, cases[i].colorOp);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG1, cases[i].arg1);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG2, cases[i].arg2);
+        ScreenQuad(width * i, 0, width * (i + 1), kHeight, 0xFF806040, 0.5f);
+    }
+    device_->SetTexture(0, nullptr);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (int i = 0; i < count; ++i) {
+        const uint32_t got = Pixel(pixels, static_cast<UINT>(width * i + 1), 2);
+        EXPECT_TRUE(Near(got, cases[i].expected)) << "case " << i << ": 0x" << std::hex << got;
+    }
+    ExpectReference("texture_stage");
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(D3D9Draw, AlphaTestComparesThe8BitAlphaWithTheReference)
+{
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    const BYTE alphas[3] = {0x7F, 0x80, 0x81};
+    for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
+        device_->SetRenderState(D3DRS_ALPHAFUNC, func);
+        for (int a = 0; a < 3; ++a) {
+            const float x = (func - 1) * 8.0f, y = a * 16.0f;
+            ScreenQuad(x, y, x + 8, y + 16, D3DCOLOR_ARGB(alphas[a], 0xFF, 0xFF, 0xFF));
+        }
+    }
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
+        for (int a = 0; a < 3; ++a) {
+            const int v = alphas[a], ref = 0x80;
+            const bool pass[] = {false, v < ref, v == ref, v <= ref, v > ref, v != ref, v >= ref, true};
+            EXPECT_EQ(Pixel(pixels, (func - 1) * 8 + 4, a * 16 + 8), pass[func - 1] ? 0xFFFFFFFFu : 0xFF000000u)
+                << "function " << func << ", alpha " << v;
+        }
+    }
+    ExpectReference("alpha_test");
+}
+
+TEST_F(D3D9Draw, LinearFogUsesTheEyeDistanceInTableAndVertexModes)
+{
+    const D3DMATRIX projection = Perspective(1.0f, 100.0f);
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    const float start = 10.0f, end = 30.0f;
+    device_->SetRenderState(D3DRS_FOGSTART, *reinterpret_cast<const DWORD*>(&start));
+    device_->SetRenderState(D3DRS_FOGEND, *reinterpret_cast<const DWORD*>(&end));
+    // Top half table fog, bottom half vertex fog; columns at eye distances 10, 20 and 30.
+    const float distances[3] = {10.0f, 20.0f, 30.0f};
+    for (int mode = 0; mode < 2; ++mode) {
+        device_->SetRenderState(D3DRS_FOGTABLEMODE, mode == 0 ? D3DFOG_LINEAR : D3DFOG_NONE);
+        device_->SetRenderState(D3DRS_FOGVERTEXMODE, mode == 0 ? D3DFOG_NONE : D3DFOG_LINEAR);
+        for (int i = 0; i < 3; ++i) {
+            const float z = distances[i];
+            const float x0 = (-1.0f + 2.0f * i / 3) * z, x1 = (-1.0f + 2.0f * (i + 1) / 3) * z;
+            const float y0 = mode == 0 ? 0.0f : -z, y1 = mode == 0 ? z : 0.0f;
+            ClipQuad(x0, y0, x1, y1, z, 0xFFFF0000);
+        }
+    }
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    const D3DCOLOR expected[3] = {0xFFFF0000, 0xFF800080, 0xFF0000FF};
+    for (int mode = 0; mode < 2; ++mode)
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t got = Pixel(pixels, kWidth * (2 * i + 1) / 6, mode == 0 ? 12 : 36);
+            EXPECT_TRUE(Near(got, expected[i])) << "mode " << mode << " column " << i << ": 0x" << std::hex << got;
+        }
+    ExpectReference("fog");
+}
+
+TEST_F(D3D9Draw, BlendingAppliesEachOperationToItsFactors)
+{
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF604020, 1.0f, 0), D3D_OK);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    struct Case {
+        DWORD op, src, dest;
+        D3DCOLOR expected;
+    };
+    // Source 0x80C08010 (alpha one half) over destination 0x604020.
+    const Case cases[] = {
+        {D3DBLENDOP_ADD, D3DBLEND_ONE, D3DBLEND_ONE, 0xFFFFC030},
+        {D3DBLENDOP_SUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0xFF604000},
+        {D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0xFF000010},
+        {D3DBLENDOP_MIN, D3DBLEND_ONE, D3DBLEND_ONE, 0xFF604010},
+        {D3DBLENDOP_MAX, D3DBLEND_ONE, D3DBLEND_ONE, 0xFFC08020},
+        {D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF906018},
+        {D3DBLENDOP_ADD, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0xFF482002},
+        {D3DBLENDOP_ADD, D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, 0xFF906018},
+    };
+    const int count = static_cast<int>(sizeof cases / sizeof cases[0]);
+    for (int i = 0; i < count; ++i) {
+        device_->SetRenderState(D3DRS_BLENDOP, cases[i].op);
+        device_->SetRenderState(D3DRS_SRCBLEND, cases[i].src);
+        device_->SetRenderState(D3DRS_DESTBLEND, cases[i].dest);
+        ScreenQuad(8.0f * i, 0, 8.0f * (i + 1), kHeight, 0x80C08010);
+    }
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (int i = 0; i < count; ++i) {
+        const uint32_t got = Pixel(pixels, 8 * i + 4, 24);
+        EXPECT_TRUE(Near(got, cases[i].expected)) << "case " << i << ": 0x" << std::hex << got;
+    }
+    ExpectReference("blending");
+}
+
+TEST_F(D3D9Draw, DepthTestWriteFunctionAndBias)
+{
+    // A green quad at depth 0.5, then red quads at the same depth under each function.
+    ScreenQuad(0, 0, kWidth, kHeight, 0xFF008000, 0.5f);
+    for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
+        device_->SetRenderState(D3DRS_ZFUNC, func);
+        ScreenQuad((func - 1) * 8.0f, 0, func * 8.0f, 16, 0xFFFF0000, 0.5f);
+    }
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    // Without depth writes a nearer quad leaves the depth, so a quad between it and the old one still shows.
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ScreenQuad(0, 16, 32, 32, 0xFF0000FF, 0.3f);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    ScreenQuad(16, 16, 32, 32, 0xFFFFFF00, 0.4f);
+    // A coplanar quad fails LESS; with a negative bias it passes.
+    ScreenQuad(32, 16, 48, 32, 0xFFFF00FF, 0.5f);
+    const float bias = -0.001f;
+    device_->SetRenderState(D3DRS_DEPTHBIAS, *reinterpret_cast<const DWORD*>(&bias));
+    ScreenQuad(48, 16, 64, 32, 0xFF00FFFF, 0.5f);
+    device_->SetRenderState(D3DRS_DEPTHBIAS, 0);
+    // On a sloped surface the slope-scaled bias alone lets a coplanar copy through.
+    const auto slope = [&](D3DCOLOR color) {
+        const ScreenVertex quad[4] = {{-0.5f, 31.5f, 0.2f, 1, color, 0, 0},
+                                      {63.5f, 31.5f, 0.8f, 1, color, 0, 0},
+                                      {-0.5f, 47.5f, 0.2f, 1, color, 0, 0},
+                                      {63.5f, 47.5f, 0.8f, 1, color, 0, 0}};
+        ASSERT_EQ(device_->SetFVF(kScreenFvf), D3D_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+    };
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    slope(0xFF808080);
+    device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    const float slopeBias = -1.0f;
+    device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, *reinterpret_cast<const DWORD*>(&slopeBias));
+    slope(0xFFFFFFFF);
+    device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
+
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    const bool pass[] = {false, false, true, true, false, false, true, true};
+    for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func)
+        EXPECT_EQ(Pixel(pixels, (func - 1) * 8 + 4, 8), pass[func - 1] ? 0xFFFF0000u : 0xFF008000u) << func;
+    EXPECT_EQ(Pixel(pixels, 8, 24), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(pixels, 24, 24), 0xFFFFFF00u);
+    EXPECT_EQ(Pixel(pixels, 40, 24), 0xFF008000u);
+    EXPECT_EQ(Pixel(pixels, 56, 24), 0xFF00FFFFu);
+    EXPECT_EQ(Pixel(pixels, 32, 40), 0xFFFFFFFFu);
+    ExpectReference("depth");
+}
+
+TEST_F(D3D9Draw, CullingFollowsDirect3DScreenWinding)
+{
+    // Per row: a triangle clockwise on screen (y down) on the left, a counter-clockwise one on the right.
+    const DWORD modes[3] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
+    for (int row = 0; row < 3; ++row) {
+        device_->SetRenderState(D3DRS_CULLMODE, modes[row]);
+        const float top = row * 16.0f, bottom = top + 15.0f;
+        const ScreenVertex clockwise[3] = {{2, top, 0.5f, 1, 0xFFFF0000, 0, 0},
+                                           {30, bottom, 0.5f, 1, 0xFFFF0000, 0, 0},
+                                           {2, bottom, 0.5f, 1, 0xFFFF0000, 0, 0}};
+        const ScreenVertex counter[3] = {{34, top, 0.5f, 1, 0xFF00FF00, 0, 0},
+                                         {34, bottom, 0.5f, 1, 0xFF00FF00, 0, 0},
+                                         {62, bottom, 0.5f, 1, 0xFF00FF00, 0, 0}};
+        ASSERT_EQ(device_->SetFVF(kScreenFvf), D3D_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, clockwise, sizeof(ScreenVertex)), D3D_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, counter, sizeof(ScreenVertex)), D3D_OK);
+    }
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    const bool clockwiseShown[3] = {true, false, true}, counterShown[3] = {true, true, false};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Pixel(pixels, 6, row * 16 + 12), clockwiseShown[row] ? 0xFFFF0000u : 0xFF000000u) << row;
+        EXPECT_EQ(Pixel(pixels, 38, row * 16 + 12), counterShown[row] ? 0xFF00FF00u : 0xFF000000u) << row;
+    }
+    ExpectReference("culling");
+}
+
+} // namespace
