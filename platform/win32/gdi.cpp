@@ -8,8 +8,11 @@
 
 #include <SDL2/SDL_opengl.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 using namespace platform_ui;
 
@@ -45,11 +48,28 @@ struct DcObject : Object {
     HGDIOBJ brush = nullptr;
     bool painting = false;
     bool drawing = false;
+    bool drewBitmap = false; // this drawing showed a bitmap
     SDL_Window* previousWindow = nullptr;
     SDL_GLContext previousContext = nullptr;
 };
 
 std::atomic<bool> g_capture { false };
+std::atomic<bool> g_paintHeld { false };
+
+// VDR_HOLD_FIRST_PAINT_MS: keeps the first presented bitmap on screen that long (screenshot tests).
+long long HoldFirstPaintMs()
+{
+    static const long long value = [] {
+        const char* text = std::getenv("VDR_HOLD_FIRST_PAINT_MS");
+        if (!text || !*text)
+            return -1LL;
+        char* end = nullptr;
+        long long ms = std::strtoll(text, &end, 10);
+        return (*end == 0 && ms >= 0) ? ms : -1LL;
+    }();
+    return value;
+}
+
 std::mutex g_stockLock;
 std::map<int, HGDIOBJ> g_stock;
 HGDIOBJ g_stockBitmap = nullptr;
@@ -193,6 +213,7 @@ bool BeginDrawing(DcObject& dc, WindowObject& win)
     g_gl.ClearColor(GetRValue(colour) / 255.0f, GetGValue(colour) / 255.0f, GetBValue(colour) / 255.0f, 1.0f);
     g_gl.Clear(GL_COLOR_BUFFER_BIT);
     dc.drawing = true;
+    dc.drewBitmap = false;
     return true;
 }
 
@@ -215,6 +236,9 @@ void EndDrawing(DcObject& dc, WindowObject& win)
         win.captureH = h;
     }
     SDL_GL_SwapWindow(win.sdl);
+    if (dc.drewBitmap && HoldFirstPaintMs() >= 0 && !g_paintHeld.exchange(true))
+        std::this_thread::sleep_for(std::chrono::milliseconds(HoldFirstPaintMs()));
+    dc.drewBitmap = false;
     if (dc.previousContext)
         SDL_GL_MakeCurrent(dc.previousWindow, dc.previousContext);
     else
@@ -560,6 +584,7 @@ BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int x1, int y1, 
         DrawQuad(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + cx), static_cast<float>(y + cy),
             x1 / bw, y1 / bh, (x1 + cx) / bw, (y1 + cy) / bh);
         g_gl.Disable(GL_TEXTURE_2D);
+        dst->drewBitmap = true;
     } else {
         float v = rop == WHITENESS ? 1.0f : 0.0f;
         g_gl.Disable(GL_TEXTURE_2D);

@@ -11,7 +11,9 @@ namespace platform {
 // Each Inject call pushes an SDL event that the message pump then translates like a real one, so
 // these drive the whole path from SDL to the window procedure. A null window means the foreground
 // window, else the first window. Outside a process, SIGTERM/SIGINT reach the pump as SDL_QUIT, which
-// becomes WM_CLOSE; VDR_CLOSE_AFTER_MS=n closes the first window n ms after it was shown.
+// becomes WM_CLOSE; VDR_CLOSE_AFTER_MS=n closes the first window n ms after it was shown, and
+// VDR_HOLD_FIRST_PAINT_MS=n sleeps n ms once, right after the first painted bitmap was presented, so
+// that a screenshot can catch it.
 
 // A key by its virtual key (VK_SHIFT/VK_CONTROL/VK_MENU mean the left keys; VK_RETURN the main
 // Enter key), with the modifier flags that the keys held so far imply, as SDL sets them.
