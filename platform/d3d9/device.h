@@ -5,6 +5,7 @@
 #include "d3d9/buffer.h"
 #include "d3d9/declaration.h"
 #include "d3d9/fixedfunction.h"
+#include "d3d9/shader.h"
 #include "d3d9/gl.h"
 #include "d3d9/state.h"
 #include "d3d9/surface.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +109,24 @@ public:
                             UINT* pStride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer9* pIndexData) override;
     HRESULT GetIndices(IDirect3DIndexBuffer9** ppIndexData) override;
+    HRESULT CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* pShader) override;
+    HRESULT GetVertexShader(IDirect3DVertexShader9** ppShader) override;
+    HRESULT SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
+    HRESULT GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override;
+    HRESULT SetVertexShaderConstantI(UINT StartRegister, const int* pConstantData, UINT Vector4iCount) override;
+    HRESULT GetVertexShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override;
+    HRESULT SetVertexShaderConstantB(UINT StartRegister, const BOOL* pConstantData, UINT BoolCount) override;
+    HRESULT GetVertexShaderConstantB(UINT StartRegister, BOOL* pConstantData, UINT BoolCount) override;
+    HRESULT CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* pShader) override;
+    HRESULT GetPixelShader(IDirect3DPixelShader9** ppShader) override;
+    HRESULT SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
+    HRESULT GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override;
+    HRESULT SetPixelShaderConstantI(UINT StartRegister, const int* pConstantData, UINT Vector4iCount) override;
+    HRESULT GetPixelShaderConstantI(UINT StartRegister, int* pConstantData, UINT Vector4iCount) override;
+    HRESULT SetPixelShaderConstantB(UINT StartRegister, const BOOL* pConstantData, UINT BoolCount) override;
+    HRESULT GetPixelShaderConstantB(UINT StartRegister, BOOL* pConstantData, UINT BoolCount) override;
 
     // ---- For the layer's resources ----
     std::recursive_mutex& mutex() { return mutex_; }
@@ -185,6 +205,9 @@ private:
     void ApplyRenderStates();
     void ApplyViewport();
     bool ApplyProgram();
+    // The shader pair's program with its epilogue, when both shaders are set (else fixed function).
+    bool ApplyShaderProgram();
+    void UploadShaderConstants();
     void ApplyTextures();
     void UpdateUniforms();
     GLuint SamplerFor(DWORD stage);
@@ -244,8 +267,22 @@ private:
     BYTE programTextureDims_[kFixedStages] = {};
     float uniforms_[kUniformCount][4] = {};
     uint64_t uniformVersion_ = 1;
-    GLuint boundTextures_[kFixedStages] = {};
-    GLuint boundSamplers_[kFixedStages] = {};
+    GLuint boundTextures_[kPixelSamplerCount] = {};
+    GLuint boundSamplers_[kPixelSamplerCount] = {};
+
+    // Shaders and their constant registers; a pixel shader with no vertex shader (or the reverse) draws
+    // with the fixed-function pipeline.
+    VertexShader* vertexShader_ = nullptr;
+    PixelShader* pixelShader_ = nullptr;
+    float vsFloat_[kVertexFloatConstants][4] = {};
+    int vsInt_[kIntConstants][4] = {};
+    BOOL vsBool_[kBoolConstants] = {};
+    float psFloat_[kPixelFloatConstants][4] = {};
+    int psInt_[kIntConstants][4] = {};
+    BOOL psBool_[kBoolConstants] = {};
+    uint64_t constantsVersion_ = 1;
+    std::map<std::tuple<uint64_t, uint64_t, ShaderEpilogue>, ShaderProgram> shaderPrograms_;
+    ShaderProgram* shaderProgram_ = nullptr; // the program of the draw being prepared, null for fixed function
     std::map<std::array<DWORD, 10>, GLuint> samplers_;
     GLuint boundVertexArray_ = 0;
     DrawSource boundSource_;

@@ -277,6 +277,8 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
     current = texture;
     if (static_cast<DWORD>(slot) < kFixedStages)
         dirty_ |= kDirtyProgram;
+    if (static_cast<DWORD>(slot) < kPixelSamplerCount)
+        boundSamplers_[slot] = 0; // a stage newly in use gets its sampler object
     if (old)
         old->resource().unbind();
     return D3D_OK;
@@ -438,6 +440,15 @@ void Device::UnbindDrawing()
     Bind(indices_, static_cast<IndexBuffer*>(nullptr));
     Bind(declaration_, static_cast<VertexDeclaration*>(nullptr));
     fvf_ = 0;
+    Bind(vertexShader_, static_cast<VertexShader*>(nullptr));
+    Bind(pixelShader_, static_cast<PixelShader*>(nullptr));
+    std::memset(vsFloat_, 0, sizeof vsFloat_);
+    std::memset(vsInt_, 0, sizeof vsInt_);
+    std::memset(vsBool_, 0, sizeof vsBool_);
+    std::memset(psFloat_, 0, sizeof psFloat_);
+    std::memset(psInt_, 0, sizeof psInt_);
+    std::memset(psBool_, 0, sizeof psBool_);
+    ++constantsVersion_;
 }
 
 // ---- Applying state -----------------------------------------------------------------------------
@@ -654,7 +665,9 @@ GLuint Device::SamplerFor(DWORD stage)
 
 void Device::ApplyTextures()
 {
-    for (DWORD s = 0; s < kFixedStages; ++s) {
+    // A pixel shader may sample all sixteen samplers; fixed function uses the first eight stages.
+    const DWORD count = shaderProgram_ ? kPixelSamplerCount : kFixedStages;
+    for (DWORD s = 0; s < count; ++s) {
         TextureBase* texture = textures_[s];
         if (!texture)
             continue;
@@ -706,12 +719,20 @@ bool Device::PrepareDraw(const DrawSource& source)
         ApplyRenderStates();
     if (dirty & (kDirtyViewport | kDirtyFramebuffer))
         ApplyViewport();
-    if (!ApplyProgram())
-        return false;
+    if (vertexShader_ && pixelShader_) {
+        if (!ApplyShaderProgram())
+            return false;
+    } else {
+        shaderProgram_ = nullptr;
+        if (!ApplyProgram())
+            return false;
+    }
     ApplyTextures();
     if (dirty & (kDirtyTransforms | kDirtyUniforms | kDirtyViewport))
         UpdateUniforms();
-    if (program_->uploadedVersion != uniformVersion_) {
+    if (shaderProgram_) {
+        UploadShaderConstants();
+    } else if (program_->uploadedVersion != uniformVersion_) {
         glProgramUniform4fv(program_->program, program_->uniforms, kUniformCount, &uniforms_[0][0]);
         program_->uploadedVersion = uniformVersion_;
     }
@@ -891,6 +912,222 @@ GLintptr Device::Stream(const void* data, size_t bytes)
     std::memcpy(streamMemory_ + offset, data, bytes);
     streamOffset_ = offset + bytes;
     return static_cast<GLintptr>(offset);
+}
+
+// ---- Shaders ------------------------------------------------------------------------------------
+
+namespace {
+
+template <class ShaderType, class Interface>
+HRESULT CreateShader(Device* device, bool pixel, const DWORD* function, Interface** out)
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    ShaderType* shader = new ShaderType(device, pixel);
+    if (!shader->translate(function)) {
+        shader->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *out = shader;
+    return D3D_OK;
+}
+
+// Registers of width values each, total of them; start and count as the application passes them.
+template <class T>
+HRESULT SetRegisters(T* registers, size_t total, size_t width, UINT start, const T* data, UINT count,
+                     uint64_t& version)
+{
+    if (!data || start > total || count > total - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(&registers[start * width], data, sizeof(T) * width * count);
+    ++version;
+    return D3D_OK;
+}
+
+template <class T>
+HRESULT GetRegisters(const T* registers, size_t total, size_t width, UINT start, T* data, UINT count)
+{
+    if (!data || start > total || count > total - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, &registers[start * width], sizeof(T) * width * count);
+    return D3D_OK;
+}
+
+// Packs the registers a translated shader reads in the order of its uniform array.
+template <class T>
+void Pack(const std::vector<RegisterRange>& ranges, const T* registers, size_t width, size_t total, std::vector<T>& out)
+{
+    out.clear();
+    for (const RegisterRange& range : ranges)
+        for (UINT r = range.first; r < range.first + range.count; ++r)
+            for (size_t c = 0; c < width; ++c)
+                out.push_back(r < total ? registers[r * width + c] : T{});
+}
+
+} // namespace
+
+HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader)
+{
+    return CreateShader<VertexShader>(this, false, pFunction, ppShader);
+}
+
+HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader)
+{
+    return CreateShader<PixelShader>(this, true, pFunction, ppShader);
+}
+
+HRESULT Device::SetVertexShader(IDirect3DVertexShader9* pShader)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    VertexShader* shader = nullptr;
+    if (pShader) {
+        shader = dynamic_cast<VertexShader*>(pShader);
+        if (!shader || shader->device() != this)
+            return D3DERR_INVALIDCALL;
+    }
+    Bind(vertexShader_, shader);
+    return D3D_OK;
+}
+
+HRESULT Device::GetVertexShader(IDirect3DVertexShader9** ppShader)
+{
+    if (!ppShader)
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    *ppShader = vertexShader_;
+    if (vertexShader_)
+        vertexShader_->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device::SetPixelShader(IDirect3DPixelShader9* pShader)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    PixelShader* shader = nullptr;
+    if (pShader) {
+        shader = dynamic_cast<PixelShader*>(pShader);
+        if (!shader || shader->device() != this)
+            return D3DERR_INVALIDCALL;
+    }
+    Bind(pixelShader_, shader);
+    return D3D_OK;
+}
+
+HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
+{
+    if (!ppShader)
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    *ppShader = pixelShader_;
+    if (pixelShader_)
+        pixelShader_->AddRef();
+    return D3D_OK;
+}
+
+#define D3D9_CONSTANTS(Stage, prefix, floatCount)                                                              \
+    HRESULT Device::Set##Stage##ShaderConstantF(UINT start, const float* data, UINT count)                    \
+    {                                                                                                          \
+        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
+        return SetRegisters(&prefix##Float_[0][0], floatCount, 4, start, data, count, constantsVersion_);      \
+    }                                                                                                          \
+    HRESULT Device::Get##Stage##ShaderConstantF(UINT start, float* data, UINT count)                          \
+    {                                                                                                          \
+        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
+        return GetRegisters(&prefix##Float_[0][0], floatCount, 4, start, data, count);                         \
+    }                                                                                                          \
+    HRESULT Device::Set##Stage##ShaderConstantI(UINT start, const int* data, UINT count)                      \
+    {                                                                                                          \
+        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
+        return SetRegisters(&prefix##Int_[0][0], kIntConstants, 4, start, data, count, constantsVersion_);     \
+    }                                                                                                          \
+    HRESULT Device::Get##Stage##ShaderConstantI(UINT start, int* data, UINT count)                            \
+    {                                                                                                          \
+        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
+        return GetRegisters(&prefix##Int_[0][0], kIntConstants, 4, start, data, count);                        \
+    }                                                                                                          \
+    HRESULT Device::Set##Stage##ShaderConstantB(UINT start, const BOOL* data, UINT count)                     \
+    {                                                                                                          \
+        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
+        return SetRegisters(prefix##Bool_, kBoolConstants, 1, start, data, count, constantsVersion_);          \
+    }                                                                                                          \
+    HRESULT Device::Get##Stage##ShaderConstantB(UINT start, BOOL* data, UINT count)                           \
+    {                                                                                                          \
+        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
+        return GetRegisters(prefix##Bool_, kBoolConstants, 1, start, data, count);                             \
+    }
+
+D3D9_CONSTANTS(Vertex, vs, kVertexFloatConstants)
+D3D9_CONSTANTS(Pixel, ps, kPixelFloatConstants)
+#undef D3D9_CONSTANTS
+
+bool Device::ApplyShaderProgram()
+{
+    const DWORD* rs = state_.renderStates;
+    ShaderEpilogue epilogue;
+    if (rs[D3DRS_FOGENABLE]) {
+        const DWORD table = rs[D3DRS_FOGTABLEMODE];
+        if (table >= D3DFOG_EXP && table <= D3DFOG_LINEAR) {
+            epilogue.fogMode = static_cast<BYTE>(table);
+            epilogue.tableFog = 1;
+        } else {
+            // With a vertex shader, vertex fog is the factor the shader writes.
+            epilogue.fogMode = D3DFOG_LINEAR;
+        }
+    }
+    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] < D3DCMP_ALWAYS)
+        epilogue.alphaFunc = static_cast<BYTE>(rs[D3DRS_ALPHAFUNC]);
+    const auto key = std::make_tuple(vertexShader_->id(), pixelShader_->id(), epilogue);
+    auto found = shaderPrograms_.find(key);
+    if (found == shaderPrograms_.end())
+        found = shaderPrograms_.emplace(key, BuildShaderProgram(*vertexShader_, *pixelShader_, epilogue)).first;
+    shaderProgram_ = &found->second;
+    if (!shaderProgram_->program)
+        return false;
+    if (boundProgram_ != shaderProgram_->program) {
+        glUseProgram(shaderProgram_->program);
+        boundProgram_ = shaderProgram_->program;
+    }
+    program_ = nullptr; // the fixed-function program must be looked up again after shaders
+    return true;
+}
+
+void Device::UploadShaderConstants()
+{
+    ShaderProgram& p = *shaderProgram_;
+    const GLuint program = p.program;
+    if (p.uniformVersion != uniformVersion_ && p.fixed >= 0) {
+        float fixed[kShaderUniformSlots][4];
+        std::memcpy(fixed[0], uniforms_[kUniformPixel], sizeof fixed[0]);
+        std::memcpy(fixed[1], uniforms_[kUniformFogAlpha], sizeof fixed[1]);
+        std::memcpy(fixed[2], uniforms_[kUniformFogColor], sizeof fixed[2]);
+        glProgramUniform4fv(program, p.fixed, kShaderUniformSlots, &fixed[0][0]);
+    }
+    p.uniformVersion = uniformVersion_;
+    if (p.constantsVersion == constantsVersion_)
+        return;
+    p.constantsVersion = constantsVersion_;
+    std::vector<float> floats;
+    std::vector<int> ints;
+    auto upload = [&](const ShaderCode& shader, GLint floatLocation, GLint intLocation, GLint boolLocation,
+                      const float* f, size_t fCount, const int* i, const BOOL* b) {
+        if (floatLocation >= 0) {
+            Pack(shader.floats(), f, 4, fCount, floats);
+            glProgramUniform4fv(program, floatLocation, static_cast<GLsizei>(floats.size() / 4), floats.data());
+        }
+        if (intLocation >= 0) {
+            Pack(shader.ints(), i, 4, kIntConstants, ints);
+            glProgramUniform4iv(program, intLocation, static_cast<GLsizei>(ints.size() / 4), ints.data());
+        }
+        if (boolLocation >= 0) {
+            Pack(shader.bools(), b, 1, kBoolConstants, ints);
+            glProgramUniform1iv(program, boolLocation, static_cast<GLsizei>(ints.size()), ints.data());
+        }
+    };
+    upload(*vertexShader_, p.vsFloat, p.vsInt, p.vsBool, &vsFloat_[0][0], kVertexFloatConstants, &vsInt_[0][0],
+           vsBool_);
+    upload(*pixelShader_, p.psFloat, p.psInt, p.psBool, &psFloat_[0][0], kPixelFloatConstants, &psInt_[0][0],
+           psBool_);
 }
 
 } // namespace d3d9

@@ -1,0 +1,251 @@
+// Shaders: checking Direct3D 9 byte code, translating it with MojoShader and linking pairs with Direct3D's epilogue.
+#include "d3d9/shader.h"
+#include "d3d9/declaration.h"
+
+#include <mojoshader.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace d3d9 {
+namespace {
+
+constexpr DWORD kEndToken = 0x0000FFFF;
+constexpr size_t kMaxTokens = 1u << 20;
+
+std::atomic<uint64_t> nextShaderId{1};
+
+// Tokens up to and including the end token, or 0. The interface gives no size, so the stream is
+// walked: comments carry their length, and from shader model 2 every instruction does too.
+size_t CodeLength(const DWORD* code, bool pixel)
+{
+    const DWORD version = code[0];
+    if ((version >> 16) != (pixel ? 0xFFFFu : 0xFFFEu))
+        return 0;
+    const DWORD major = (version >> 8) & 0xFF;
+    if (major < 1 || major > 3)
+        return 0;
+    for (size_t i = 1; i < kMaxTokens;) {
+        const DWORD token = code[i];
+        if (token == kEndToken)
+            return i + 1;
+        if ((token & 0xFFFF) == 0xFFFE) { // comment
+            i += 1 + ((token >> 16) & 0x7FFF);
+        } else if (major >= 2) {
+            i += 1 + ((token >> 24) & 0x0F);
+        } else {
+            ++i; // parameters have the top bit set, so the end token cannot be one
+        }
+    }
+    return 0;
+}
+
+const char* Comparison(BYTE func)
+{
+    switch (func) {
+    case D3DCMP_LESS: return "<";
+    case D3DCMP_EQUAL: return "==";
+    case D3DCMP_LESSEQUAL: return "<=";
+    case D3DCMP_GREATER: return ">";
+    case D3DCMP_NOTEQUAL: return "!=";
+    case D3DCMP_GREATEREQUAL: return ">=";
+    default: return nullptr; // NEVER
+    }
+}
+
+GLuint Compile(GLenum stage, const std::string& source)
+{
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+        SDL_Log("d3d9: translated shader failed to compile: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+ShaderCode::ShaderCode(Device* device, bool pixel)
+    : ResourceBase(device, D3DRTYPE_FORCE_DWORD, D3DPOOL_DEFAULT, false), pixel_(pixel), id_(nextShaderId++)
+{
+}
+
+bool ShaderCode::translate(const DWORD* function)
+{
+    const size_t length = function ? CodeLength(function, pixel_) : 0;
+    if (!length)
+        return false;
+    code_.assign(function, function + length);
+    const char* entry = pixel_ ? "ps_main" : "vs_main";
+    const MOJOSHADER_parseData* parsed =
+        MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL, nullptr, reinterpret_cast<const unsigned char*>(code_.data()),
+                         static_cast<unsigned>(length * sizeof(DWORD)), nullptr, 0, nullptr, 0, nullptr, nullptr,
+                         nullptr);
+    bool ok = parsed && parsed->error_count == 0 && parsed->output &&
+              parsed->shader_type == (pixel_ ? MOJOSHADER_TYPE_PIXEL : MOJOSHADER_TYPE_VERTEX);
+    if (ok) {
+        source_ = parsed->output;
+        // The layer's main runs the shader, then what Direct3D does after it.
+        const size_t at = source_.find("void main()");
+        ok = at != std::string::npos;
+        if (ok)
+            source_.replace(at, 11, std::string("void ") + entry + "()");
+        for (int i = 0; ok && i < parsed->uniform_count; ++i) {
+            const MOJOSHADER_uniform& u = parsed->uniforms[i];
+            const RegisterRange range = {static_cast<UINT>(u.index),
+                                         static_cast<UINT>(u.array_count > 0 ? u.array_count : 1)};
+            if (u.type == MOJOSHADER_UNIFORM_FLOAT)
+                floats_.push_back(range);
+            else if (u.type == MOJOSHADER_UNIFORM_INT)
+                ints_.push_back(range);
+            else if (u.type == MOJOSHADER_UNIFORM_BOOL)
+                bools_.push_back(range);
+        }
+        for (int i = 0; ok && i < parsed->sampler_count; ++i)
+            samplers_.push_back(static_cast<UINT>(parsed->samplers[i].index));
+        if (!pixel_)
+            for (int i = 0; ok && i < parsed->attribute_count; ++i) {
+                const MOJOSHADER_attribute& a = parsed->attributes[i];
+                inputs_.push_back({a.name, static_cast<BYTE>(a.usage), static_cast<BYTE>(a.index)});
+            }
+        for (int i = 0; ok && !pixel_ && i < parsed->output_count; ++i) {
+            const MOJOSHADER_attribute& out = parsed->outputs[i];
+            if (out.usage == MOJOSHADER_USAGE_FOG) {
+                // The name is a macro for the varying; find the varying it stands for.
+                const std::string define = std::string("#define ") + out.name + " ";
+                const size_t d = source_.find(define);
+                if (d != std::string::npos) {
+                    const size_t start = d + define.size();
+                    fogOutput_ = source_.substr(start, source_.find('\n', start) - start);
+                }
+            }
+        }
+    }
+    MOJOSHADER_freeParseData(parsed);
+    return ok;
+}
+
+HRESULT ShaderCode::getFunction(void* data, UINT* size) const
+{
+    if (!size)
+        return D3DERR_INVALIDCALL;
+    const UINT bytes = static_cast<UINT>(code_.size() * sizeof(DWORD));
+    if (!data) {
+        *size = bytes;
+        return D3D_OK;
+    }
+    if (*size < bytes)
+        return D3DERR_MOREDATA;
+    std::memcpy(data, code_.data(), bytes);
+    *size = bytes;
+    return D3D_OK;
+}
+
+template <class Interface>
+HRESULT Shader<Interface>::QueryInterface(REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    const GUID& own = pixel() ? IID_IDirect3DPixelShader9 : IID_IDirect3DVertexShader9;
+    if (riid == IID_IUnknown || riid == own) {
+        AddRef();
+        *object = static_cast<Interface*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+template class Shader<IDirect3DVertexShader9>;
+template class Shader<IDirect3DPixelShader9>;
+
+ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, const ShaderEpilogue& epilogue)
+{
+    ShaderProgram result;
+    const std::string fixed = "uniform vec4 d3d_ff[" + std::to_string(kShaderUniformSlots) + "];\n";
+    // Direct3D's pixel centres sit half a pixel from OpenGL's (see the fixed-function programs).
+    std::string vsSource = vs.source() + fixed +
+                           "void main() {\n    vs_main();\n    gl_Position.xy += d3d_ff[0].xy * gl_Position.w;\n}\n";
+    std::string psSource = ps.source() + fixed;
+    const bool vertexFog = epilogue.fogMode && !epilogue.tableFog && !vs.fogOutput().empty();
+    if (vertexFog)
+        psSource += "varying float " + vs.fogOutput() + ";\n";
+    psSource += "void main() {\n    ps_main();\n    vec4 color = gl_FragColor;\n";
+    if (epilogue.fogMode) {
+        if (vertexFog) {
+            psSource += "    float fog = clamp(" + vs.fogOutput() + ", 0.0, 1.0);\n";
+        } else {
+            // Table fog from the eye depth, which the perspective's w carries, as the fixed pipeline has it.
+            psSource += "    float depth = 1.0 / gl_FragCoord.w;\n";
+            if (epilogue.fogMode == D3DFOG_LINEAR)
+                psSource += "    float fog = clamp((d3d_ff[1].x - depth) * d3d_ff[1].y, 0.0, 1.0);\n";
+            else if (epilogue.fogMode == D3DFOG_EXP)
+                psSource += "    float fog = exp(-depth * d3d_ff[1].z);\n";
+            else
+                psSource += "    float fog = exp(-(depth * d3d_ff[1].z) * (depth * d3d_ff[1].z));\n";
+        }
+        if (epilogue.tableFog || vertexFog)
+            psSource += "    color.rgb = mix(d3d_ff[2].rgb, color.rgb, fog);\n";
+    }
+    if (epilogue.alphaFunc) {
+        if (const char* op = Comparison(epilogue.alphaFunc))
+            psSource += std::string("    if (!(floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5) ") + op +
+                        " d3d_ff[1].w)) discard;\n";
+        else
+            psSource += "    discard;\n";
+    }
+    psSource += "    gl_FragColor = color;\n}\n";
+
+    GLuint vsObject = Compile(GL_VERTEX_SHADER, vsSource);
+    GLuint psObject = vsObject ? Compile(GL_FRAGMENT_SHADER, psSource) : 0;
+    if (vsObject && psObject) {
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vsObject);
+        glAttachShader(program, psObject);
+        // Inputs sit where vertex declarations put their elements, so one vertex array serves every program.
+        for (const ShaderInput& input : vs.inputs()) {
+            const int location = LocationOf(input.usage, input.usageIndex);
+            if (location >= 0)
+                glBindAttribLocation(program, static_cast<GLuint>(location), input.name.c_str());
+        }
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok) {
+            result.program = program;
+            result.vsFloat = glGetUniformLocation(program, "vs_uniforms_vec4");
+            result.vsInt = glGetUniformLocation(program, "vs_uniforms_ivec4");
+            result.vsBool = glGetUniformLocation(program, "vs_uniforms_bool");
+            result.psFloat = glGetUniformLocation(program, "ps_uniforms_vec4");
+            result.psInt = glGetUniformLocation(program, "ps_uniforms_ivec4");
+            result.psBool = glGetUniformLocation(program, "ps_uniforms_bool");
+            result.fixed = glGetUniformLocation(program, "d3d_ff");
+            // Sampler sN reads texture unit N, where SetTexture(N) puts its texture.
+            for (UINT s : ps.samplers()) {
+                const GLint location = glGetUniformLocation(program, ("ps_s" + std::to_string(s)).c_str());
+                if (location >= 0)
+                    glProgramUniform1i(program, location, static_cast<GLint>(s));
+            }
+        } else {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
+            SDL_Log("d3d9: shader program failed to link: %s", log);
+            glDeleteProgram(program);
+        }
+    }
+    if (vsObject)
+        glDeleteShader(vsObject);
+    if (psObject)
+        glDeleteShader(psObject);
+    return result;
+}
+
+} // namespace d3d9

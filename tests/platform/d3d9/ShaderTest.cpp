@@ -1,0 +1,202 @@
+// Vertex and pixel shaders from Direct3D 9 byte code: creation, constants, samplers and the fixed stages after them.
+#include "DrawFixture.h"
+
+#include <mojoshader/mojoshader.h>
+
+#include <cstring>
+
+namespace {
+
+// Byte code assembled from Direct3D 9 shader assembly, as the content tool makes it.
+std::vector<DWORD> Assemble(const char* source)
+{
+    const MOJOSHADER_parseData* parsed = MOJOSHADER_assemble("test", source, static_cast<unsigned>(std::strlen(source)),
+                                                             nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr);
+    std::vector<DWORD> code;
+    EXPECT_EQ(parsed->error_count, 0) << (parsed->error_count ? parsed->errors[0].error : "");
+    if (parsed->error_count == 0)
+        code.assign(reinterpret_cast<const DWORD*>(parsed->output),
+                    reinterpret_cast<const DWORD*>(parsed->output) + parsed->output_len / 4);
+    MOJOSHADER_freeParseData(parsed);
+    return code;
+}
+
+struct TexVertex { // D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1
+    float x, y, z;
+    D3DCOLOR color;
+    float u, v;
+};
+constexpr DWORD kTexFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+const char* const kPassVs = "vs_2_0\n"
+                            "dcl_position v0\n"
+                            "dcl_color0 v1\n"
+                            "dcl_texcoord0 v2\n"
+                            "mov oPos, v0\n"
+                            "mov oD0, v1\n"
+                            "mov oT0, v2\n"
+                            "mov oFog, c4.x\n";
+
+class D3D9Shader : public D3D9Draw {
+protected:
+    IDirect3DVertexShader9* Vertex(const char* source)
+    {
+        const std::vector<DWORD> code = Assemble(source);
+        IDirect3DVertexShader9* shader = nullptr;
+        EXPECT_EQ(device_->CreateVertexShader(code.data(), &shader), D3D_OK);
+        return shader;
+    }
+    IDirect3DPixelShader9* PixelShader(const char* source)
+    {
+        const std::vector<DWORD> code = Assemble(source);
+        IDirect3DPixelShader9* shader = nullptr;
+        EXPECT_EQ(device_->CreatePixelShader(code.data(), &shader), D3D_OK);
+        return shader;
+    }
+    // A quad in clip space over x0..x1, y0..y1 (y up) with texture coordinates 0..1 from the top left.
+    void Quad(float x0, float y0, float x1, float y1, D3DCOLOR color)
+    {
+        const TexVertex quad[4] = {{x0, y1, 0.5f, color, 0, 0},
+                                   {x1, y1, 0.5f, color, 1, 0},
+                                   {x0, y0, 0.5f, color, 0, 1},
+                                   {x1, y0, 0.5f, color, 1, 1}};
+        ASSERT_EQ(device_->SetFVF(kTexFvf), D3D_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexVertex)), D3D_OK);
+    }
+};
+
+TEST_F(D3D9Shader, BadByteCodeIsRefused)
+{
+    const std::vector<DWORD> pixel = Assemble("ps_2_0\nmov oC0, c0\n");
+    const std::vector<DWORD> vertex = Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\n");
+    const DWORD noVersion[] = {0x00000000, 0x0000FFFF};
+    const DWORD badOpcode[] = {0xFFFE0200, 0x0000007F, 0x0000FFFF};
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    EXPECT_EQ(device_->CreateVertexShader(nullptr, &vs), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->CreatePixelShader(nullptr, &ps), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->CreateVertexShader(noVersion, &vs), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->CreateVertexShader(badOpcode, &vs), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->CreateVertexShader(pixel.data(), &vs), D3DERR_INVALIDCALL); // wrong kind
+    EXPECT_EQ(device_->CreatePixelShader(vertex.data(), &ps), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vs, nullptr);
+    EXPECT_EQ(ps, nullptr);
+
+    // A good one gives its byte code back, and the device's binding does not show in the count.
+    ASSERT_EQ(device_->CreateVertexShader(vertex.data(), &vs), D3D_OK);
+    UINT size = 0;
+    EXPECT_EQ(vs->GetFunction(nullptr, &size), D3D_OK);
+    EXPECT_EQ(size, vertex.size() * 4);
+    EXPECT_EQ(device_->SetVertexShader(vs), D3D_OK);
+    EXPECT_EQ(vs->AddRef(), 2u);
+    EXPECT_EQ(vs->Release(), 1u);
+    IDirect3DVertexShader9* got = nullptr;
+    EXPECT_EQ(device_->GetVertexShader(&got), D3D_OK);
+    EXPECT_EQ(got, vs);
+    EXPECT_EQ(got->Release(), 1u);
+    EXPECT_EQ(vs->Release(), 0u); // still bound, so still alive until unbound
+    EXPECT_EQ(device_->SetVertexShader(nullptr), D3D_OK);
+}
+
+TEST_F(D3D9Shader, ConstantRegistersAreKeptAndRangeChecked)
+{
+    const float f[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    float back[8] = {};
+    EXPECT_EQ(device_->SetVertexShaderConstantF(254, f, 2), D3D_OK);
+    EXPECT_EQ(device_->GetVertexShaderConstantF(254, back, 2), D3D_OK);
+    EXPECT_EQ(std::memcmp(f, back, sizeof f), 0);
+    EXPECT_EQ(device_->SetVertexShaderConstantF(255, f, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->SetPixelShaderConstantF(223, f, 2), D3DERR_INVALIDCALL);
+    const int i[4] = {3, 0, 0, 0};
+    EXPECT_EQ(device_->SetPixelShaderConstantI(15, i, 1), D3D_OK);
+    EXPECT_EQ(device_->SetPixelShaderConstantI(16, i, 1), D3DERR_INVALIDCALL);
+    const BOOL b[2] = {TRUE, FALSE};
+    EXPECT_EQ(device_->SetVertexShaderConstantB(15, b, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->SetVertexShaderConstantB(14, b, 2), D3D_OK);
+}
+
+// A texture sampled at s1, tinted by a float constant and brightened in a loop counted by an integer constant.
+TEST_F(D3D9Shader, ShaderPairReadsFloatAndIntegerConstantsAndItsSampler)
+{
+    IDirect3DVertexShader9* vs = Vertex(kPassVs);
+    IDirect3DPixelShader9* ps = PixelShader("ps_2_0\n"
+                                      "dcl t0.xy\n"
+                                      "dcl_2d s1\n"
+                                      "texld r0, t0, s1\n"
+                                      "mul r0, r0, c2\n"
+                                      "rep i3\n"
+                                      "add r0, r0, c5\n"
+                                      "endrep\n"
+                                      "mov oC0, r0\n");
+    ASSERT_TRUE(vs && ps);
+    IDirect3DTexture9* texture = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    ASSERT_NE(texture, nullptr);
+    const float tint[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+    const float step[4] = {0.0f, 0.0f, 0.125f, 0.0f};
+    const int loops[4] = {2, 0, 0, 0};
+    ASSERT_EQ(device_->SetPixelShaderConstantF(2, tint, 1), D3D_OK);
+    ASSERT_EQ(device_->SetPixelShaderConstantF(5, step, 1), D3D_OK);
+    ASSERT_EQ(device_->SetPixelShaderConstantI(3, loops, 1), D3D_OK);
+    ASSERT_EQ(device_->SetTexture(1, texture), D3D_OK);
+    ASSERT_EQ(device_->SetVertexShader(vs), D3D_OK);
+    ASSERT_EQ(device_->SetPixelShader(ps), D3D_OK);
+    Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(Pixel(pixels, 20, 16), 0xFFFF0040)) << std::hex << Pixel(pixels, 20, 16); // red + 2 steps of blue
+    EXPECT_TRUE(Near(Pixel(pixels, 44, 16), 0xFF008040)) << std::hex << Pixel(pixels, 44, 16); // green at half
+    EXPECT_TRUE(Near(Pixel(pixels, 44, 32), 0xFFFF80FF)) << std::hex << Pixel(pixels, 44, 32);
+    EXPECT_EQ(Pixel(pixels, 5, 5), 0xFF000000u);
+    ExpectReference("shader_pair");
+    device_->SetTexture(1, nullptr);
+    device_->SetVertexShader(nullptr);
+    device_->SetPixelShader(nullptr);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(vs->Release(), 0u);
+    EXPECT_EQ(ps->Release(), 0u);
+}
+
+// Direct3D still fogs and alpha-tests what a pixel shader writes.
+TEST_F(D3D9Shader, FogAndAlphaTestApplyAfterThePixelShader)
+{
+    IDirect3DVertexShader9* vs = Vertex(kPassVs);
+    IDirect3DPixelShader9* ps = PixelShader("ps_2_0\ndcl v0\nmov oC0, v0\n");
+    ASSERT_TRUE(vs && ps);
+    device_->SetVertexShader(vs);
+    device_->SetPixelShader(ps);
+    const float fog[4] = {0.25f, 0, 0, 0}; // the vertex shader's fog factor
+    device_->SetVertexShaderConstantF(4, fog, 1);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    Quad(-1.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFF00); // top left: yellow fogged three quarters to blue
+    device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    Quad(0.0f, 0.0f, 1.0f, 1.0f, 0x40FF0000);   // top right: alpha below the reference, discarded
+    Quad(0.0f, -1.0f, 1.0f, 0.0f, 0xC000FF00); // bottom right: passes
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(Pixel(pixels, 16, 12), 0xFF4040BF, 2)) << std::hex << Pixel(pixels, 16, 12);
+    EXPECT_EQ(Pixel(pixels, 48, 12), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 48, 36) & 0x00FFFFFF, 0x0000FF00u);
+    ExpectReference("shader_fog_alpha");
+    device_->SetVertexShader(nullptr);
+    device_->SetPixelShader(nullptr);
+    EXPECT_EQ(vs->Release(), 0u);
+    EXPECT_EQ(ps->Release(), 0u);
+}
+
+// With only one of the two shaders set the layer draws with the fixed-function pipeline.
+TEST_F(D3D9Shader, OneShaderAloneFallsBackToFixedFunction)
+{
+    IDirect3DPixelShader9* ps = PixelShader("ps_2_0\nmov oC0, c0\n");
+    ASSERT_NE(ps, nullptr);
+    device_->SetPixelShader(ps);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    ClipQuad(-1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0xFF123456);
+    EXPECT_EQ(Pixel(ReadBackBuffer(), 32, 32) & 0x00FFFFFF, 0x00123456u);
+    device_->SetPixelShader(nullptr);
+    EXPECT_EQ(ps->Release(), 0u);
+}
+
+} // namespace
