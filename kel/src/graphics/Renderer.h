@@ -11,6 +11,11 @@
 namespace kel {
 
 class Camera;
+class Cylinder;
+class GeometryQueue;
+class Shader;
+class Sphere;
+class StaticGeometry;
 class DeviceManager;
 class Lights;
 class Texture;
@@ -82,6 +87,10 @@ public:
 };
 
 class SceneGraph : public VideoMemory {};
+
+// The four corners of a width × height rectangle about the centre that faces the camera of the view:
+// right-up, left-up, right-down, left-down.
+void ComputeBillboardQuad(const Vector3f* centre, const Matrix4f* view, Vector3f out[4], float width, float height);
 
 // The abstract renderer: 73 virtual operations in slot order; DirectX9SceneManager is the only one.
 class Renderer : public SceneGraph {
@@ -170,6 +179,17 @@ public:
     virtual void applyLights(Lights* lights) = 0;
 
     int32_t rendererType() const { return rendererType_; }
+
+    // Factories of renderer-specific objects, owned by the caller except the shader programs,
+    // which the renderer keeps and deletes.
+    StaticGeometry* createStaticGeometry();
+    Sphere* createSphere();
+    Cylinder* createCylinder();
+    Shader* createShaderProgram();
+    Texture* createTexture();
+
+    // The per-frame queue of textured geometry chunks.
+    GeometryQueue& geometryQueue() { return *geometryQueue_; }
     DeviceManager* deviceManager() const { return deviceManager_; }
     Camera* camera() const { return camera_; }
     Lights* lights() const { return lights_; }
@@ -178,6 +198,8 @@ public:
 
 protected:
     int32_t rendererType_;
+    GeometryQueue* geometryQueue_;
+    std::vector<Shader*> shaderPrograms_;
     DeviceManager* deviceManager_;
     Camera* camera_ = nullptr;
     Lights* lights_ = nullptr;

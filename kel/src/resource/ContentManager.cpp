@@ -4,7 +4,10 @@
 #include "core/DeviceManager.h"
 #include "core/Log.h"
 #include "core/Utils.h"
+#include "graphics/Renderer.h"
+#include "graphics/win32/directx9/DirectX9Texture.h"
 #include "resource/LocaleManager.h"
+#include "resource/MOMaterial.h"
 #include "resource/ResourceData.h"
 #include "script/Script.h"
 #include "sound/Sound.h"
@@ -13,6 +16,8 @@
 #include "win32/timing.h"
 
 #include <algorithm>
+#include <memory>
+#include <set>
 
 #include <unzip.h>
 
@@ -293,20 +298,25 @@ void ContentManager::PopResourceGroup()
     // Preloaded objects are also registered in their maps, so their group frees them; drop the hand-over only.
     preloaded_.clear();
     const std::string group = groups_.back();
+    // An object cached under two keys (a language-folder texture) is freed once.
+    std::set<IContent*> released;
     for (int type = 0; type < CONTENT_TYPE_COUNT; ++type) {
         if (type == CONTENT_UNUSED_10 || type == CONTENT_SKIN)
             continue;
         auto& map = maps_[type];
         for (auto it = map.begin(); it != map.end();) {
             IContent* object = it->second.object;
-            if (object && !object->managed) {
+            if (released.count(object)) {
+                it = map.erase(it);
+            } else if (object && !object->managed) {
                 it = map.erase(it);
             } else if (it->second.group != group) {
                 ++it;
             } else {
                 std::string key = it->first;
                 it = map.erase(it);
-                releaseObject(type, key, object);
+                if (released.insert(object).second)
+                    releaseObject(type, key, object);
             }
         }
     }
@@ -436,6 +446,108 @@ void ContentManager::run()
         }
         Sleep(3);
     }
+}
+
+void ContentManager::addAlias(int type, const std::string& key, const std::string& existingKey)
+{
+    ScopedLock guard(&lock_);
+    auto existing = maps_[type].find(existingKey);
+    if (existing != maps_[type].end() && !maps_[type].count(key))
+        maps_[type][key] = existing->second;
+}
+
+Texture* ContentManager::LoadTexture2D(const std::string& name, bool mipmaps)
+{
+    const std::string key = MakeKey(name);
+    if (IContent* cached = getObject(CONTENT_TEXTURE_2D, key))
+        return static_cast<Texture*>(cached);
+    Renderer* renderer = DeviceManager::instance().renderer;
+    if (!renderer || renderer->rendererType() != RENDERER_DIRECTX9) {
+        Log::instance().error("ContentManager::LoadTexture2D() Unknown renderer type. Can not load texture\n");
+        return nullptr;
+    }
+    std::unique_ptr<ResourceData> stream(FindResource(FileNameOf(name)));
+    const std::string resolvedKey = MakeKey(stream->GetName());
+    // The language copy of a file is cached under its own key; the requested key joins it so that
+    // later requests find it without searching or loading again.
+    if (IContent* cached = getObject(CONTENT_TEXTURE_2D, resolvedKey)) {
+        addAlias(CONTENT_TEXTURE_2D, key, resolvedKey);
+        return static_cast<Texture*>(cached);
+    }
+    auto* texture = new DirectX9Texture;
+    texture->mipmaps = mipmaps;
+    texture->LoadTexture2D(*stream);
+    texture->setName(resolvedKey.c_str());
+    ContentEntry entry;
+    entry.type = CONTENT_TEXTURE_2D;
+    entry.object = texture;
+    setObject(resolvedKey, CONTENT_TEXTURE_2D, entry);
+    if (resolvedKey != key)
+        addAlias(CONTENT_TEXTURE_2D, key, resolvedKey);
+    return texture;
+}
+
+Texture* ContentManager::LoadTextureCubemap(const std::string& name)
+{
+    std::unique_ptr<ResourceData> stream(FindResource(FileNameOf(name)));
+    const std::string resolved = stream->GetName();
+    if (IContent* cached = getObject(CONTENT_TEXTURE_CUBE, resolved))
+        return static_cast<Texture*>(cached);
+    Renderer* renderer = DeviceManager::instance().renderer;
+    if (!renderer || renderer->rendererType() != RENDERER_DIRECTX9) {
+        Log::instance().error("ContentManager::LoadTextureCubemap() Unknown renderer type. Can not load texture\n");
+        return nullptr;
+    }
+    auto* texture = new DirectX9Texture;
+    texture->mipmaps = false;
+    texture->LoadCubeMap(*stream);
+    ContentEntry entry;
+    entry.type = CONTENT_TEXTURE_CUBE;
+    entry.object = texture;
+    // A rejected registration leaves the caller's texture unlisted; it is dropped rather than leaked.
+    if (!setObject(resolved, CONTENT_TEXTURE_CUBE, entry)) {
+        delete texture;
+        return static_cast<Texture*>(getObject(CONTENT_TEXTURE_CUBE, resolved));
+    }
+    return texture;
+}
+
+Texture* ContentManager::CreateTexture(const std::string& name, int kind)
+{
+    const int type = kind == TEXTURE_2D ? CONTENT_TEXTURE_2D : CONTENT_TEXTURE_OTHER;
+    if (IContent* cached = getObject(type, name))
+        return static_cast<Texture*>(cached);
+    Renderer* renderer = DeviceManager::instance().renderer;
+    if (!renderer)
+        return nullptr;
+    if (renderer->rendererType() != RENDERER_DIRECTX9) {
+        Log::instance().error("ContentManager::CreateTexture() Unknown renderer type. Can not create texture\n");
+        return nullptr;
+    }
+    auto* texture = new DirectX9Texture;
+    texture->setName(MakeKey(name).c_str());
+    texture->mipmaps = true;
+    ContentEntry entry;
+    entry.type = type;
+    entry.object = texture;
+    setObject(name, type, entry);
+    return texture;
+}
+
+MOMaterial* ContentManager::LoadMaterial(const std::string& name)
+{
+    const std::string key = MakeKey(name);
+    if (IContent* cached = getObject(CONTENT_MATERIAL, key))
+        return static_cast<MOMaterial*>(cached);
+    std::unique_ptr<ResourceData> stream(FindResource(FileNameOf(name)));
+    auto* material = new MOMaterial;
+    material->LoadFromResource(*stream);
+    material->setName(key.c_str());
+    ContentEntry entry;
+    entry.type = CONTENT_MATERIAL;
+    entry.object = material;
+    setObject(key, CONTENT_MATERIAL, entry);
+    return material;
 }
 
 } // namespace kel

@@ -12,9 +12,11 @@
 
 namespace kel {
 
+class MOMaterial;
 class ResourceData;
 class Script;
 class Sound;
+class Texture;
 
 // A zip package of content, read through minizip; entries are found by name, case-insensitively.
 class ResourcePackage {
@@ -97,6 +99,18 @@ public:
     // The same, but the file is located first and the sound cached under the resolved file name.
     Sound* LoadBankSound(const std::string& name);
 
+    // A 2D texture cached under MakeKey of the resolved file (and of the requested name when the file came
+    // from the language folder); the flag lets it have a mip chain and the quality reduction. A file that
+    // fails to load still gives a cached, empty texture. Null without the Direct3D 9 renderer.
+    Texture* LoadTexture2D(const std::string& name, bool mipmaps = true);
+    // A cube map from a DDS file, cached under the resolved file name; the file is opened on every call.
+    Texture* LoadTextureCubemap(const std::string& name);
+    // An empty texture (mipmaps on) cached under the name in map 0 for kind 1, else map 1, and named
+    // MakeKey(name); the caller makes its storage. Null without a renderer.
+    Texture* CreateTexture(const std::string& name, int kind);
+    // A material from a .mom file, cached under MakeKey(name); one that fails to load keeps its defaults.
+    MOMaterial* LoadMaterial(const std::string& name);
+
     // Cached bytes of a file read whole once, by key; the stream stays owned by the manager and is
     // seeked to 0 on every call. Null when nothing could be opened.
     ResourceData* rawData(const std::string& key);
@@ -122,6 +136,8 @@ public:
 private:
     ContentManager();
     void releaseObject(int type, const std::string& key, IContent* object);
+    // A second key for a cached object, in the same group as its first entry, so that the group frees it once.
+    void addAlias(int type, const std::string& key, const std::string& existingKey);
 
     std::map<std::string, ContentEntry> maps_[CONTENT_TYPE_COUNT];
     std::vector<std::string> groups_;

@@ -162,6 +162,8 @@ public:
         return spy;
     }
     void setShaderSupport(bool on) { shaderSupport_ = on; }
+    // Only the buffer creation looks at the flag, so a plain device can stand in for an extended one.
+    void forceExtended(bool on) { extended_ = on; }
     void restoreDefaults() { applyDefaultRenderStates(); }
     IDirect3DSurface9* readBackSurface() const { return readBackSurface_; }
     IDirect3DSurface9* resolvedTarget() const { return resolvedTarget_; }

@@ -246,9 +246,10 @@ TEST(WindowAutoCloseTest, ClosesTheFirstWindowAfterTheDelay)
             setenv("VDR_CLOSE_AFTER_MS", "30", 1);
             RegisterTestClass();
             Recorder recorder;
+            // The delay runs from the moment the window is shown, inside the creation call.
+            uint32_t start = SDL_GetTicks();
             HWND window = CreateWindowExW(
                 0, u"TestWnd", u"Auto", WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr, &recorder);
-            uint32_t start = SDL_GetTicks();
             while (SDL_GetTicks() - start < 5000) {
                 Pump();
                 if (!recorder.of(WM_CLOSE).empty())

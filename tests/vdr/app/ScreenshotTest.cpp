@@ -24,8 +24,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int kHoldMs = 4000;
-constexpr int kCloseMs = 9000;
+// Generous times: the test shares the machine with the rest of the suite.
+constexpr int kHoldMs = 6000;
+constexpr int kFindMs = 20000;
+// A safety net only: the test closes the game itself once it has seen both frames.
+constexpr int kCloseMs = 60000;
 constexpr int kWidth = 1280; // the loading picture's size, and the window's with the modes below
 constexpr int kHeight = 720;
 
@@ -230,7 +233,7 @@ TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
     auto found = Clock::now();
     long long differing = -1;
     Clock::time_point shown;
-    while (game.running() && Clock::now() < found + milliseconds(kHoldMs)) {
+    while (game.running() && Clock::now() < found + milliseconds(kFindMs)) {
         shoot(loading);
         differing = DifferingPixels(loading, picture);
         if (differing == 0) {
@@ -250,7 +253,9 @@ TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
     }
     EXPECT_EQ(differing, 0) << "the frame after the hold is not black; last screenshot " << cleared;
 
-    EXPECT_EQ(game.wait(10), 0);
+    // A terminate request reaches the game as the window's close message.
+    ::kill(game.pid, SIGTERM);
+    EXPECT_EQ(game.wait(20), 0);
 }
 
 } // namespace

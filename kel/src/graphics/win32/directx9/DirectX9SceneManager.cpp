@@ -1,10 +1,17 @@
-// The Direct3D 9 renderer: creating and resetting the device, the frame, render states and benchmarks.
+// The Direct3D 9 renderer: device life cycle, frame, render states, matrices, 2D modes, drawing and benchmarks.
 #include "graphics/win32/directx9/DirectX9SceneManager.h"
+
+#include "graphics/GeometryQueue.h"
+#include "graphics/win32/directx9/DirectXGeometry.h"
+#include "graphics/win32/directx9/ShaderDirectX.h"
 
 #include "core/DeviceManager.h"
 #include "core/FeatureConfig.h"
 #include "core/Log.h"
 #include "core/Profiler.h"
+#include "graphics/Camera.h"
+#include "graphics/win32/directx9/D3DXVertexBatch.h"
+#include "graphics/win32/directx9/D3DXVertexFormat.h"
 #include "d3d9/dxerr.h"
 #include "resource/ContentManager.h"
 #include "resource/ResourceData.h"
@@ -33,6 +40,39 @@ DWORD floatBits(float value)
     return bits;
 }
 
+// π/180 as a float, the factor every degree value goes through.
+constexpr float kDegreesToRadians = static_cast<float>(3.14159265358979323846 / 180.0);
+constexpr DWORD kTexturedFormat = D3DFVF_XYZ | D3DFVF_TEX1;
+constexpr DWORD kBoxFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0);
+
+struct TexturedVertex {
+    float x, y, z, u, v;
+};
+struct BoxVertex {
+    float x, y, z, nx, ny, nz, u, v, w;
+};
+static_assert(sizeof(TexturedVertex) == 20 && sizeof(BoxVertex) == 36, "vertex layouts are packed floats");
+
+// Matrix4f and D3DMATRIX are both 16 row-major floats.
+D3DMATRIX ToD3D(const Matrix4f& m)
+{
+    D3DMATRIX d;
+    std::memcpy(&d, m.m, sizeof d);
+    return d;
+}
+
+void SetTransform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE type, const Matrix4f& m)
+{
+    const D3DMATRIX d = ToD3D(m);
+    device->SetTransform(type, &d);
+}
+
+void MultiplyTransform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE type, const Matrix4f& m)
+{
+    const D3DMATRIX d = ToD3D(m);
+    device->MultiplyTransform(type, &d);
+}
+
 const D3DMATRIX& identityMatrix()
 {
     static const D3DMATRIX identity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
@@ -44,6 +84,10 @@ const D3DMATRIX& identityMatrix()
 DirectX9SceneManager::DirectX9SceneManager(DeviceManager* deviceManager) : Renderer(deviceManager, RENDERER_DIRECTX9)
 {
     std::memset(&presentParameters_, 0, sizeof presentParameters_);
+    // Materials load their shader programs through the renderer that owns them.
+    ShaderDirectX::installFactory(
+        [](void* self) { return static_cast<ShaderDirectX*>(static_cast<DirectX9SceneManager*>(self)->createShaderProgram()); },
+        this);
 }
 
 DirectX9SceneManager::~DirectX9SceneManager() = default;
@@ -433,8 +477,11 @@ void DirectX9SceneManager::resetDevice()
 
 void DirectX9SceneManager::releaseDevice()
 {
-    // The renderer's own surfaces go first: they would outlive the device otherwise.
+    // The renderer's own surfaces and buffers go first: they would outlive the device otherwise.
     resetRenderTarget();
+    geometryQueue().releaseBuffers();
+    DirectXSphere::releaseShared();
+    DirectXCylinder::releaseShared();
     for (IDirect3DSurface9** surface : {&resolvedTarget_, &readBackSurface_}) {
         if (*surface) {
             (*surface)->Release();
@@ -470,9 +517,9 @@ void DirectX9SceneManager::beginFrame(int) { beginScene(); }
 
 void DirectX9SceneManager::endOffscreenPass() { flushGeometryQueue(); }
 
-void DirectX9SceneManager::clearGeometryQueueFlushing() {}
+void DirectX9SceneManager::clearGeometryQueueFlushing() { geometryQueue().clearFlushing(); }
 
-void DirectX9SceneManager::flushGeometryQueue() {}
+void DirectX9SceneManager::flushGeometryQueue() { geometryQueue().flush(); }
 
 void DirectX9SceneManager::beginScene()
 {
@@ -514,7 +561,21 @@ void DirectX9SceneManager::applyCamera(Camera* camera)
         }
         return;
     }
-    notAvailable("applyCamera");
+    const Vector3f eye = camera->getPosition();
+    const Vector3f at = camera->getTarget();
+    // The look-at target is rebuilt from the unit direction, and the renderer's up vector is used.
+    const Vector3f forward = Vector3Normalize(Vector3Subtract(at, eye));
+    Matrix4f view;
+    MatrixLookAtRH(view, eye, Vector3Add(eye, forward), up_);
+    Matrix4f projection;
+    MatrixPerspectiveFov(projection, camera->getFov() * kDegreesToRadians, camera->getAspect(), camera->getNear(),
+                         camera->getFar());
+    if (device_)
+        SetTransform(device_, D3DTS_VIEW, view);
+    // Every camera application starts the world over.
+    loadIdentity();
+    if (device_)
+        SetTransform(device_, D3DTS_PROJECTION, projection);
 }
 
 // Lights reach the shaders through the materials.
@@ -848,76 +909,13 @@ float DirectX9SceneManager::ramTest()
     return total / 5.0f;
 }
 
-// ---- Operations whose drawing side is not built yet: they log an error and do nothing ----
+// ---- Particles: their drawing side arrives with the particle adapter ----
 
 void DirectX9SceneManager::renderParticles()
 {
     if (particlesEnabled_)
         notAvailable("renderParticles");
 }
-
-void DirectX9SceneManager::drawFullscreenQuad(float, float) { notAvailable("drawFullscreenQuad"); }
-void DirectX9SceneManager::begin2DYUp(int, int, float, float) { notAvailable("begin2DYUp"); }
-void DirectX9SceneManager::begin2D(int, int, float, float) { notAvailable("begin2D"); }
-void DirectX9SceneManager::end2D() { applyCamera(camera_); }
-
-void DirectX9SceneManager::drawUserTriangleList(uint32_t, const void*, uint32_t, uint32_t)
-{
-    notAvailable("drawUserTriangleList");
-}
-
-void DirectX9SceneManager::drawUserTriangleStrip(uint32_t, const void*, uint32_t, uint32_t)
-{
-    notAvailable("drawUserTriangleStrip");
-}
-
-bool DirectX9SceneManager::createVertexBuffer(uint32_t, uint32_t, uint32_t, uint32_t, void** buffer, uint32_t)
-{
-    if (buffer)
-        *buffer = nullptr;
-    notAvailable("createVertexBuffer");
-    return false;
-}
-
-bool DirectX9SceneManager::createIndexBuffer(uint32_t, uint32_t, uint32_t, uint32_t, void** buffer, uint32_t)
-{
-    if (buffer)
-        *buffer = nullptr;
-    notAvailable("createIndexBuffer");
-    return false;
-}
-
-VertexFormat* DirectX9SceneManager::newVertexFormat()
-{
-    notAvailable("newVertexFormat");
-    return nullptr;
-}
-
-VertexBatch* DirectX9SceneManager::newVertexBatch()
-{
-    notAvailable("newVertexBatch");
-    return nullptr;
-}
-
-void DirectX9SceneManager::pushMatrix() { notAvailable("pushMatrix"); }
-void DirectX9SceneManager::popMatrix() { notAvailable("popMatrix"); }
-void DirectX9SceneManager::translate(Vector3f) { notAvailable("translate"); }
-void DirectX9SceneManager::translate(float, float, float) { notAvailable("translate"); }
-void DirectX9SceneManager::loadIdentity() { notAvailable("loadIdentity"); }
-void DirectX9SceneManager::scale(float, float, float) { notAvailable("scale"); }
-void DirectX9SceneManager::rotate(float, float, float, float) { notAvailable("rotate"); }
-void DirectX9SceneManager::setMatrix(int, const Matrix4f*) { notAvailable("setMatrix"); }
-void DirectX9SceneManager::multiplyMatrix(int, const Matrix4f*) { notAvailable("multiplyMatrix"); }
-void DirectX9SceneManager::unproject(const Vector3f*, Vector3f*) { notAvailable("unproject"); }
-
-void DirectX9SceneManager::project(const Vector3f*, Vector3f*, const Matrix4f*, const Matrix4f*, const Matrix4f*)
-{
-    notAvailable("project");
-}
-
-void DirectX9SceneManager::drawBillboard(const Vector3f*, const Matrix4f*, float) { notAvailable("drawBillboard"); }
-void DirectX9SceneManager::drawQuad(float, float) { notAvailable("drawQuad"); }
-void DirectX9SceneManager::drawBox(float, float, float, uint32_t) { notAvailable("drawBox"); }
 
 uint32_t DirectX9SceneManager::getEmitterCount()
 {
@@ -931,6 +929,325 @@ uint32_t DirectX9SceneManager::getActiveEmitterCount()
     return 0;
 }
 
+// Render-target textures arrive with the texture class.
 void DirectX9SceneManager::setRenderTarget(Texture*) { notAvailable("setRenderTarget"); }
+
+// ---- 2D modes ----
+
+void DirectX9SceneManager::begin2DYUp(int width, int height, float nearZ, float farZ)
+{
+    if (!device_)
+        return;
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    Matrix4f view;
+    MatrixIdentity4x4(view);
+    view.m[12] = -w * 0.5f;
+    view.m[13] = -h * 0.5f;
+    Matrix4f projection;
+    MatrixOrtho(projection, w, h, nearZ, farZ);
+    // The world goes straight to the device: the stack's top comes back with its next operation.
+    SetTransform(device_, D3DTS_VIEW, view);
+    device_->SetTransform(D3DTS_WORLD, &identityMatrix());
+    SetTransform(device_, D3DTS_PROJECTION, projection);
+    device_->SetRenderState(D3DRS_AMBIENT, 0xff8c8c8c);
+}
+
+void DirectX9SceneManager::begin2D(int width, int height, float nearZ, float farZ)
+{
+    if (!device_)
+        return;
+    Matrix4f view;
+    MatrixIdentity4x4(view);
+    // The extra half pixel puts texel centres on pixel centres.
+    view.m[12] = -static_cast<float>(width) * 0.5f - 0.5f;
+    view.m[13] = -static_cast<float>(height) * 0.5f - 0.5f;
+    const float left = -static_cast<float>(width / 2);
+    const float right = static_cast<float>(width / 2);
+    const float bottom = static_cast<float>(height / 2);
+    const float top = -static_cast<float>(height / 2);
+    Matrix4f projection;
+    MatrixOrthoOffCenter(projection, left, right, bottom, top, nearZ, farZ);
+    SetTransform(device_, D3DTS_VIEW, view);
+    device_->SetTransform(D3DTS_WORLD, &identityMatrix());
+    SetTransform(device_, D3DTS_PROJECTION, projection);
+    device_->SetRenderState(D3DRS_AMBIENT, 0xff8c8c8c);
+}
+
+void DirectX9SceneManager::end2D() { applyCamera(camera_); }
+
+// ---- Immediate drawing from memory ----
+
+void DirectX9SceneManager::drawUserTriangleList(uint32_t vertexFormat, const void* vertices, uint32_t triangleCount,
+                                                uint32_t stride)
+{
+    if (!device_)
+        return;
+    device_->SetFVF(vertexFormat);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangleCount, vertices, stride);
+}
+
+void DirectX9SceneManager::drawUserTriangleStrip(uint32_t vertexFormat, const void* vertices, uint32_t triangleCount,
+                                                 uint32_t stride)
+{
+    if (!device_)
+        return;
+    device_->SetFVF(vertexFormat);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangleCount, vertices, stride);
+}
+
+void DirectX9SceneManager::drawFullscreenQuad(float width, float height)
+{
+    if (!device_)
+        return;
+    IDirect3DDevice9* d = device_;
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        d->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        d->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        d->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    }
+    // Device states only: the stored render-state values stay as they were.
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetRenderState(D3DRS_BLENDOP, renderStates_[RS_BLEND_OP]);
+    d->SetRenderState(D3DRS_ZENABLE, 0);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const TexturedVertex quad[4] = {{-0.5f, -0.5f, 0.0f, 0.0f, 1.0f},
+                                    {-0.5f, height - 0.5f, 0.0f, 0.0f, 0.0f},
+                                    {width - 0.5f, -0.5f, 0.0f, 1.0f, 1.0f},
+                                    {width - 0.5f, height - 0.5f, 0.0f, 1.0f, 0.0f}};
+    drawUserTriangleStrip(kTexturedFormat, quad, 2, sizeof(TexturedVertex));
+}
+
+void DirectX9SceneManager::drawBillboard(const Vector3f* centre, const Matrix4f* view, float size)
+{
+    Vector3f corners[4];
+    ComputeBillboardQuad(centre, view, corners, size, size);
+    const TexturedVertex strip[4] = {{corners[3].x, corners[3].y, corners[3].z, 0.0f, 1.0f},
+                                     {corners[1].x, corners[1].y, corners[1].z, 0.0f, 0.0f},
+                                     {corners[2].x, corners[2].y, corners[2].z, 1.0f, 1.0f},
+                                     {corners[0].x, corners[0].y, corners[0].z, 1.0f, 0.0f}};
+    drawUserTriangleStrip(kTexturedFormat, strip, 2, sizeof(TexturedVertex));
+}
+
+void DirectX9SceneManager::drawQuad(float halfWidth, float halfHeight)
+{
+    const float a = halfWidth, b = halfHeight;
+    const TexturedVertex strip[4] = {
+        {-a, -b, 0.0f, 0.0f, 1.0f}, {-a, b, 0.0f, 0.0f, 0.0f}, {a, -b, 0.0f, 1.0f, 1.0f}, {a, b, 0.0f, 1.0f, 0.0f}};
+    drawUserTriangleStrip(kTexturedFormat, strip, 2, sizeof(TexturedVertex));
+}
+
+void DirectX9SceneManager::drawBox(float halfX, float halfY, float halfZ, uint32_t)
+{
+    const float a = halfX, b = halfY, c = halfZ;
+    struct Face {
+        Vector3f normal;
+        Vector3f corners[4];
+    };
+    // Opposite faces list their corners alike, so they wind oppositely seen from outside.
+    const Face faces[6] = {
+        {{0, 0, 1}, {{-a, -b, c}, {-a, b, c}, {a, -b, c}, {a, b, c}}},
+        {{0, 0, -1}, {{-a, -b, -c}, {-a, b, -c}, {a, -b, -c}, {a, b, -c}}},
+        {{-1, 0, 0}, {{-a, -b, -c}, {-a, b, -c}, {-a, -b, c}, {-a, b, c}}},
+        {{1, 0, 0}, {{a, -b, -c}, {a, b, -c}, {a, -b, c}, {a, b, c}}},
+        {{0, -1, 0}, {{-a, -b, -c}, {-a, -b, c}, {a, -b, -c}, {a, -b, c}}},
+        {{0, 1, 0}, {{-a, b, -c}, {-a, b, c}, {a, b, -c}, {a, b, c}}},
+    };
+    for (const Face& face : faces) {
+        BoxVertex strip[4];
+        for (int i = 0; i < 4; ++i) {
+            const Vector3f& p = face.corners[i];
+            // The texture coordinate is the position, for sampling a cube texture.
+            strip[i] = {p.x, p.y, p.z, face.normal.x, face.normal.y, face.normal.z, p.x, p.y, p.z};
+        }
+        drawUserTriangleStrip(kBoxFormat, strip, 2, sizeof(BoxVertex));
+    }
+}
+
+// ---- Buffers ----
+
+namespace {
+
+// The pool for the engine's pool code; the extended device has no managed pool.
+D3DPOOL PoolFor(uint32_t pool, bool extended)
+{
+    D3DPOOL result;
+    if (pool == 0) {
+        result = D3DPOOL_DEFAULT;
+    } else if (pool == 1) {
+        result = D3DPOOL_MANAGED;
+    } else if (pool == 2) {
+        result = D3DPOOL_SYSTEMMEM;
+    } else {
+        // Managed memory survives a device reset, so an unknown code loses nothing.
+        Log::instance().error("VIDEO_MEMORY_POOL undefined");
+        result = D3DPOOL_MANAGED;
+    }
+    if (extended && result == D3DPOOL_MANAGED)
+        result = D3DPOOL_DEFAULT;
+    return result;
+}
+
+DWORD UsageFor(uint32_t usage, bool extended)
+{
+    DWORD result = usage | D3DUSAGE_WRITEONLY;
+    if (extended)
+        result |= D3DUSAGE_DYNAMIC;
+    return result;
+}
+
+} // namespace
+
+bool DirectX9SceneManager::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t vertexFormat, uint32_t pool,
+                                              void** buffer, uint32_t)
+{
+    if (!buffer)
+        return false;
+    *buffer = nullptr;
+    const D3DPOOL d3dPool = PoolFor(pool, extended_);
+    if (!device_)
+        return false;
+    IDirect3DVertexBuffer9* created = nullptr;
+    const HRESULT hr =
+        device_->CreateVertexBuffer(length, UsageFor(usage, extended_), vertexFormat, d3dPool, &created, nullptr);
+    *buffer = created;
+    return hr == D3D_OK;
+}
+
+bool DirectX9SceneManager::createIndexBuffer(uint32_t length, uint32_t usage, uint32_t indexFormat, uint32_t pool,
+                                             void** buffer, uint32_t)
+{
+    if (!buffer)
+        return false;
+    *buffer = nullptr;
+    const D3DPOOL d3dPool = PoolFor(pool, extended_);
+    D3DFORMAT format;
+    if (indexFormat == 101) {
+        format = D3DFMT_INDEX16;
+    } else if (indexFormat == 102) {
+        format = D3DFMT_INDEX32;
+    } else {
+        Log::instance().error("INDEX_FORMAT undefined");
+        format = D3DFMT_UNKNOWN;
+    }
+    if (!device_)
+        return false;
+    IDirect3DIndexBuffer9* created = nullptr;
+    const HRESULT hr = device_->CreateIndexBuffer(length, UsageFor(usage, extended_), format, d3dPool, &created, nullptr);
+    *buffer = created;
+    return hr == D3D_OK;
+}
+
+VertexFormat* DirectX9SceneManager::newVertexFormat() { return new D3DXVertexFormat(device_); }
+
+VertexBatch* DirectX9SceneManager::newVertexBatch() { return new D3DXVertexBatch(device_); }
+
+// ---- Matrices ----
+
+void DirectX9SceneManager::applyWorld()
+{
+    if (device_ && !matrixStack_.empty())
+        SetTransform(device_, D3DTS_WORLD, matrixStack_.top());
+}
+
+void DirectX9SceneManager::pushMatrix() { matrixStack_.push(); }
+
+void DirectX9SceneManager::popMatrix()
+{
+    matrixStack_.pop();
+    applyWorld();
+}
+
+void DirectX9SceneManager::translate(Vector3f offset) { translate(offset.x, offset.y, offset.z); }
+
+void DirectX9SceneManager::translate(float x, float y, float z)
+{
+    matrixStack_.translate(x, y, z);
+    applyWorld();
+}
+
+void DirectX9SceneManager::loadIdentity()
+{
+    matrixStack_.loadIdentity();
+    applyWorld();
+}
+
+void DirectX9SceneManager::scale(float x, float y, float z)
+{
+    matrixStack_.scale(x, y, z);
+    applyWorld();
+}
+
+void DirectX9SceneManager::rotate(float degrees, float axisX, float axisY, float axisZ)
+{
+    matrixStack_.rotate(Vector3f{axisX, axisY, axisZ}, degrees * kDegreesToRadians);
+    applyWorld();
+}
+
+void DirectX9SceneManager::setMatrix(int kind, const Matrix4f* matrix)
+{
+    if (kind == MATRIX_PROJECTION || kind == MATRIX_VIEW) {
+        if (device_)
+            SetTransform(device_, kind == MATRIX_PROJECTION ? D3DTS_PROJECTION : D3DTS_VIEW, *matrix);
+    } else if (kind == MATRIX_WORLD) {
+        matrixStack_.loadMatrix(matrix->m);
+        applyWorld();
+    } else {
+        Log::instance().error("DirectX9SceneManager::setMatrix() Unknown matrix type\n");
+    }
+}
+
+void DirectX9SceneManager::multiplyMatrix(int kind, const Matrix4f* matrix)
+{
+    if (kind == MATRIX_PROJECTION || kind == MATRIX_VIEW) {
+        if (device_)
+            MultiplyTransform(device_, kind == MATRIX_PROJECTION ? D3DTS_PROJECTION : D3DTS_VIEW, *matrix);
+    } else if (kind == MATRIX_WORLD) {
+        matrixStack_.multiply(matrix->m);
+        applyWorld();
+    } else {
+        Log::instance().error("DirectX9SceneManager::multiplyMatrix() Unknown matrix type\n");
+    }
+}
+
+// ---- Points ----
+
+Viewport DirectX9SceneManager::deviceViewport()
+{
+    D3DVIEWPORT9 v;
+    std::memset(&v, 0, sizeof v);
+    if (device_)
+        device_->GetViewport(&v);
+    return Viewport{v.X, v.Y, v.Width, v.Height, v.MinZ, v.MaxZ};
+}
+
+Matrix4f DirectX9SceneManager::deviceMatrix(D3DTRANSFORMSTATETYPE type)
+{
+    Matrix4f m;
+    MatrixIdentity4x4(m);
+    D3DMATRIX d;
+    if (device_ && device_->GetTransform(type, &d) == D3D_OK)
+        std::memcpy(m.m, &d, sizeof m.m);
+    return m;
+}
+
+void DirectX9SceneManager::unproject(const Vector3f* screenPoint, Vector3f* out)
+{
+    *out = Vec3Unproject(*screenPoint, deviceViewport(), deviceMatrix(D3DTS_PROJECTION), deviceMatrix(D3DTS_VIEW),
+                         deviceMatrix(D3DTS_WORLD));
+}
+
+void DirectX9SceneManager::project(const Vector3f* point, Vector3f* out, const Matrix4f* world, const Matrix4f* view,
+                                   const Matrix4f* projection)
+{
+    const Matrix4f w = world ? *world : deviceMatrix(D3DTS_WORLD);
+    const Matrix4f v = view ? *view : deviceMatrix(D3DTS_VIEW);
+    const Matrix4f p = projection ? *projection : deviceMatrix(D3DTS_PROJECTION);
+    *out = Vec3Project(*point, deviceViewport(), p, v, w);
+}
 
 } // namespace kel

@@ -1,6 +1,7 @@
-// The Direct3D 9 renderer: device life cycle, frame, render states and the hardware benchmarks.
+// The Direct3D 9 renderer: device life cycle, frame, render states, matrices, drawing and the benchmarks.
 #pragma once
 
+#include "graphics/MatrixStack.h"
 #include "graphics/Renderer.h"
 
 namespace kel {
@@ -107,6 +108,12 @@ protected:
     void flushGeometryQueue();
     // Logs that an operation's Direct3D side is not available in this build.
     void notAvailable(const char* operation);
+    // The device's world := the stack's top; an empty stack leaves the device alone.
+    void applyWorld();
+    Viewport deviceViewport();
+    Matrix4f deviceMatrix(D3DTRANSFORMSTATETYPE type);
+
+    MatrixStack matrixStack_;
 
     bool extended_ = false;
     IDirect3D9Ex* direct3DEx_ = nullptr;

@@ -1,0 +1,325 @@
+// Chunks record their data and transforms; the flush copies them into the shared buffers and draws them in order.
+#include "graphics/GeometryQueue.h"
+
+#include "d3d9/d3d9.h"
+#include "graphics/Renderer.h"
+#include "graphics/win32/directx9/DirectXGeometry.h"
+
+#include <cstring>
+#include <new>
+
+namespace kel {
+
+namespace {
+
+Matrix4f identity()
+{
+    Matrix4f m{};
+    m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
+    return m;
+}
+
+} // namespace
+
+DirectXGeometryChunk::DirectXGeometryChunk(GeometryQueue* queue)
+    : Geometry(queue), world(identity()), view(identity()), projection(identity()), queue_(queue)
+{
+}
+
+DirectXGeometryChunk::~DirectXGeometryChunk() { freeCopies(); }
+
+void DirectXGeometryChunk::freeCopies()
+{
+    if (copyVertices)
+        delete[] vertexData;
+    if (copyIndices)
+        delete[] indexData;
+    vertexData = nullptr;
+    indexData = nullptr;
+    copyVertices = copyIndices = false;
+}
+
+bool DirectXGeometryChunk::setVertexData(const uint8_t* data, uint32_t fvf_, uint32_t stride, uint32_t count, bool copy)
+{
+    if (copyVertices)
+        delete[] vertexData;
+    vertexData = nullptr;
+    uint64_t size = static_cast<uint64_t>(stride) * count;
+    // A chunk that could never fit a shared buffer draws nothing.
+    if (size > INT32_MAX / 2 || (!data && size)) {
+        vertexCount = 0;
+        copyVertices = false;
+        return false;
+    }
+    fvf = fvf_;
+    vertexStride = stride;
+    vertexCount = count;
+    copyVertices = copy;
+    buffers->vertexBytesNeeded += static_cast<int32_t>(size);
+    if (copy) {
+        uint8_t* own = new uint8_t[size ? size : 1];
+        if (size)
+            std::memcpy(own, data, size);
+        vertexData = own;
+    } else {
+        vertexData = data;
+    }
+    return true;
+}
+
+bool DirectXGeometryChunk::setIndexData(const uint8_t* data, bool use32, uint32_t count, bool copy)
+{
+    if (copyIndices)
+        delete[] indexData;
+    indexData = nullptr;
+    uint64_t size = static_cast<uint64_t>(2) * count;
+    if (size > INT32_MAX / 2 || (!data && count)) {
+        indexCount = 0;
+        copyIndices = false;
+        return false;
+    }
+    indexSize = 2;
+    indexCount = count;
+    buffers->indexBytesNeeded += static_cast<int32_t>(size);
+    if (use32) {
+        uint16_t* narrow = new uint16_t[count ? count : 1];
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t value;
+            std::memcpy(&value, data + 4 * i, 4);
+            if (value > 0xFFFF) {
+                delete[] narrow;
+                indexCount = 0;
+                vertexCount = 0; // drawn without its indices it would be garbage
+                copyIndices = false;
+                return false;
+            }
+            narrow[i] = static_cast<uint16_t>(value);
+        }
+        indexData = reinterpret_cast<const uint8_t*>(narrow);
+        copyIndices = true;
+    } else if (copy) {
+        uint8_t* own = new uint8_t[size ? size : 1];
+        if (size)
+            std::memcpy(own, data, size);
+        indexData = own;
+        copyIndices = true;
+    } else {
+        indexData = data;
+        copyIndices = false;
+    }
+    return true;
+}
+
+void DirectXGeometryChunk::fill()
+{
+    uint64_t vertexBytes = static_cast<uint64_t>(vertexStride) * vertexCount;
+    if (vertexCount && buffers->vertexPointer) {
+        // Each chunk starts on a whole vertex of its own size, so base vertices hold for mixed strides.
+        uint64_t offset = (static_cast<uint64_t>(buffers->vertexOffset) + vertexStride - 1) / vertexStride * vertexStride;
+        if (offset + vertexBytes <= static_cast<uint64_t>(buffers->vertexCapacity)) {
+            baseVertex = static_cast<uint32_t>(offset / vertexStride);
+            std::memcpy(buffers->vertexPointer + offset, vertexData, vertexBytes);
+            buffers->vertexOffset = static_cast<int32_t>(offset + vertexBytes);
+            buffers->nextVertex = static_cast<int32_t>(baseVertex + vertexCount);
+        } else {
+            vertexCount = 0; // no space: nothing is drawn
+        }
+    } else {
+        vertexCount = 0;
+    }
+    uint64_t indexBytes = static_cast<uint64_t>(indexSize) * indexCount;
+    if (vertexCount && indexBytes && buffers->indexPointer) {
+        if (buffers->indexOffset + indexBytes <= static_cast<uint64_t>(buffers->indexCapacity)) {
+            startIndex = static_cast<uint32_t>(buffers->nextIndex);
+            std::memcpy(buffers->indexPointer + buffers->indexOffset, indexData, indexBytes);
+            buffers->indexOffset += static_cast<int32_t>(indexBytes);
+            buffers->nextIndex += static_cast<int32_t>(indexCount);
+        } else {
+            vertexCount = 0;
+        }
+    }
+    freeCopies();
+}
+
+void DirectXGeometryChunk::draw(uint32_t kind_)
+{
+    kind = kind_;
+    if (vertexCount == 0)
+        return;
+    Renderer* renderer = queue_->renderer();
+    if (!queue_->flushing) {
+        renderer->getMatrix(MATRIX_WORLD, &world);
+        renderer->getMatrix(MATRIX_PROJECTION, &projection);
+        renderer->getMatrix(MATRIX_VIEW, &view);
+        return;
+    }
+    IDirect3DDevice9* device = renderer->getDevice();
+    if (!device || !queue_->bound)
+        return;
+    renderer->setMatrix(MATRIX_WORLD, &world);
+    renderer->setMatrix(MATRIX_PROJECTION, &projection);
+    renderer->setMatrix(MATRIX_VIEW, &view);
+    DWORD current = 0;
+    if (FAILED(device->GetFVF(&current)) || current != fvf)
+        device->SetFVF(fvf);
+    material->Apply();
+    D3DPRIMITIVETYPE type;
+    uint32_t primitives = 0;
+    if (indexCount) {
+        if (GeometryPrimitive(kind, indexCount, type, primitives))
+            device->DrawIndexedPrimitive(type, static_cast<INT>(baseVertex), 0, vertexCount, startIndex, primitives);
+    } else if (GeometryPrimitive(kind, vertexCount, type, primitives)) {
+        device->DrawPrimitive(type, baseVertex, primitives);
+    }
+    material->Unapply();
+}
+
+GeometryQueue::GeometryQueue(Renderer* renderer)
+    : renderer_(renderer), pool_(new Slot[kMaxChunks]), chunks_(new DirectXGeometryChunk*[kMaxChunks])
+{
+}
+
+GeometryQueue::~GeometryQueue()
+{
+    for (int32_t i = 0; i < chunkCount; ++i)
+        chunks_[i]->~DirectXGeometryChunk();
+    chunkCount = 0;
+    releaseBuffers();
+}
+
+void GeometryQueue::releaseBuffers()
+{
+    unlockBuffers();
+    if (vertexBuffer)
+        vertexBuffer->Release();
+    if (indexBuffer)
+        indexBuffer->Release();
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    vertexCapacity = indexCapacity = 0;
+}
+
+DirectXGeometryChunk* GeometryQueue::createChunk()
+{
+    if (chunkCount >= kMaxChunks) {
+        if (!flushing) {
+            flush();
+        } else {
+            spare_.reset();
+            spare_.reset(new DirectXGeometryChunk(this));
+            return spare_.get();
+        }
+    }
+    DirectXGeometryChunk* chunk = new (pool_[chunkCount].bytes) DirectXGeometryChunk(this);
+    chunks_[chunkCount++] = chunk;
+    return chunk;
+}
+
+void GeometryQueue::unlockBuffers()
+{
+    if (vertexLocked && vertexBuffer)
+        vertexBuffer->Unlock();
+    if (indexLocked && indexBuffer)
+        indexBuffer->Unlock();
+    vertexLocked = indexLocked = false;
+    vertexPointer = indexPointer = nullptr;
+}
+
+bool GeometryQueue::prepareBuffers(int32_t vertexBytes, int32_t indexBytes)
+{
+    IDirect3DDevice9* device = renderer_->getDevice();
+    if (!device)
+        return false;
+    bool extended = renderer_->isD3D9Ex();
+    if (indexBytes == 0)
+        indexBytes = kMinimumIndexBytes;
+    if (vertexCapacity < vertexBytes || indexCapacity < indexBytes || !vertexBuffer || !indexBuffer) {
+        // Buffers never shrink: the larger of the old and the needed size is kept.
+        int32_t vertexSize = vertexBytes > vertexCapacity ? vertexBytes : vertexCapacity;
+        int32_t indexSize = indexBytes > indexCapacity ? indexBytes : indexCapacity;
+        releaseBuffers();
+        DWORD usage = extended ? D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC : D3DUSAGE_WRITEONLY;
+        D3DPOOL pool = extended ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+        if (FAILED(device->CreateVertexBuffer(static_cast<UINT>(vertexSize), usage, 0, pool, &vertexBuffer, nullptr)) ||
+            FAILED(device->CreateIndexBuffer(static_cast<UINT>(indexSize), usage, D3DFMT_INDEX16, pool, &indexBuffer,
+                                             nullptr))) {
+            releaseBuffers();
+            return false;
+        }
+        vertexCapacity = vertexSize;
+        indexCapacity = indexSize;
+    }
+    DWORD lockFlags = extended ? D3DLOCK_DISCARD : 0;
+    void* memory = nullptr;
+    if (!vertexLocked) {
+        if (FAILED(vertexBuffer->Lock(0, 0, &memory, lockFlags)))
+            return false;
+        vertexPointer = static_cast<uint8_t*>(memory);
+        vertexLocked = true;
+    }
+    if (!indexLocked) {
+        memory = nullptr;
+        if (FAILED(indexBuffer->Lock(0, 0, &memory, lockFlags))) {
+            unlockBuffers();
+            return false;
+        }
+        indexPointer = static_cast<uint8_t*>(memory);
+        indexLocked = true;
+    }
+    return true;
+}
+
+void GeometryQueue::flush()
+{
+    if (flushing)
+        return; // a chunk drawn during a flush must not start another one
+    flushing = true;
+    renderer_->setRenderState(RS_CULL_CW, 0);
+    IDirect3DDevice9* device = renderer_->getDevice();
+    bool ready = false;
+    if (vertexBytesNeeded != 0) {
+        // The bytes the placement in fill takes (each chunk on a whole vertex of its own size).
+        uint64_t vertexBytes = 0;
+        for (int32_t i = 0; i < chunkCount; ++i) {
+            const DirectXGeometryChunk* chunk = chunks_[i];
+            if (!chunk->vertexCount)
+                continue;
+            vertexBytes = (vertexBytes + chunk->vertexStride - 1) / chunk->vertexStride * chunk->vertexStride +
+                          static_cast<uint64_t>(chunk->vertexStride) * chunk->vertexCount;
+        }
+        if (vertexBytes <= INT32_MAX)
+            ready = prepareBuffers(static_cast<int32_t>(vertexBytes), indexBytesNeeded);
+        vertexOffset = indexOffset = nextVertex = nextIndex = 0;
+        bound = false;
+    }
+    vertexBytesNeeded = indexBytesNeeded = 0;
+    for (int32_t i = 0; i < chunkCount; ++i) {
+        if (ready)
+            chunks_[i]->fill();
+        else
+            chunks_[i]->vertexCount = 0; // no shared buffers (or no vertices at all): nothing is drawn
+    }
+    uint32_t boundStride = 0;
+    bool anyBound = false;
+    for (int32_t i = 0; i < chunkCount; ++i) {
+        DirectXGeometryChunk* chunk = chunks_[i];
+        if (ready && chunk->vertexCount && (!anyBound || chunk->vertexStride != boundStride) && device) {
+            if (!bound)
+                unlockBuffers();
+            device->SetStreamSource(0, vertexBuffer, 0, chunk->vertexStride);
+            device->SetIndices(indexBuffer);
+            bound = true;
+            anyBound = true;
+            boundStride = chunk->vertexStride;
+        }
+        chunk->draw(chunk->kind);
+        chunk->~DirectXGeometryChunk();
+    }
+    if (ready)
+        unlockBuffers(); // a flush whose chunks drew nothing still leaves the buffers unlocked
+    renderer_->setRenderState(RS_CULL_CW, 1);
+    chunkCount = 0;
+    flushing = false;
+}
+
+} // namespace kel

@@ -1,0 +1,102 @@
+// MOMaterial: how a mesh is drawn, read from a .mom file: textures, render states, shader program and uniforms.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "resource/Content.h"
+
+namespace kel {
+
+class ResourceData;
+class ShaderDirectX;
+class Texture;
+
+struct MaterialTexture {
+    Texture* texture = nullptr; // owned by the content manager
+    uint16_t id = 0;
+};
+
+enum MaterialUniformKind : int32_t {
+    UNIFORM_INT = 0,
+    UNIFORM_FLOAT = 1,
+    UNIFORM_TEXTURE = 2,
+    UNIFORM_TIME = 3,
+    UNIFORM_EYE_POSITION = 4,
+    UNIFORM_HIGHLIGHT = 5,
+    UNIFORM_UNKNOWN = 6,
+};
+
+struct MaterialUniform {
+    std::string name;
+    int32_t kind = UNIFORM_UNKNOWN;
+    union {
+        int32_t i;
+        float f;
+        Texture* texture;
+    } value{};
+};
+
+// Indices of the state block.
+enum MaterialState {
+    MS_ALPHA_TEST = 0,
+    MS_ALPHA_REF = 1,
+    MS_ALPHA_BLEND = 2,
+    MS_DEPTH_WRITE = 3,
+    MS_DEPTH_TEST = 4,
+    MS_LIGHTING = 5,
+    MS_TEXTURING = 6,
+    MS_FOG = 7,
+    MS_LIT_MATERIAL_COLOURS = 8,
+    MS_TEXTURE_STAGE0 = 9,
+    MS_CULL = 10,
+    MS_SLOPE_SCALE_DEPTH_BIAS = 11, // float bits
+    MS_DEPTH_BIAS = 12,             // float bits
+    MS_HIGHLIGHT = 13,              // float bits
+    MS_RESERVED = 14,
+    MS_MATERIAL_COLOUR = 15,
+    MS_COUNT = 16,
+};
+
+class MOMaterial : public IContent {
+public:
+    static constexpr uint32_t kMaxTextures = 32;
+    // MurmurHash3 of "diffuse" with seed 0.
+    static constexpr uint32_t kDiffuseHash = 0x3cb4c5f6;
+
+    MOMaterial();
+    ~MOMaterial() override;
+
+    bool LoadFromResource(ResourceData& stream);
+    void Apply();
+    void Unapply();
+    Texture* GetTexture(const std::string& name) const;
+    void SetDiffuseTexture(Texture* texture);
+    void pushState();
+    // Without a pushed block nothing changes.
+    void popState();
+
+    // The float states, read and written through their bits.
+    float getFloatState(int index) const;
+    void setFloatState(int index, float value);
+    float getHighlight() const { return getFloatState(MS_HIGHLIGHT); }
+    void setHighlight(float value) { setFloatState(MS_HIGHLIGHT, value); }
+
+    static uint32_t NameHash(const std::string& name);
+
+    std::string sourceName = "default";
+    std::map<uint32_t, MaterialTexture> textures;
+    uint32_t textureCount = 0;
+    ShaderDirectX* program = nullptr;
+    std::vector<MaterialUniform> uniforms;
+    uint32_t state[MS_COUNT];
+    std::vector<std::vector<uint32_t>> savedStates;
+    float time = 0.0f;
+
+private:
+    void resetToDefaults();
+};
+
+} // namespace kel

@@ -1,0 +1,251 @@
+// make_textures: writes our procedural test and game textures (PNG, TGA, DXT DDS and a DXT cube map) into store/textures.
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+typedef std::vector<Rgba> Image; // rows top to bottom
+
+// A checker of two colours with a diagonal stripe, so orientation and sampling show in pictures.
+Image Checker(int size, int cells, Rgba a, Rgba b, uint8_t alpha = 255)
+{
+    Image image(static_cast<size_t>(size) * size);
+    const int cell = size / cells;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Rgba c = ((x / cell + y / cell) % 2) ? b : a;
+            if (x == y || x == y + 1)
+                c = Rgba{255, 255, 255, 255};
+            c.a = (x < size / 2) ? 255 : alpha;
+            image[static_cast<size_t>(y) * size + x] = c;
+        }
+    return image;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool WritePng(const std::string& path, const Image& image, int size, bool alpha)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(size);
+    png.height = static_cast<png_uint_32>(size);
+    png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes;
+    for (const Rgba& c : image) {
+        bytes.push_back(c.r);
+        bytes.push_back(c.g);
+        bytes.push_back(c.b);
+        if (alpha)
+            bytes.push_back(c.a);
+    }
+    return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// Uncompressed true-colour Targa, top-left origin, B G R (A) as the format stores them.
+bool WriteTga(const std::string& path, const Image& image, int size, bool alpha)
+{
+    std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put16(out, static_cast<uint32_t>(size));
+    Put16(out, static_cast<uint32_t>(size));
+    out.push_back(alpha ? 32 : 24);
+    out.push_back(static_cast<uint8_t>(0x20 | (alpha ? 8 : 0)));
+    for (const Rgba& c : image) {
+        out.push_back(c.b);
+        out.push_back(c.g);
+        out.push_back(c.r);
+        if (alpha)
+            out.push_back(c.a);
+    }
+    return WriteFile(path, out);
+}
+
+uint16_t To565(const Rgba& c) { return static_cast<uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3)); }
+
+// A DXT colour block: the darkest and brightest texels as end points, each texel the nearest of the four.
+void ColourBlock(std::vector<uint8_t>& out, const Rgba* texels)
+{
+    auto luma = [](const Rgba& c) { return c.r * 3 + c.g * 6 + c.b; };
+    int lo = 0, hi = 0;
+    for (int i = 1; i < 16; ++i) {
+        if (luma(texels[i]) < luma(texels[lo]))
+            lo = i;
+        if (luma(texels[i]) > luma(texels[hi]))
+            hi = i;
+    }
+    uint16_t c0 = To565(texels[hi]), c1 = To565(texels[lo]);
+    if (c0 < c1)
+        std::swap(c0, c1);
+    auto expand = [](uint16_t c) {
+        return Rgba{static_cast<uint8_t>((c >> 11) * 255 / 31), static_cast<uint8_t>(((c >> 5) & 63) * 255 / 63),
+                    static_cast<uint8_t>((c & 31) * 255 / 31), 255};
+    };
+    const Rgba e0 = expand(c0), e1 = expand(c1);
+    Rgba palette[4] = {e0, e1,
+                       Rgba{static_cast<uint8_t>((2 * e0.r + e1.r) / 3), static_cast<uint8_t>((2 * e0.g + e1.g) / 3),
+                            static_cast<uint8_t>((2 * e0.b + e1.b) / 3), 255},
+                       Rgba{static_cast<uint8_t>((e0.r + 2 * e1.r) / 3), static_cast<uint8_t>((e0.g + 2 * e1.g) / 3),
+                            static_cast<uint8_t>((e0.b + 2 * e1.b) / 3), 255}};
+    const int used = c0 == c1 ? 1 : 4;
+    uint32_t indices = 0;
+    for (int i = 0; i < 16; ++i) {
+        int best = 0, bestDistance = 1 << 30;
+        for (int p = 0; p < used; ++p) {
+            const int dr = texels[i].r - palette[p].r, dg = texels[i].g - palette[p].g, db = texels[i].b - palette[p].b;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = p;
+            }
+        }
+        indices |= static_cast<uint32_t>(best) << (2 * i);
+    }
+    Put16(out, c0);
+    Put16(out, c1);
+    Put32(out, indices);
+}
+
+// format 1, 3 or 5. DXT3 keeps 4-bit alpha; DXT5 uses the end points 255 and 0 with its eight-step ramp.
+void EncodeDxt(std::vector<uint8_t>& out, const Image& image, int size, int format)
+{
+    for (int by = 0; by < size; by += 4)
+        for (int bx = 0; bx < size; bx += 4) {
+            Rgba texels[16];
+            for (int i = 0; i < 16; ++i) {
+                const int x = std::min(bx + i % 4, size - 1), y = std::min(by + i / 4, size - 1);
+                texels[i] = image[static_cast<size_t>(y) * size + x];
+            }
+            if (format == 3) {
+                for (int i = 0; i < 16; i += 2)
+                    out.push_back(static_cast<uint8_t>((texels[i].a >> 4) | (texels[i + 1].a >> 4) << 4));
+            } else if (format == 5) {
+                out.push_back(255);
+                out.push_back(0);
+                uint64_t bits = 0;
+                for (int i = 0; i < 16; ++i) {
+                    // Codes with a0 > a1: 0 is 255, 1 is 0, 2..7 step down from 255 to 0.
+                    const int a = texels[i].a;
+                    int code = a >= 255 ? 0 : a == 0 ? 1 : 2 + (255 - a) * 6 / 256;
+                    bits |= static_cast<uint64_t>(code) << (3 * i);
+                }
+                for (int i = 0; i < 6; ++i)
+                    out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+            }
+            ColourBlock(out, texels);
+        }
+}
+
+Image Halve(const Image& image, int size)
+{
+    const int half = size / 2;
+    Image out(static_cast<size_t>(half) * half);
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            out[static_cast<size_t>(y) * half + x] = image[static_cast<size_t>(2 * y) * size + 2 * x];
+    return out;
+}
+
+std::vector<uint8_t> DdsHeader(int size, int mips, int format, bool cube)
+{
+    std::vector<uint8_t> h = {'D', 'D', 'S', ' '};
+    Put32(h, 124);
+    Put32(h, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000 | (mips > 1 ? 0x20000 : 0)); // caps, height, width, pixel format, linear size, mip count
+    Put32(h, static_cast<uint32_t>(size));
+    Put32(h, static_cast<uint32_t>(size));
+    Put32(h, static_cast<uint32_t>(((size + 3) / 4) * ((size + 3) / 4) * (format == 1 ? 8 : 16)));
+    Put32(h, 0);
+    Put32(h, static_cast<uint32_t>(mips));
+    for (int i = 0; i < 11; ++i)
+        Put32(h, 0);
+    Put32(h, 32);
+    Put32(h, 0x4); // FourCC
+    h.push_back('D');
+    h.push_back('X');
+    h.push_back('T');
+    h.push_back(static_cast<uint8_t>('0' + format));
+    for (int i = 0; i < 5; ++i)
+        Put32(h, 0);
+    Put32(h, 0x1000 | (mips > 1 ? 0x400008 : 0) | (cube ? 0x8 : 0));
+    Put32(h, cube ? 0x200 | 0xFC00 : 0);
+    Put32(h, 0);
+    Put32(h, 0);
+    Put32(h, 0);
+    return h;
+}
+
+bool WriteDds(const std::string& path, const std::vector<Image>& faces, int size, int format, int mips)
+{
+    std::vector<uint8_t> out = DdsHeader(size, mips, format, faces.size() == 6);
+    for (const Image& face : faces) {
+        Image level = face;
+        int s = size;
+        for (int m = 0; m < mips; ++m) {
+            EncodeDxt(out, level, s, format);
+            if (s > 1) {
+                level = Halve(level, s);
+                s /= 2;
+            }
+        }
+    }
+    return WriteFile(path, out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_textures <store folder>\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/textures/";
+    const Rgba red{200, 40, 40, 255}, cream{240, 220, 160, 255}, green{40, 160, 60, 255}, blue{40, 70, 200, 255},
+        brown{120, 80, 40, 255}, grey{90, 90, 90, 255};
+    bool ok = true;
+    ok &= WritePng(folder + "checker.png", Checker(64, 8, red, cream), 64, false);
+    ok &= WritePng(folder + "checker_alpha.png", Checker(64, 4, green, cream, 96), 64, true);
+    ok &= WriteTga(folder + "planks.tga", Checker(64, 4, brown, cream), 64, false);
+    ok &= WriteTga(folder + "planks_alpha.tga", Checker(64, 4, brown, blue, 128), 64, true);
+    ok &= WriteDds(folder + "stone_dxt1.dds", {Checker(64, 8, grey, cream)}, 64, 1, 7);
+    ok &= WriteDds(folder + "stone_dxt3.dds", {Checker(64, 4, blue, cream, 64)}, 64, 3, 1);
+    ok &= WriteDds(folder + "stone_dxt5.dds", {Checker(64, 4, green, red, 160)}, 64, 5, 1);
+    // Faces +X, -X, +Y, -Y, +Z, -Z, each a colour of its own.
+    const Rgba faceColours[6] = {red, Rgba{0, 200, 200, 255}, green, Rgba{200, 0, 200, 255}, blue,
+                                 Rgba{220, 200, 0, 255}};
+    std::vector<Image> faces;
+    for (const Rgba& c : faceColours)
+        faces.push_back(Checker(32, 2, c, Rgba{30, 30, 30, 255}));
+    ok &= WriteDds(folder + "sky_cube.dds", faces, 32, 1, 6);
+    if (!ok) {
+        std::fprintf(stderr, "make_textures: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
