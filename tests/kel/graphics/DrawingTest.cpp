@@ -2,11 +2,14 @@
 // the box, the billboard, the full-screen quad and vertex batches.
 #include "DrawingSupport.h"
 
+#include "core/DeviceManager.h"
 #include "graphics/Camera.h"
+#include "graphics/Texture.h"
 #include "graphics/VertexBatch.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace renderer_test;
 
@@ -254,3 +257,63 @@ TEST_F(DrawingFixture, VertexBatchDrawsWholeTrianglesAndEmpties)
     batch->flush();
     EXPECT_EQ(batch->count, 0);
 }
+
+namespace renderer_test {
+
+// Drawing into a render-target texture and back to the back buffer; a plain texture is refused.
+TEST_F(DrawingFixture, RenderTargetTextureReceivesTheDrawingUntilReset)
+{
+    start(32, 32);
+    flat2D(kBlue);
+    // Textures find their device through the device manager.
+    kel::Renderer* previous = kel::DeviceManager::instance().renderer;
+    kel::DeviceManager::instance().renderer = renderer;
+    struct Restore {
+        kel::Renderer* renderer;
+        ~Restore() { kel::DeviceManager::instance().renderer = renderer; }
+    } restore{previous};
+    std::unique_ptr<kel::Texture> target(renderer->createTexture());
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->GenTexture(16, 8, kel::TEXTURE_RENDER_TARGET));
+    renderer->setRenderTarget(target.get());
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kRed, 1.0f, 0);
+    renderer->begin2D(16, 8, -1.0f, 1.0f);
+    rectangle(0, 0, 8, 8, 0xff00ff00);
+    // The target is a float texture: four floats, red first, per texel.
+    device->EndScene();
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &surface), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 16u);
+    EXPECT_EQ(desc.Height, 8u);
+    EXPECT_EQ(desc.Format, D3DFMT_A32B32G32R32F);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(16, 8, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(surface, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto texel = [&](int x, int y) {
+        const float* row = reinterpret_cast<const float*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+        return std::vector<float>(row + 4 * x, row + 4 * x + 4);
+    };
+    EXPECT_EQ(texel(3, 4), (std::vector<float>{0.0f, 1.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(texel(12, 4), (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+    copy->UnlockRect();
+    copy->Release();
+    surface->Release();
+    device->BeginScene();
+
+    renderer->resetRenderTarget();
+    const Image back = readBack();
+    ASSERT_EQ(back.width, 32u);
+    EXPECT_EQ(back.at(20, 20), kBlue);
+
+    const uint8_t pixels[4 * 4] = {};
+    std::unique_ptr<kel::Texture> plain(renderer->createTexture());
+    ASSERT_TRUE(plain->LoadTexture2D(2, 2, 4, pixels));
+    renderer->setRenderTarget(plain.get());
+    EXPECT_EQ(readBack().width, 32u);
+}
+
+} // namespace renderer_test

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Profiler.h"
 #include "graphics/Camera.h"
+#include "graphics/Texture.h"
 #include "graphics/win32/directx9/D3DXVertexBatch.h"
 #include "graphics/win32/directx9/D3DXVertexFormat.h"
 #include "d3d9/dxerr.h"
@@ -930,7 +931,33 @@ uint32_t DirectX9SceneManager::getActiveEmitterCount()
 }
 
 // Render-target textures arrive with the texture class.
-void DirectX9SceneManager::setRenderTarget(Texture*) { notAvailable("setRenderTarget"); }
+void DirectX9SceneManager::setRenderTarget(Texture* texture)
+{
+    if (!texture || !texture->renderTarget || !device_)
+        return;
+    for (IDirect3DSurface9** surface :
+         {&targetColourSurface_, &targetDepthSurface_, &savedColourSurface_, &savedDepthSurface_}) {
+        if (*surface) {
+            (*surface)->Release();
+            *surface = nullptr;
+        }
+    }
+    if (device_->GetRenderTarget(0, &savedColourSurface_) != D3D_OK)
+        Log::instance().error("DirectX9SceneManager::setRenderTarget() could not get previous render target.\n");
+    device_->GetDepthStencilSurface(&savedDepthSurface_);
+    IDirect3DBaseTexture9* handle = texture->getHandle();
+    if (!handle || handle->GetType() != D3DRTYPE_TEXTURE ||
+        static_cast<IDirect3DTexture9*>(handle)->GetSurfaceLevel(0, &targetColourSurface_) != D3D_OK) {
+        Log::instance().warning("DirectX9SceneManager::setRenderTarget() Could not get get top level surface.\n");
+        targetColourSurface_ = nullptr;
+    }
+    device_->CreateDepthStencilSurface(texture->width, texture->height, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                       &targetDepthSurface_, nullptr);
+    if (!targetColourSurface_ || device_->SetRenderTarget(0, targetColourSurface_) != D3D_OK)
+        Log::instance().warning("DirectX9SceneManager::setRenderTarget() Could not set render target.\n");
+    if (targetDepthSurface_)
+        device_->SetDepthStencilSurface(targetDepthSurface_);
+}
 
 // ---- 2D modes ----
 
