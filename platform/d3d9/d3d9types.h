@@ -725,6 +725,32 @@ typedef struct _D3DLOCKED_RECT {
     void* pBits;
 } D3DLOCKED_RECT;
 
+typedef struct _D3DVOLUME_DESC {
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    DWORD Usage;
+    D3DPOOL Pool;
+    UINT Width;
+    UINT Height;
+    UINT Depth;
+} D3DVOLUME_DESC;
+
+typedef struct _D3DBOX {
+    UINT Left;
+    UINT Top;
+    UINT Right;
+    UINT Bottom;
+    UINT Front;
+    UINT Back;
+} D3DBOX;
+
+// Rows RowPitch bytes apart (rows of 4x4 blocks for compressed formats), slices SlicePitch bytes apart.
+typedef struct _D3DLOCKED_BOX {
+    INT RowPitch;
+    INT SlicePitch;
+    void* pBits;
+} D3DLOCKED_BOX;
+
 // ---- Drawing: primitives, vertex formats and declarations ---------------------------------------
 
 typedef enum _D3DPRIMITIVETYPE {

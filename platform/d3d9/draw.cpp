@@ -1,5 +1,6 @@
 // The device's drawing side: textures, buffers and layouts, their bindings, state application and draws.
 #include "d3d9/device.h"
+#include "d3d9/volume.h"
 
 #include <algorithm>
 #include <cstring>
@@ -193,6 +194,62 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
     if (!texture)
         return E_OUTOFMEMORY;
     *ppTexture = texture;
+    return D3D_OK;
+}
+
+HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                  IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle)
+{
+    if (!ppCubeTexture)
+        return D3DERR_INVALIDCALL;
+    *ppCubeTexture = nullptr;
+    if (pSharedHandle || EdgeLength == 0 || Pool > D3DPOOL_SCRATCH)
+        return D3DERR_INVALIDCALL;
+    const FormatInfo* info = FindFormat(Format);
+    if (!info || !(info->flags & kFormatTexture))
+        return D3DERR_INVALIDCALL;
+    const DWORD known = D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_WRITEONLY |
+                        D3DUSAGE_SOFTWAREPROCESSING;
+    if (Usage & ~known)
+        return D3DERR_INVALIDCALL;
+    if ((Usage & D3DUSAGE_RENDERTARGET) && (Pool != D3DPOOL_DEFAULT || !(info->flags & kFormatRenderTarget)))
+        return D3DERR_INVALIDCALL;
+    if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED)
+        return D3DERR_INVALIDCALL;
+    if (EdgeLength > static_cast<UINT>(adapter().maxCubeMapSize))
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    CubeTexture* texture = CubeTexture::Create(this, EdgeLength, Levels, Usage, *info, Pool);
+    if (!texture)
+        return E_OUTOFMEMORY;
+    *ppCubeTexture = texture;
+    return D3D_OK;
+}
+
+// Volume textures are never render targets and have no automatic mipmaps, as in Direct3D.
+HRESULT Device::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                    D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE* pSharedHandle)
+{
+    if (!ppVolumeTexture)
+        return D3DERR_INVALIDCALL;
+    *ppVolumeTexture = nullptr;
+    if (pSharedHandle || Width == 0 || Height == 0 || Depth == 0 || Pool > D3DPOOL_SCRATCH)
+        return D3DERR_INVALIDCALL;
+    const FormatInfo* info = FindFormat(Format);
+    if (!info || !(info->flags & kFormatTexture))
+        return D3DERR_INVALIDCALL;
+    if (Usage & ~(D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING))
+        return D3DERR_INVALIDCALL;
+    if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED)
+        return D3DERR_INVALIDCALL;
+    const UINT maxSize = static_cast<UINT>(adapter().max3DTextureSize);
+    if (Width > maxSize || Height > maxSize || Depth > maxSize)
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    VolumeTexture* texture = VolumeTexture::Create(this, Width, Height, Depth, Levels, Usage, *info, Pool);
+    if (!texture)
+        return E_OUTOFMEMORY;
+    *ppVolumeTexture = texture;
     return D3D_OK;
 }
 

@@ -1,5 +1,7 @@
-// The table of supported pixel formats and their OpenGL equivalents.
+// The table of supported pixel formats and their OpenGL equivalents; decoding of DXT blocks.
 #include "d3d9/format.h"
+
+#include <cstring>
 
 namespace d3d9 {
 namespace {
@@ -82,6 +84,90 @@ size_t RowPitch(const FormatInfo& info, uint32_t width)
 uint32_t RowCount(const FormatInfo& info, uint32_t height)
 {
     return (info.flags & kFormatCompressed) ? (height + 3) / 4 : height;
+}
+
+namespace {
+
+uint16_t Word(const BYTE* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// A 5:6:5 colour widened to 8 bits per channel by repeating its top bits; B, G, R order.
+void Expand565(uint16_t c, int out[3])
+{
+    const int r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+    out[0] = b << 3 | b >> 2;
+    out[1] = g << 2 | g >> 4;
+    out[2] = r << 3 | r >> 2;
+}
+
+// The colour half of a block: four B, G, R, A entries and 2-bit indices; DXT1 alone has the
+// three-colour mode with transparent black.
+void ColorBlock(const BYTE* block, bool dxt1, BYTE palette[4][4])
+{
+    const uint16_t c0 = Word(block), c1 = Word(block + 2);
+    int a[3], b[3];
+    Expand565(c0, a);
+    Expand565(c1, b);
+    const bool four = !dxt1 || c0 > c1;
+    for (int i = 0; i < 3; ++i) {
+        palette[0][i] = static_cast<BYTE>(a[i]);
+        palette[1][i] = static_cast<BYTE>(b[i]);
+        palette[2][i] = static_cast<BYTE>(four ? (2 * a[i] + b[i]) / 3 : (a[i] + b[i]) / 2);
+        palette[3][i] = static_cast<BYTE>(four ? (a[i] + 2 * b[i]) / 3 : 0);
+    }
+    palette[0][3] = palette[1][3] = palette[2][3] = 0xFF;
+    palette[3][3] = four ? 0xFF : 0;
+}
+
+} // namespace
+
+void DecodeBlocks(const FormatInfo& info, const BYTE* blocks, uint32_t width, uint32_t height, BYTE* texels)
+{
+    const bool dxt1 = info.blockBytes == 8;
+    const bool explicitAlpha = info.format == D3DFMT_DXT2 || info.format == D3DFMT_DXT3;
+    const size_t pitch = RowPitch(info, width);
+    for (uint32_t by = 0; by < (height + 3) / 4; ++by) {
+        for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx) {
+            const BYTE* block = blocks + by * pitch + static_cast<size_t>(bx) * info.blockBytes;
+            const BYTE* color = dxt1 ? block : block + 8;
+            BYTE palette[4][4];
+            ColorBlock(color, dxt1, palette);
+            uint32_t indices;
+            std::memcpy(&indices, color + 4, 4);
+            BYTE alphas[8] = {};
+            uint64_t alphaBits = 0;
+            if (!dxt1 && !explicitAlpha) {
+                const int a0 = block[0], a1 = block[1];
+                alphas[0] = static_cast<BYTE>(a0);
+                alphas[1] = static_cast<BYTE>(a1);
+                for (int i = 1; i < 7; ++i) {
+                    if (a0 > a1)
+                        alphas[i + 1] = static_cast<BYTE>(((7 - i) * a0 + i * a1) / 7);
+                    else if (i < 5)
+                        alphas[i + 1] = static_cast<BYTE>(((5 - i) * a0 + i * a1) / 5);
+                }
+                if (a0 <= a1)
+                    alphas[7] = 0xFF; // alphas[6] stays 0
+                for (int i = 0; i < 6; ++i)
+                    alphaBits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+            }
+            for (uint32_t y = 0; y < 4; ++y) {
+                for (uint32_t x = 0; x < 4; ++x) {
+                    const uint32_t px = bx * 4 + x, py = by * 4 + y;
+                    if (px >= width || py >= height)
+                        continue;
+                    const int t = static_cast<int>(y * 4 + x);
+                    BYTE* out = texels + (static_cast<size_t>(py) * width + px) * 4;
+                    std::memcpy(out, palette[(indices >> (2 * t)) & 3], 4);
+                    if (explicitAlpha) {
+                        const int nibble = (block[t / 2] >> (4 * (t % 2))) & 0xF;
+                        out[3] = static_cast<BYTE>(nibble * 17);
+                    } else if (!dxt1) {
+                        out[3] = alphas[(alphaBits >> (3 * t)) & 7];
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace d3d9

@@ -44,4 +44,8 @@ size_t RowPitch(const FormatInfo& info, uint32_t width);
 // Number of rows (block rows for compressed formats) of a surface.
 uint32_t RowCount(const FormatInfo& info, uint32_t height);
 
+// Decodes DXT1/2/3/4/5 blocks of a width x height image into A8R8G8B8 texels (width x height x 4 bytes),
+// for the OpenGL images that take no compressed data.
+void DecodeBlocks(const FormatInfo& info, const BYTE* blocks, uint32_t width, uint32_t height, BYTE* texels);
+
 } // namespace d3d9

@@ -14,11 +14,12 @@ Surface::Surface(Device* device, SurfaceKind kind, const D3DSURFACE_DESC& desc, 
 {
 }
 
-Surface::Surface(Texture* owner, IDirect3DTexture9* ownerInterface, UINT level, const D3DSURFACE_DESC& desc,
-                 const FormatInfo& format, bool lockable, bool keepPixels)
-    : Resource(owner->device(), D3DRTYPE_SURFACE, desc.Pool, true), kind_(SurfaceKind::TextureLevel), owner_(owner),
-      ownerInterface_(ownerInterface), level_(static_cast<GLint>(level)), keepPixels_(keepPixels), desc_(desc),
-      format_(&format), samples_(0), lockable_(lockable)
+Surface::Surface(TextureBase* owner, UINT level, UINT layer, const D3DSURFACE_DESC& desc, const FormatInfo& format,
+                 bool lockable, bool keepPixels)
+    : Resource(owner->resource().device(), D3DRTYPE_SURFACE, desc.Pool, true), kind_(SurfaceKind::TextureLevel),
+      owner_(owner), ownerInterface_(owner->baseInterface()), level_(static_cast<GLint>(level)),
+      layer_(static_cast<GLint>(layer)), layered_(owner->glTarget() == GL_TEXTURE_CUBE_MAP), keepPixels_(keepPixels),
+      desc_(desc), format_(&format), samples_(0), lockable_(lockable)
 {
 }
 
@@ -29,14 +30,14 @@ ULONG Surface::Release() { return owner_ ? ownerInterface_->Release() : release(
 void Surface::bind()
 {
     if (owner_)
-        owner_->bind();
+        owner_->resource().bind();
     else
         ResourceBase::bind();
 }
 void Surface::unbind()
 {
     if (owner_)
-        owner_->unbind();
+        owner_->resource().unbind();
     else
         ResourceBase::unbind();
 }
@@ -205,10 +206,14 @@ void Surface::upload(const RECT& rect)
     if (cpu_.size() != byteSize())
         return;
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    const GLsizei w = static_cast<GLsizei>(desc_.Width), h = static_cast<GLsizei>(desc_.Height);
     if (format_->flags & kFormatCompressed) {
-        glCompressedTextureSubImage2D(texture_, level_, 0, 0, static_cast<GLsizei>(desc_.Width),
-                                      static_cast<GLsizei>(desc_.Height), format_->internalFormat,
-                                      static_cast<GLsizei>(cpu_.size()), cpu_.data());
+        if (layered_)
+            glCompressedTextureSubImage3D(texture_, level_, 0, 0, layer_, w, h, 1, format_->internalFormat,
+                                          static_cast<GLsizei>(cpu_.size()), cpu_.data());
+        else
+            glCompressedTextureSubImage2D(texture_, level_, 0, 0, w, h, format_->internalFormat,
+                                          static_cast<GLsizei>(cpu_.size()), cpu_.data());
         return;
     }
     // With the row length set to the width, OpenGL's 4-byte row alignment gives exactly our pitch.
@@ -216,8 +221,12 @@ void Surface::upload(const RECT& rect)
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(desc_.Width));
     const BYTE* first = cpu_.data() + static_cast<size_t>(rect.top) * pitch() +
                         static_cast<size_t>(rect.left) * format_->bytesPerPixel;
-    glTextureSubImage2D(texture_, level_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                        format_->transferFormat, format_->transferType, first);
+    if (layered_)
+        glTextureSubImage3D(texture_, level_, rect.left, rect.top, layer_, rect.right - rect.left,
+                            rect.bottom - rect.top, 1, format_->transferFormat, format_->transferType, first);
+    else
+        glTextureSubImage2D(texture_, level_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                            format_->transferFormat, format_->transferType, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
@@ -227,13 +236,16 @@ void Surface::readPixels(const RECT& rect, BYTE* out, size_t outSize)
         return;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     if (format_->flags & kFormatCompressed) {
-        glGetCompressedTextureImage(texture_, level_, static_cast<GLsizei>(outSize), out);
+        // The whole face or level: compressed locks only read back whole images.
+        glGetCompressedTextureSubImage(texture_, level_, 0, 0, layer_, static_cast<GLsizei>(desc_.Width),
+                                       static_cast<GLsizei>(desc_.Height), 1, static_cast<GLsizei>(outSize), out);
         return;
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(desc_.Width));
-    glGetTextureSubImage(texture_, level_, rect.left, rect.top, 0, rect.right - rect.left, rect.bottom - rect.top, 1,
-                         format_->transferFormat, format_->transferType, static_cast<GLsizei>(outSize), out);
+    glGetTextureSubImage(texture_, level_, rect.left, rect.top, layer_, rect.right - rect.left,
+                         rect.bottom - rect.top, 1, format_->transferFormat, format_->transferType,
+                         static_cast<GLsizei>(outSize), out);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
@@ -247,6 +259,8 @@ void Surface::attach(GLuint framebuffer, GLenum colorAttachment)
     const GLenum point = isDepthStencil() ? depthAttachment() : colorAttachment;
     if (renderbuffer_)
         glNamedFramebufferRenderbuffer(framebuffer, point, GL_RENDERBUFFER, renderbuffer_);
+    else if (layered_)
+        glNamedFramebufferTextureLayer(framebuffer, point, texture_, level_, layer_);
     else
         glNamedFramebufferTexture(framebuffer, point, texture_, level_);
 }

@@ -11,21 +11,23 @@ namespace d3d9 {
 
 enum class SurfaceKind { BackBuffer, AutoDepthStencil, RenderTarget, DepthStencil, OffscreenPlain, TextureLevel };
 
-class Texture;
+class TextureBase;
 
 // A surface lives in OpenGL (a texture, or a renderbuffer when multisampled) unless it is in the
 // system-memory or scratch pool, where its pixels are only the CPU copy. OpenGL storage is made on
 // the device's thread at first use, so a surface may be created and locked on any thread before
 // then; the CPU copy holds its pixels until the storage exists. Rows are stored top to bottom in
 // OpenGL as in memory, so no transfer ever flips. A texture's level is a surface whose storage is one
-// level of its texture's OpenGL texture and whose references and bindings are its texture's.
+// level (and, for a cube face, one layer) of its texture's OpenGL texture and whose references and
+// bindings are its texture's.
 class Surface final : public Resource<IDirect3DSurface9> {
 public:
     Surface(Device* device, SurfaceKind kind, const D3DSURFACE_DESC& desc, const FormatInfo& format, int samples,
             bool lockable);
-    // A level of a texture; keepPixels keeps the memory copy after upload (managed and dynamic textures).
-    Surface(Texture* owner, IDirect3DTexture9* ownerInterface, UINT level, const D3DSURFACE_DESC& desc,
-            const FormatInfo& format, bool lockable, bool keepPixels);
+    // A level of a texture (layer: the cube face); keepPixels keeps the memory copy after upload
+    // (managed and dynamic textures).
+    Surface(TextureBase* owner, UINT level, UINT layer, const D3DSURFACE_DESC& desc, const FormatInfo& format,
+            bool lockable, bool keepPixels);
     ~Surface() override;
 
     ULONG AddRef() override;
@@ -67,7 +69,7 @@ public:
     void redefine(const D3DSURFACE_DESC& desc, const FormatInfo& format, int samples, bool lockable);
     // For a texture level: the texture's OpenGL storage, made by the texture.
     void adoptStorage(GLuint texture) { texture_ = texture; }
-    Texture* owner() const { return owner_; }
+    TextureBase* owner() const { return owner_; }
 
 private:
     bool canLock() const;
@@ -75,9 +77,11 @@ private:
     void upload(const RECT& rect);
 
     const SurfaceKind kind_;
-    Texture* const owner_ = nullptr;
-    IDirect3DTexture9* const ownerInterface_ = nullptr;
+    TextureBase* const owner_ = nullptr;
+    IDirect3DBaseTexture9* const ownerInterface_ = nullptr;
     const GLint level_ = 0;
+    const GLint layer_ = 0;
+    const bool layered_ = false; // a cube face: transfers address it as a layer of a 3D image
     const bool keepPixels_ = false;
     D3DSURFACE_DESC desc_;
     const FormatInfo* format_;

@@ -7,22 +7,19 @@
 #include <mutex>
 
 namespace d3d9 {
-namespace {
 
-UINT FullChain(UINT width, UINT height)
+UINT FullMipChain(UINT largest)
 {
     UINT levels = 1;
-    for (UINT size = std::max(width, height); size > 1; size /= 2)
+    for (UINT size = largest; size > 1; size /= 2)
         ++levels;
     return levels;
 }
 
-} // namespace
-
 Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format,
                          D3DPOOL pool)
 {
-    const UINT chain = FullChain(width, height);
+    const UINT chain = FullMipChain(std::max(width, height));
     const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     UINT visible = levels == 0 ? chain : std::min(levels, chain);
     if (autoGen)
@@ -37,7 +34,7 @@ Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, D
         for (UINT i = 0; i < visible; ++i) {
             const D3DSURFACE_DESC desc = {format.format, D3DRTYPE_SURFACE, usage, pool, D3DMULTISAMPLE_NONE, 0,
                                           std::max(1u, width >> i), std::max(1u, height >> i)};
-            texture->levels_.push_back(new Surface(texture, texture, i, desc, format, lockable, keep));
+            texture->levels_.push_back(new Surface(texture, i, 0, desc, format, lockable, keep));
             if ((pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH) && !texture->levels_.back()->allocateCpu())
                 throw std::bad_alloc();
         }

@@ -1,4 +1,4 @@
-// IDirect3DTexture9 (2D textures with their level surfaces) and what the device needs of any texture kind.
+// 2D and cube textures (made of level surfaces) and what the device needs of any texture kind.
 #pragma once
 
 #include "d3d9/format.h"
@@ -11,7 +11,7 @@ namespace d3d9 {
 
 class Surface;
 
-// The device's view of a texture of any kind (2D now; cube and volume textures join it).
+// The device's view of a texture of any kind (2D, cube, volume).
 class TextureBase {
 public:
     virtual ~TextureBase() = default;
@@ -22,7 +22,14 @@ public:
     virtual GLenum glTarget() const = 0;
     // On the device's thread: the OpenGL texture with every level's pixels in it.
     virtual GLuint glTexture() = 0;
+    // For level surfaces, on the device's thread: makes the OpenGL storage (all levels) when it does not exist yet.
+    virtual void ensureStorage() = 0;
+    // A level changed in OpenGL or memory: automatic mipmaps are due again.
+    virtual void levelChanged(UINT level) = 0;
 };
+
+// Levels as Direct3D counts them for a largest extent: down to 1.
+UINT FullMipChain(UINT largest);
 
 // Levels are surfaces owned by the texture; their references and bindings are the texture's. A
 // managed or dynamic texture keeps its pixels in memory too, so any thread may lock it at any time.
@@ -51,10 +58,8 @@ public:
     BYTE samplerDims() const override { return 2; }
     GLenum glTarget() const override { return GL_TEXTURE_2D; }
     GLuint glTexture() override;
-    // Makes the OpenGL storage (all levels) when it does not exist yet; for the level surfaces.
-    void ensureStorage();
-    // A level changed in OpenGL or memory: automatic mipmaps are due again.
-    void levelChanged(UINT level);
+    void ensureStorage() override;
+    void levelChanged(UINT level) override;
 
 private:
     Texture(Device* device, DWORD usage, const FormatInfo& format, D3DPOOL pool);
@@ -63,6 +68,52 @@ private:
     const FormatInfo* format_;
     std::vector<Surface*> levels_;
     UINT glLevels_ = 1; // with automatic mipmaps OpenGL holds the whole chain behind one visible level
+    GLuint texture_ = 0;
+    DWORD lod_ = 0;
+    D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;
+    bool mipmapsDue_ = false;
+};
+
+// Six faces of levels, stored as faces x levels surfaces (face-major); OpenGL holds them as one cube map
+// whose faces are the layers of a 3D image, in Direct3D's face order.
+class CubeTexture final : public Resource<IDirect3DCubeTexture9>, public TextureBase {
+public:
+    static CubeTexture* Create(Device* device, UINT edge, UINT levels, DWORD usage, const FormatInfo& format,
+                               D3DPOOL pool);
+    ~CubeTexture() override;
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    DWORD SetLOD(DWORD LODNew) override;
+    DWORD GetLOD() override;
+    DWORD GetLevelCount() override;
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType) override;
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
+    void GenerateMipSubLevels() override;
+    HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
+                     DWORD Flags) override;
+    HRESULT UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override;
+    HRESULT AddDirtyRect(D3DCUBEMAP_FACES FaceType, const RECT* pDirtyRect) override;
+
+    ResourceBase& resource() override { return *this; }
+    IDirect3DBaseTexture9* baseInterface() override { return this; }
+    BYTE samplerDims() const override { return 4; }
+    GLenum glTarget() const override { return GL_TEXTURE_CUBE_MAP; }
+    GLuint glTexture() override;
+    void ensureStorage() override;
+    void levelChanged(UINT level) override;
+
+private:
+    CubeTexture(Device* device, DWORD usage, const FormatInfo& format, D3DPOOL pool);
+    // Null for a face or level out of range.
+    Surface* Level(D3DCUBEMAP_FACES face, UINT level) const;
+
+    DWORD usage_;
+    const FormatInfo* format_;
+    UINT levelCount_ = 0;
+    std::vector<Surface*> surfaces_;
+    UINT glLevels_ = 1;
     GLuint texture_ = 0;
     DWORD lod_ = 0;
     D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;

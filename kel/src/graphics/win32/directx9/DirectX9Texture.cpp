@@ -15,10 +15,6 @@
 #include "resource/ImageLoaders.h"
 #include "resource/ResourceData.h"
 
-// The layer's cube and volume interfaces arrive with its third stage; until then those loaders refuse.
-#ifndef KEL_HAVE_D3D9_VOLUME_TEXTURES
-#define KEL_HAVE_D3D9_VOLUME_TEXTURES 0
-#endif
 
 namespace kel {
 
@@ -143,12 +139,10 @@ void DirectX9Texture::releaseObject(IUnknown*& object)
 
 DirectX9Texture::~DirectX9Texture()
 {
-#if KEL_HAVE_D3D9_VOLUME_TEXTURES
     IUnknown* cube = cubeTexture_;
     releaseObject(cube);
     IUnknown* volume = volumeTexture_;
     releaseObject(volume);
-#endif
     IUnknown* plain = texture_;
     releaseObject(plain);
     cubeTexture_ = nullptr;
@@ -352,7 +346,6 @@ bool DirectX9Texture::LoadTexture3D(ResourceData& resource)
         return false;
     DdsVolumeData dds;
     const bool read = ReadDdsVolume(resource, dds) && !dds.cube;
-#if KEL_HAVE_D3D9_VOLUME_TEXTURES
     IDirect3DDevice9* device = CurrentDevice();
     DWORD usage = Extended() ? D3DUSAGE_DYNAMIC : 0;
     D3DPOOL pool = Extended() ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
@@ -370,11 +363,6 @@ bool DirectX9Texture::LoadTexture3D(ResourceData& resource)
         volumeTexture_->UnlockBox(level);
     }
     return true;
-#else
-    (void)read;
-    Log::instance().warning("DirectX9Texture::LoadCubeMap() Failed to load texture from memory\n");
-    return false;
-#endif
 }
 
 bool DirectX9Texture::LoadCubeMap(ResourceData& resource)
@@ -385,7 +373,6 @@ bool DirectX9Texture::LoadCubeMap(ResourceData& resource)
     DdsVolumeData dds;
     // Only files marked as cube maps, with square faces, are taken.
     const bool read = ReadDdsVolume(resource, dds) && dds.cube && dds.width == dds.height;
-#if KEL_HAVE_D3D9_VOLUME_TEXTURES
     IDirect3DDevice9* device = CurrentDevice();
     DWORD usage = Extended() ? D3DUSAGE_DYNAMIC : 0;
     D3DPOOL pool = Extended() ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
@@ -408,11 +395,6 @@ bool DirectX9Texture::LoadCubeMap(ResourceData& resource)
         }
     }
     return true;
-#else
-    (void)read;
-    Log::instance().warning("DirectX9Texture::LoadCubeMap() Failed to load texture from memory\n");
-    return false;
-#endif
 }
 
 void DirectX9Texture::bind(uint32_t stage)
@@ -509,16 +491,10 @@ IDirect3DBaseTexture9* DirectX9Texture::getHandle()
     case TEXTURE_2D:
     case TEXTURE_RENDER_TARGET:
         return texture_;
-#if KEL_HAVE_D3D9_VOLUME_TEXTURES
     case TEXTURE_VOLUME:
         return volumeTexture_;
     case TEXTURE_CUBE:
         return cubeTexture_;
-#else
-    case TEXTURE_VOLUME:
-    case TEXTURE_CUBE:
-        return nullptr;
-#endif
     default:
         Log::instance().warning("DirectX9Texture::getHandle() Unknown texture type. Result is NULL\n");
         return nullptr;
