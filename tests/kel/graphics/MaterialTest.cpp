@@ -205,8 +205,9 @@ TEST_F(MaterialTest, ApplySendsStatesTextureFactorAndDiffuse)
         material.Apply();
         // A factor is added to the texture colour; none leaves the plain modulation.
         EXPECT_EQ(stageState(D3DTSS_COLOROP), static_cast<DWORD>(f.factor ? D3DTOP_ADD : D3DTOP_MODULATE));
-        if (f.factor)
+        if (f.factor) {
             EXPECT_EQ(deviceState(D3DRS_TEXTUREFACTOR), f.factor);
+        }
     }
     EXPECT_EQ(renderer->getRenderState(kel::RS_ALPHA_BLEND), 1u);
     EXPECT_EQ(renderer->getRenderState(kel::RS_ALPHA_TEST), 1u);
