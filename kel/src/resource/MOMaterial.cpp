@@ -25,6 +25,9 @@ namespace kel {
 
 namespace {
 
+// Longer than any UTF-8 sequence.
+constexpr size_t kUtf8Padding = 8;
+
 Renderer* CurrentRenderer() { return DeviceManager::instance().renderer; }
 
 uint32_t FloatBits(float value)
@@ -102,9 +105,13 @@ bool MOMaterial::LoadFromResource(ResourceData& stream)
         return false;
     }
     const char* text = stream.data();
+    // TinyXML steps over a UTF-8 sequence by its lead byte's length, also past the text's end: a few zeros
+    // behind the text keep a truncated sequence's reads inside the copy. TinyXML stops at the first zero anyway.
+    std::string padded(text ? text : "");
+    padded.append(kUtf8Padding, '\0');
     TiXmlDocument document;
     TiXmlBase::SetCondenseWhiteSpace(true);
-    document.Parse(text ? text : "", nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error()) {
         log.error("MOMaterial::LoadFromResource() Can't load material from file %s. XML parsing error(%d): %s\n",
                   stream.GetName(), document.ErrorRow(), document.ErrorDesc());

@@ -441,8 +441,12 @@ TiXmlElement* ResourceData::GetXML()
             xmlFailed_ = true;
             return nullptr;
         }
+        // TinyXML steps over a UTF-8 sequence by its lead byte's length, also past the text's end: a few
+        // zeros behind a copy keep a truncated sequence's reads inside it.
+        std::string padded(text ? text : "");
+        padded.append(8, '\0');
         document_ = new TiXmlDocument();
-        document_->Parse(text ? text : "", nullptr, TIXML_ENCODING_UNKNOWN);
+        document_->Parse(padded.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
         if (document_->Error()) {
             Log::instance().error("%s:%i %s\n", name.c_str(), document_->ErrorRow(), document_->ErrorDesc());
             xmlFailed_ = true;
