@@ -355,6 +355,8 @@ bool DirectX9Texture::LoadTexture3D(ResourceData& resource)
         Log::instance().warning("DirectX9Texture::LoadCubeMap() Failed to load texture from memory\n");
         return false;
     }
+    width = dds.width;
+    height = dds.height;
     for (uint32_t level = 0; level < dds.mipCount; ++level) {
         D3DLOCKED_BOX box;
         if (FAILED(volumeTexture_->LockBox(level, &box, nullptr, 0)))
