@@ -4,6 +4,8 @@
 #include "core/DeviceManager.h"
 #include "core/Log.h"
 #include "core/Timer.h"
+#include "graphics/MPManager.h"
+#include "graphics/win32/directx9/MPDeviceWrap.h"
 #include "gui/ControlFactory.h"
 #include "gui/MenuManager.h"
 #include "profile/ProfileManager.h"
@@ -14,6 +16,7 @@
 #include "ui/GoalsPanel.h"
 #include "ui/Popup.h"
 #include "ui/UserMenuManager.h"
+#include "particles/kit.h"
 #include "win32/crt.h"
 
 #include <cstdlib>
@@ -87,7 +90,22 @@ std::string LanguageFromLocaleIni(const std::string& content)
 
 void onDeviceInit()
 {
-    // The particle device and manager join here with the particle adapter.
+    // The particle device lives for the process; it registers itself as the kit's drawing device.
+    static kel::MP_Device_WRAP* particleDevice = nullptr;
+    if (!particleDevice) {
+        particleDevice = new kel::MP_Device_WRAP(kel::DeviceManager::instance());
+        particleDevice->Create();
+    }
+    kel::MP_Manager& particles = kel::MP_Manager::instance();
+    particles.Initialize(1.0f, 0.1f);
+    kel::ResourceData* effects = kel::ContentManager::instance().FindResource("store/particles/default.ptc");
+    if (const char* bytes = effects->data())
+        particles.LoadAllEmitters(bytes, static_cast<size_t>(effects->GetSize()));
+    particles.RefreshAtlas();
+    particles.RefreshAtlas();
+    pkit::CloseAllFiles();
+    particles.StopAll();
+    delete effects;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     kel::Timer::instance().start(kel::Timer::CLOCK_GAME);
     ScreenManager = new UserMenuManager;

@@ -10,10 +10,13 @@
 #include "core/Log.h"
 #include "core/Profiler.h"
 #include "graphics/Camera.h"
+#include "graphics/MPEmitter.h"
+#include "graphics/MPManager.h"
 #include "graphics/Texture.h"
 #include "graphics/win32/directx9/D3DXVertexBatch.h"
 #include "graphics/win32/directx9/D3DXVertexFormat.h"
 #include "d3d9/dxerr.h"
+#include "particles/kit.h"
 #include "resource/ContentManager.h"
 #include "resource/ResourceData.h"
 #include "win32/crt.h"
@@ -910,24 +913,36 @@ float DirectX9SceneManager::ramTest()
     return total / 5.0f;
 }
 
-// ---- Particles: their drawing side arrives with the particle adapter ----
+// ---- Particles: the particle manager updates and draws them through its device ----
 
 void DirectX9SceneManager::renderParticles()
 {
-    if (particlesEnabled_)
-        notAvailable("renderParticles");
+    if (!particlesEnabled_)
+        return;
+    Matrix4f view;
+    getMatrix(MATRIX_VIEW, &view);
+    pkit::SetViewMatrix(view.m);
+    MP_Manager& particles = MP_Manager::instance();
+    particles.UpdateByTimer();
+    particles.RenderAll();
 }
 
 uint32_t DirectX9SceneManager::getEmitterCount()
 {
-    notAvailable("getEmitterCount");
-    return 0;
+    return static_cast<uint32_t>(MP_Manager::instance().GetEmitterCount());
 }
 
 uint32_t DirectX9SceneManager::getActiveEmitterCount()
 {
-    notAvailable("getActiveEmitterCount");
-    return 0;
+    MP_Manager& particles = MP_Manager::instance();
+    uint32_t active = 0;
+    for (int32_t handle = particles.GetFirstEmitter(); handle != 0; handle = particles.GetNextEmitter(handle))
+        if (MP_Emitter* emitter = particles.GetEmitter(handle)) {
+            const int32_t state = emitter->GetState();
+            if (state == MP_Emitter::STATE_PLAYING || state == MP_Emitter::STATE_INTERRUPTED)
+                ++active;
+        }
+    return active;
 }
 
 // Render-target textures arrive with the texture class.

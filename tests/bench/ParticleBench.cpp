@@ -1,0 +1,159 @@
+// The particle pass's cost per frame: 50 emitters with 10,000 live particles in all, updated and drawn (llvmpipe).
+#include "core/DeviceManager.h"
+#include "graphics/MPEmitter.h"
+#include "graphics/MPManager.h"
+#include "graphics/win32/directx9/DirectX9SceneManager.h"
+#include "graphics/win32/directx9/MPDeviceWrap.h"
+#include "particles/kit.h"
+#include "particles/ptc_format.h"
+#include "particles/ptc_text.h"
+#include "win32/display.h"
+#include "win32/windows_ui.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 256;
+constexpr int kEmitters = 50;
+
+// 200 particles each, born at once and living past the run, so the count stays at 10,000.
+const char* kEffect = R"(
+emitter cloud
+    duration 600000
+    fixedstep no
+    layer
+        intense yes
+        max 200
+        burst 200
+        life 60000 60000
+        area 0.8 0.8 0.8
+        direction 0 1 0
+        spread 180
+        speed 0.01 0.05
+        size 0.05 0.05
+        colour 40ffc080 40ff8040
+    end
+end
+)";
+
+LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class BenchRenderer : public kel::DirectX9SceneManager {
+public:
+    using DirectX9SceneManager::DirectX9SceneManager;
+    unsigned processorCount() override { return 1; }
+};
+
+struct ParticleScene {
+    kel::DeviceManager manager;
+    std::unique_ptr<BenchRenderer> renderer;
+    std::unique_ptr<kel::MP_Device_WRAP> particles;
+    kel::Renderer* previousRenderer = nullptr;
+    bool ok = false;
+
+    ParticleScene()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        platform::SetFakeDisplayModes({{1920, 1080}}, 1920, 1080);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &BenchWindowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "ParticleBench";
+        RegisterClassA(&wc);
+        manager.width = kSize;
+        manager.height = kSize;
+        manager.window = CreateWindowExA(0, "ParticleBench", "bench", WS_CAPTION, 0, 0, kSize, kSize, nullptr,
+                                         nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!manager.window)
+            return;
+        renderer = std::make_unique<BenchRenderer>(&manager);
+        manager.renderer = renderer.get();
+        if (!renderer->createDirect3D() || !renderer->onApplicationInit())
+            return;
+        previousRenderer = kel::DeviceManager::instance().renderer;
+        kel::DeviceManager::instance().renderer = renderer.get();
+        particles = std::make_unique<kel::MP_Device_WRAP>(manager);
+        particles->Create();
+
+        pkit::PtcSource source;
+        std::string error;
+        std::vector<uint8_t> bytes;
+        if (!pkit::CompilePtcText(kEffect, source, error) || !pkit::WritePtc(source.file, bytes, error))
+            return;
+        kel::MP_Manager& mp = kel::MP_Manager::instance();
+        mp.Clear();
+        mp.Initialize(1.0f, 0.1f);
+        if (!mp.LoadAllEmitters(bytes.data(), bytes.size()))
+            return;
+        mp.RefreshAtlas();
+        mp.StopAll();
+        const int32_t prototype = mp.GetEmitterByName("cloud")->GetHandle();
+        for (int i = 0; i < kEmitters; ++i) {
+            kel::MP_Emitter* emitter = mp.GetEmitter(mp.DuplicateEmitter(prototype));
+            emitter->SetState(kel::MP_Emitter::STATE_PLAYING);
+            const float at[3] = {float(i % 10) * 0.2f - 0.9f, float(i / 10) * 0.35f - 0.8f, 0.5f};
+            emitter->SetPosition(at);
+        }
+        // One whole tick of the fixed step gives birth to the bursts.
+        mp.UpdateAll(20.0);
+        int32_t live = 0;
+        for (int32_t h = mp.GetFirstEmitter(); h; h = mp.GetNextEmitter(h))
+            live += pkit::ParticleCount(h);
+        ok = live == kEmitters * 200;
+    }
+
+    ~ParticleScene()
+    {
+        kel::MP_Manager::instance().Clear();
+        pkit::Shutdown();
+        particles.reset();
+        kel::DeviceManager::instance().renderer = previousRenderer;
+        if (renderer)
+            renderer->releaseDevice();
+        renderer.reset();
+        if (manager.window)
+            DestroyWindow(manager.window);
+        platform::SetFakeDisplayModes({}, 0, 0);
+    }
+
+    int32_t frame()
+    {
+        IDirect3DDevice9* device = renderer->getDevice();
+        device->BeginScene();
+        renderer->clear();
+        kel::MP_Manager& mp = kel::MP_Manager::instance();
+        mp.UpdateAll(16.0);
+        const int32_t drawn = mp.RenderAll();
+        device->EndScene();
+        // Reading a pixel back waits until the frame is drawn.
+        uint8_t pixel[4];
+        renderer->readBackBufferPixels(kSize / 2, kSize / 2, 1, 1, pixel);
+        benchmark::DoNotOptimize(pixel);
+        return drawn;
+    }
+};
+
+void BM_ParticleFrame50Emitters10000Particles(benchmark::State& state)
+{
+    ParticleScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("particle scene could not be made");
+        return;
+    }
+    int32_t drawn = 0;
+    for (auto _ : state)
+        drawn = scene.frame();
+    state.counters["particles"] = drawn;
+}
+BENCHMARK(BM_ParticleFrame50Emitters10000Particles)->Unit(benchmark::kMillisecond);
+
+} // namespace
