@@ -162,6 +162,51 @@ void Bind(T*& slot, T* object)
         old->unbind();
 }
 
+// Under the device's lock: binds an application's shader, which must be this device's (null unbinds).
+template <class T, class Interface>
+HRESULT SetShader(const Device* device, T*& slot, Interface* object)
+{
+    T* shader = nullptr;
+    if (object) {
+        shader = dynamic_cast<T*>(object);
+        if (!shader || shader->device() != device)
+            return D3DERR_INVALIDCALL;
+    }
+    Bind(slot, shader);
+    return D3D_OK;
+}
+
+// Hands out the bound shader with a reference, as in Direct3D.
+template <class T, class Interface>
+HRESULT GetShader(std::recursive_mutex& mutex, T* const& slot, Interface** out)
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    *out = slot;
+    if (slot)
+        slot->AddRef();
+    return D3D_OK;
+}
+
+constexpr DWORD kTextureUsage = D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP |
+                                D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING;
+
+// A texture's format when it can make one with this usage (within known) in this pool; else null.
+const FormatInfo* TextureFormat(D3DFORMAT format, DWORD usage, D3DPOOL pool, DWORD known)
+{
+    const FormatInfo* info = FindFormat(format);
+    if (!info || !(info->flags & kFormatTexture))
+        return nullptr;
+    if (usage & ~known)
+        return nullptr;
+    if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !(info->flags & kFormatRenderTarget)))
+        return nullptr;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
+        return nullptr;
+    return info;
+}
+
 } // namespace
 
 // ---- Resources ----------------------------------------------------------------------------------
@@ -174,16 +219,8 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
     *ppTexture = nullptr;
     if (pSharedHandle || Width == 0 || Height == 0 || Pool > D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
-    const FormatInfo* info = FindFormat(Format);
-    if (!info || !(info->flags & kFormatTexture))
-        return D3DERR_INVALIDCALL;
-    const DWORD known = D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_WRITEONLY |
-                        D3DUSAGE_SOFTWAREPROCESSING;
-    if (Usage & ~known)
-        return D3DERR_INVALIDCALL;
-    if ((Usage & D3DUSAGE_RENDERTARGET) && (Pool != D3DPOOL_DEFAULT || !(info->flags & kFormatRenderTarget)))
-        return D3DERR_INVALIDCALL;
-    if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED)
+    const FormatInfo* info = TextureFormat(Format, Usage, Pool, kTextureUsage);
+    if (!info)
         return D3DERR_INVALIDCALL;
     // Too large is refused, so callers can halve and try again.
     const UINT maxSize = static_cast<UINT>(adapter().maxTextureSize);
@@ -205,16 +242,8 @@ HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3D
     *ppCubeTexture = nullptr;
     if (pSharedHandle || EdgeLength == 0 || Pool > D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
-    const FormatInfo* info = FindFormat(Format);
-    if (!info || !(info->flags & kFormatTexture))
-        return D3DERR_INVALIDCALL;
-    const DWORD known = D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP | D3DUSAGE_WRITEONLY |
-                        D3DUSAGE_SOFTWAREPROCESSING;
-    if (Usage & ~known)
-        return D3DERR_INVALIDCALL;
-    if ((Usage & D3DUSAGE_RENDERTARGET) && (Pool != D3DPOOL_DEFAULT || !(info->flags & kFormatRenderTarget)))
-        return D3DERR_INVALIDCALL;
-    if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED)
+    const FormatInfo* info = TextureFormat(Format, Usage, Pool, kTextureUsage);
+    if (!info)
         return D3DERR_INVALIDCALL;
     if (EdgeLength > static_cast<UINT>(adapter().maxCubeMapSize))
         return D3DERR_INVALIDCALL;
@@ -235,12 +264,9 @@ HRESULT Device::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Le
     *ppVolumeTexture = nullptr;
     if (pSharedHandle || Width == 0 || Height == 0 || Depth == 0 || Pool > D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
-    const FormatInfo* info = FindFormat(Format);
-    if (!info || !(info->flags & kFormatTexture))
-        return D3DERR_INVALIDCALL;
-    if (Usage & ~(D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING))
-        return D3DERR_INVALIDCALL;
-    if ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED)
+    const FormatInfo* info =
+        TextureFormat(Format, Usage, Pool, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING);
+    if (!info)
         return D3DERR_INVALIDCALL;
     const UINT maxSize = static_cast<UINT>(adapter().max3DTextureSize);
     if (Width > maxSize || Height > maxSize || Depth > maxSize)
@@ -1037,86 +1063,47 @@ HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9*
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* pShader)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
-    VertexShader* shader = nullptr;
-    if (pShader) {
-        shader = dynamic_cast<VertexShader*>(pShader);
-        if (!shader || shader->device() != this)
-            return D3DERR_INVALIDCALL;
-    }
-    Bind(vertexShader_, shader);
-    return D3D_OK;
+    return SetShader(this, vertexShader_, pShader);
 }
 
 HRESULT Device::GetVertexShader(IDirect3DVertexShader9** ppShader)
 {
-    if (!ppShader)
-        return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    *ppShader = vertexShader_;
-    if (vertexShader_)
-        vertexShader_->AddRef();
-    return D3D_OK;
+    return GetShader(mutex_, vertexShader_, ppShader);
 }
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* pShader)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
-    PixelShader* shader = nullptr;
-    if (pShader) {
-        shader = dynamic_cast<PixelShader*>(pShader);
-        if (!shader || shader->device() != this)
-            return D3DERR_INVALIDCALL;
-    }
-    Bind(pixelShader_, shader);
-    return D3D_OK;
+    return SetShader(this, pixelShader_, pShader);
 }
 
 HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
 {
-    if (!ppShader)
-        return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    *ppShader = pixelShader_;
-    if (pixelShader_)
-        pixelShader_->AddRef();
-    return D3D_OK;
+    return GetShader(mutex_, pixelShader_, ppShader);
 }
 
-#define D3D9_CONSTANTS(Stage, prefix, floatCount)                                                              \
-    HRESULT Device::Set##Stage##ShaderConstantF(UINT start, const float* data, UINT count)                    \
+// One register file of one stage: its Set and Get pair.
+#define D3D9_REGISTERS(Stage, Kind, Type, registers, registerCount, width)                                     \
+    HRESULT Device::Set##Stage##ShaderConstant##Kind(UINT start, const Type* data, UINT count)                 \
     {                                                                                                          \
         std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
-        return SetRegisters(&prefix##Float_[0][0], floatCount, 4, start, data, count, constantsVersion_);      \
+        return SetRegisters(registers, registerCount, width, start, data, count, constantsVersion_);           \
     }                                                                                                          \
-    HRESULT Device::Get##Stage##ShaderConstantF(UINT start, float* data, UINT count)                          \
+    HRESULT Device::Get##Stage##ShaderConstant##Kind(UINT start, Type* data, UINT count)                       \
     {                                                                                                          \
         std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
-        return GetRegisters(&prefix##Float_[0][0], floatCount, 4, start, data, count);                         \
-    }                                                                                                          \
-    HRESULT Device::Set##Stage##ShaderConstantI(UINT start, const int* data, UINT count)                      \
-    {                                                                                                          \
-        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
-        return SetRegisters(&prefix##Int_[0][0], kIntConstants, 4, start, data, count, constantsVersion_);     \
-    }                                                                                                          \
-    HRESULT Device::Get##Stage##ShaderConstantI(UINT start, int* data, UINT count)                            \
-    {                                                                                                          \
-        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
-        return GetRegisters(&prefix##Int_[0][0], kIntConstants, 4, start, data, count);                        \
-    }                                                                                                          \
-    HRESULT Device::Set##Stage##ShaderConstantB(UINT start, const BOOL* data, UINT count)                     \
-    {                                                                                                          \
-        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
-        return SetRegisters(prefix##Bool_, kBoolConstants, 1, start, data, count, constantsVersion_);          \
-    }                                                                                                          \
-    HRESULT Device::Get##Stage##ShaderConstantB(UINT start, BOOL* data, UINT count)                           \
-    {                                                                                                          \
-        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
-        return GetRegisters(prefix##Bool_, kBoolConstants, 1, start, data, count);                             \
+        return GetRegisters(registers, registerCount, width, start, data, count);                              \
     }
+
+#define D3D9_CONSTANTS(Stage, prefix, floatCount)                                                              \
+    D3D9_REGISTERS(Stage, F, float, &prefix##Float_[0][0], floatCount, 4)                                      \
+    D3D9_REGISTERS(Stage, I, int, &prefix##Int_[0][0], kIntConstants, 4)                                       \
+    D3D9_REGISTERS(Stage, B, BOOL, prefix##Bool_, kBoolConstants, 1)
 
 D3D9_CONSTANTS(Vertex, vs, kVertexFloatConstants)
 D3D9_CONSTANTS(Pixel, ps, kPixelFloatConstants)
 #undef D3D9_CONSTANTS
+#undef D3D9_REGISTERS
 
 bool Device::ApplyShaderProgram()
 {

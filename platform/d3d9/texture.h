@@ -31,64 +31,87 @@ public:
 // Levels as Direct3D counts them for a largest extent: down to 1.
 UINT FullMipChain(UINT largest);
 
+// What every texture kind shares: its COM identity, level of detail and OpenGL texture. Defined in
+// texture.cpp for the three interfaces.
+template <class Interface, const GUID& kIid>
+class TextureResource : public Resource<Interface>, public TextureBase {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    // The level of detail only applies to managed textures, as in Direct3D.
+    DWORD SetLOD(DWORD LODNew) override;
+    DWORD GetLOD() override;
+
+    ResourceBase& resource() override { return *this; }
+    IDirect3DBaseTexture9* baseInterface() override { return this; }
+
+protected:
+    TextureResource(Device* device, D3DRESOURCETYPE type, const FormatInfo& format, D3DPOOL pool);
+    ~TextureResource() override;
+    // Memory-only pools never get OpenGL storage.
+    bool storageDue() const;
+
+    const FormatInfo* format_;
+    GLuint texture_ = 0;
+    DWORD lod_ = 0;
+};
+
+// 2D and cube textures: level surfaces in one OpenGL texture, with automatic mipmaps.
+template <class Interface, const GUID& kIid>
+class SurfaceTexture : public TextureResource<Interface, kIid> {
+public:
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType) override;
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
+    void GenerateMipSubLevels() override;
+
+    GLuint glTexture() override;
+    void ensureStorage() override;
+    void levelChanged(UINT level) override;
+
+protected:
+    SurfaceTexture(Device* device, D3DRESOURCETYPE type, DWORD usage, const FormatInfo& format, D3DPOOL pool);
+    ~SurfaceTexture() override;
+    // Sets the OpenGL levels for a full chain and the levels asked for (0: all); returns the visible ones.
+    UINT chooseLevels(UINT chain, UINT levels);
+    // Appends a level surface; throws std::bad_alloc when memory is short.
+    void addSurface(UINT level, UINT layer, UINT width, UINT height, bool lockable);
+
+    DWORD usage_;
+    std::vector<Surface*> surfaces_;
+    UINT glLevels_ = 1; // with automatic mipmaps OpenGL holds the whole chain behind one visible level
+    D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;
+    bool mipmapsDue_ = false;
+};
+
 // Levels are surfaces owned by the texture; their references and bindings are the texture's. A
 // managed or dynamic texture keeps its pixels in memory too, so any thread may lock it at any time.
-class Texture final : public Resource<IDirect3DTexture9>, public TextureBase {
+class Texture final : public SurfaceTexture<IDirect3DTexture9, IID_IDirect3DTexture9> {
 public:
     // Levels as Direct3D counts them (0: the whole chain); null when memory is short.
     static Texture* Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format,
                            D3DPOOL pool);
-    ~Texture() override;
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    DWORD SetLOD(DWORD LODNew) override;
-    DWORD GetLOD() override;
     DWORD GetLevelCount() override;
-    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType) override;
-    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
-    void GenerateMipSubLevels() override;
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
     HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) override;
     HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT UnlockRect(UINT Level) override;
     HRESULT AddDirtyRect(const RECT* pDirtyRect) override;
 
-    ResourceBase& resource() override { return *this; }
-    IDirect3DBaseTexture9* baseInterface() override { return this; }
     BYTE samplerDims() const override { return 2; }
     GLenum glTarget() const override { return GL_TEXTURE_2D; }
-    GLuint glTexture() override;
-    void ensureStorage() override;
-    void levelChanged(UINT level) override;
 
 private:
     Texture(Device* device, DWORD usage, const FormatInfo& format, D3DPOOL pool);
-
-    DWORD usage_;
-    const FormatInfo* format_;
-    std::vector<Surface*> levels_;
-    UINT glLevels_ = 1; // with automatic mipmaps OpenGL holds the whole chain behind one visible level
-    GLuint texture_ = 0;
-    DWORD lod_ = 0;
-    D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;
-    bool mipmapsDue_ = false;
 };
 
 // Six faces of levels, stored as faces x levels surfaces (face-major); OpenGL holds them as one cube map
 // whose faces are the layers of a 3D image, in Direct3D's face order.
-class CubeTexture final : public Resource<IDirect3DCubeTexture9>, public TextureBase {
+class CubeTexture final : public SurfaceTexture<IDirect3DCubeTexture9, IID_IDirect3DCubeTexture9> {
 public:
     static CubeTexture* Create(Device* device, UINT edge, UINT levels, DWORD usage, const FormatInfo& format,
                                D3DPOOL pool);
-    ~CubeTexture() override;
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    DWORD SetLOD(DWORD LODNew) override;
-    DWORD GetLOD() override;
     DWORD GetLevelCount() override;
-    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType) override;
-    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
-    void GenerateMipSubLevels() override;
     HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface) override;
     HRESULT LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
@@ -96,28 +119,15 @@ public:
     HRESULT UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override;
     HRESULT AddDirtyRect(D3DCUBEMAP_FACES FaceType, const RECT* pDirtyRect) override;
 
-    ResourceBase& resource() override { return *this; }
-    IDirect3DBaseTexture9* baseInterface() override { return this; }
     BYTE samplerDims() const override { return 4; }
     GLenum glTarget() const override { return GL_TEXTURE_CUBE_MAP; }
-    GLuint glTexture() override;
-    void ensureStorage() override;
-    void levelChanged(UINT level) override;
 
 private:
     CubeTexture(Device* device, DWORD usage, const FormatInfo& format, D3DPOOL pool);
     // Null for a face or level out of range.
     Surface* Level(D3DCUBEMAP_FACES face, UINT level) const;
 
-    DWORD usage_;
-    const FormatInfo* format_;
     UINT levelCount_ = 0;
-    std::vector<Surface*> surfaces_;
-    UINT glLevels_ = 1;
-    GLuint texture_ = 0;
-    DWORD lod_ = 0;
-    D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;
-    bool mipmapsDue_ = false;
 };
 
 } // namespace d3d9

@@ -148,7 +148,7 @@ VolumeTexture* VolumeTexture::Create(Device* device, UINT width, UINT height, UI
 }
 
 VolumeTexture::VolumeTexture(Device* device, const FormatInfo& format, D3DPOOL pool)
-    : Resource(device, D3DRTYPE_VOLUMETEXTURE, pool, false), format_(&format)
+    : TextureResource(device, D3DRTYPE_VOLUMETEXTURE, format, pool)
 {
 }
 
@@ -156,38 +156,6 @@ VolumeTexture::~VolumeTexture()
 {
     for (Volume* level : levels_)
         delete level;
-    if (texture_)
-        device()->deleteTextureLater(texture_);
-}
-
-HRESULT VolumeTexture::QueryInterface(REFIID riid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DBaseTexture9 ||
-        riid == IID_IDirect3DVolumeTexture9) {
-        AddRef();
-        *object = static_cast<IDirect3DVolumeTexture9*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-DWORD VolumeTexture::SetLOD(DWORD LODNew)
-{
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
-    if (pool() != D3DPOOL_MANAGED)
-        return 0;
-    const DWORD old = lod_;
-    lod_ = std::min<DWORD>(LODNew, static_cast<DWORD>(levels_.size()) - 1);
-    return old;
-}
-
-DWORD VolumeTexture::GetLOD()
-{
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
-    return pool() == D3DPOOL_MANAGED ? lod_ : 0;
 }
 
 DWORD VolumeTexture::GetLevelCount() { return static_cast<DWORD>(levels_.size()); }
@@ -243,7 +211,7 @@ HRESULT VolumeTexture::AddDirtyBox(const D3DBOX* pDirtyBox)
 
 void VolumeTexture::ensureStorage()
 {
-    if (texture_ || pool() == D3DPOOL_SYSTEMMEM || pool() == D3DPOOL_SCRATCH)
+    if (!storageDue())
         return;
     const D3DVOLUME_DESC& top = levels_[0]->desc();
     const bool blocks = (format_->flags & kFormatCompressed) != 0;

@@ -53,15 +53,12 @@ private:
     DWORD lockFlags_ = 0;
 };
 
-class VolumeTexture final : public Resource<IDirect3DVolumeTexture9>, public TextureBase {
+class VolumeTexture final : public TextureResource<IDirect3DVolumeTexture9, IID_IDirect3DVolumeTexture9> {
 public:
     static VolumeTexture* Create(Device* device, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
                                  const FormatInfo& format, D3DPOOL pool);
     ~VolumeTexture() override;
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    DWORD SetLOD(DWORD LODNew) override;
-    DWORD GetLOD() override;
     DWORD GetLevelCount() override;
     HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE FilterType) override;
     D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
@@ -72,8 +69,6 @@ public:
     HRESULT UnlockBox(UINT Level) override;
     HRESULT AddDirtyBox(const D3DBOX* pDirtyBox) override;
 
-    ResourceBase& resource() override { return *this; }
-    IDirect3DBaseTexture9* baseInterface() override { return this; }
     BYTE samplerDims() const override { return 3; }
     GLenum glTarget() const override { return GL_TEXTURE_3D; }
     GLuint glTexture() override;
@@ -83,10 +78,7 @@ public:
 private:
     VolumeTexture(Device* device, const FormatInfo& format, D3DPOOL pool);
 
-    const FormatInfo* format_;
     std::vector<Volume*> levels_;
-    GLuint texture_ = 0;
-    DWORD lod_ = 0;
 };
 
 } // namespace d3d9
