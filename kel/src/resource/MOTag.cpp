@@ -1,0 +1,141 @@
+// A named attachment point of a model, with its binary, compact and XML readers.
+#include "resource/MOTag.h"
+
+#include <tinyxml.h>
+
+#include "core/Log.h"
+#include "core/StringConvert.h"
+#include "resource/ModelRead.h"
+#include "resource/ResourceData.h"
+
+namespace kel {
+
+using namespace modelread;
+
+MOTag::MOTag()
+    : position{0, 0, 0}, rotation{0, 0, 0, 1}, scale{0, 0, 0}, parentBone(255), enabled(false), visibility(1.0f),
+      matrixDirty(true)
+{
+    MatrixIdentity4x4(matrix);
+}
+
+void MOTag::copyValuesFrom(const MOTag& other)
+{
+    position = other.position;
+    rotation = other.rotation;
+    scale = other.scale;
+    name = other.name;
+    parentBone = other.parentBone;
+    enabled = other.enabled;
+    visibility = other.visibility;
+}
+
+bool MOTag::fromXMLElement(const TiXmlElement* element)
+{
+    if (!element)
+        return false;
+    Log& log = Log::instance();
+    const char* text = element->Attribute("name");
+    name = text ? text : "";
+    if (!StringToVector3f(element->Attribute("position"), position)) {
+        log.error("MOTag::fromXMLElement() Failed to read Tag position\n");
+        return false;
+    }
+    if (!StringToQuaternionf(element->Attribute("rotation"), rotation)) {
+        log.error("MOTag::fromXMLElement() Failed to read Tag rotation\n");
+        return false;
+    }
+    if (!StringToVector3f(element->Attribute("scale"), scale)) {
+        log.error("MOTag::fromXMLElement() Failed to read Tag scale\n");
+        return false;
+    }
+    text = element->Attribute("parent_bone");
+    if (!text || !StringToUInt8(text, parentBone)) {
+        log.error("MOTag::fromXMLElement() Failed to read parent bone\n");
+        return false;
+    }
+    text = element->Attribute("enabled");
+    if (!text || !StringToBool(text, enabled)) {
+        log.error("MOTag::fromXMLElement() Failed to read enabled status\n");
+        return false;
+    }
+    text = element->Attribute("visibility");
+    if (text && !StringToFloat(text, visibility)) {
+        log.error("MOTag::fromXMLElement() Failed to read visibility status\n");
+        return false;
+    }
+    return true;
+}
+
+bool MOTag::readBinaryValues(ResourceData& res)
+{
+    Log& log = Log::instance();
+    if (!ReadF32s(res, &position.x, 3)) {
+        log.error("MOTag::fromXMLElement() Failed to read Tag position\n");
+        return false;
+    }
+    if (!ReadF32s(res, &rotation.x, 4)) {
+        log.error("MOTag::fromXMLElement() Failed to read Tag rotation\n");
+        return false;
+    }
+    if (!ReadF32s(res, &scale.x, 3)) {
+        log.error("MOTag::fromXMLElement() Failed to read Tag scale\n");
+        return false;
+    }
+    if (!res.ReadUInt8(parentBone)) {
+        log.error("MOTag::fromXMLElement() Failed to read parent bone\n");
+        return false;
+    }
+    uint8_t flag;
+    if (!res.ReadUInt8(flag)) {
+        log.error("MOTag::fromXMLElement() Failed to read enabled status\n");
+        return false;
+    }
+    enabled = flag != 0;
+    if (!ReadF32(res, visibility)) {
+        log.error("MOTag::fromXMLElement() Failed to read visibility status\n");
+        return false;
+    }
+    return true;
+}
+
+bool MOTag::fromBinary(ResourceData& res)
+{
+    int32_t length = 0;
+    bool tooLong = false;
+    if (!ReadI32(res, length) || !ReadName(res, length, name, tooLong)) {
+        Log::instance().error("MOTag::fromBinary() Tag name in '%s' is cut short\n", res.GetName());
+        return false;
+    }
+    if (tooLong)
+        Log::instance().warning("Tag name in '%s' too long. Max size is %d", res.GetName(), kNameLimit);
+    return readBinaryValues(res);
+}
+
+// Unlike the binary reader this one has no per-field messages; a record cut short still fails, so
+// a caller never mistakes a truncated file for a whole one.
+bool MOTag::fromCompactBinary(ResourceData& res)
+{
+    int16_t length = 0;
+    bool tooLong = false;
+    float values[11];
+    uint16_t parent;
+    uint8_t flag;
+    float shown;
+    if (!ReadI16(res, length) || !ReadName(res, length, name, tooLong) || !ReadHalves(res, values, 10) ||
+        !ReadU16(res, parent) || !res.ReadUInt8(flag) || !ReadHalf(res, shown)) {
+        Log::instance().error("MOTag::fromCompactBinary() Tag record in '%s' is cut short\n", res.GetName());
+        return false;
+    }
+    if (tooLong)
+        Log::instance().warning("Tag name in '%s' too long. Max size is %d", res.GetName(), kNameLimit);
+    position = {values[0], values[1], values[2]};
+    rotation = {values[3], values[4], values[5], values[6]};
+    scale = {values[7], values[8], values[9]};
+    parentBone = static_cast<uint8_t>(parent & 0xff);
+    enabled = flag != 0;
+    visibility = shown;
+    return true;
+}
+
+} // namespace kel
