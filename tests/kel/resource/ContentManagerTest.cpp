@@ -77,8 +77,8 @@ TEST_F(ContentManagerTest, KeysAndFileNames)
         EXPECT_EQ(ContentManager::MakeKey(c.name), c.key) << c.name;
     // "a" and "a.png" name one cached item.
     auto* item = new TestItem;
-    ASSERT_TRUE(cm.setObject(ContentManager::MakeKey("store/t/a"), kel::CONTENT_TEXTURE_2D, ContentEntry{0, item, ""}));
-    EXPECT_EQ(cm.getObject(kel::CONTENT_TEXTURE_2D, ContentManager::MakeKey("store/t/a.png")), item);
+    ASSERT_TRUE(cm.setObject(ContentManager::MakeKey("store/t/a"), kel::CONTENT_UNUSED_8, ContentEntry{8, item, ""}));
+    EXPECT_EQ(cm.getObject(kel::CONTENT_UNUSED_8, ContentManager::MakeKey("store/t/a.png")), item);
     EXPECT_EQ(ContentManager::FileNameOf("hero!store/models/cow.mob"), "store/models/cow.mob");
     EXPECT_EQ(ContentManager::FileNameOf("store/models/cow.mob"), "store/models/cow.mob");
 }
