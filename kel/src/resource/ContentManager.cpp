@@ -8,6 +8,8 @@
 #include "graphics/win32/directx9/DirectX9Texture.h"
 #include "resource/LocaleManager.h"
 #include "resource/MOMaterial.h"
+#include "resource/MOAnimation.h"
+#include "resource/MOModel.h"
 #include "resource/ResourceData.h"
 #include "script/Script.h"
 #include "sound/Sound.h"
@@ -144,6 +146,13 @@ ContentManager::ContentManager()
     groups_.push_back("main");
     useFileSystem = true;
     programFolder_ = GetModuleFolder();
+    // ".mobva" is tested before ".mob", which it contains.
+    preloadLoaders_.emplace_back(".mobva", [](ContentManager& m, const std::string& name) -> IContent* {
+        return m.LoadAnimation(name);
+    });
+    preloadLoaders_.emplace_back(".mob", [](ContentManager& m, const std::string& name) -> IContent* {
+        return m.LoadModel(name);
+    });
 }
 
 std::string ContentManager::MakeKey(const std::string& name)
@@ -278,6 +287,11 @@ void ContentManager::releaseObject(int type, const std::string& key, IContent* o
     // The hint arrow is shared beyond any scene; only its entry goes.
     if (key == "store/textures/ui/hints/arrow_red.")
         return;
+    // An instance shares its source's data; deleting it here would pull that data from under the source.
+    if (type == CONTENT_MODEL && static_cast<MOModel*>(object)->isInstance) {
+        Log::instance().error("Instance deletion attemption");
+        return;
+    }
     // Sounds are stopped and deleted by the manager that lists them; one it does not list is ours alone.
     if (type == CONTENT_SOUND || type == CONTENT_BANK_SOUND) {
         SoundManager* sounds = DeviceManager::instance().soundManager;
@@ -390,6 +404,67 @@ Sound* ContentManager::LoadBankSound(const std::string& name)
         return static_cast<Sound*>(cached);
     }
     return CreateRegisteredSound(*this, stream, key, CONTENT_BANK_SOUND);
+}
+
+MOModel* ContentManager::LoadModel(const std::string& name)
+{
+    ScopedLock guard(&lock_);
+    if (IContent* preloaded = takePreloaded(name))
+        return static_cast<MOModel*>(preloaded);
+    if (IContent* cached = getObject(CONTENT_MODEL, MakeKey(name)))
+        return static_cast<MOModel*>(cached);
+    std::unique_ptr<ResourceData> stream(FindResource(FileNameOf(name)));
+    auto* model = new MOModel;
+    // A model that loaded nothing is cached all the same, so the disk is not searched again.
+    model->loadFromResource(*stream);
+    const std::string key = MakeKey(stream->GetName());
+    model->setName(key.c_str());
+    if (!setObject(key, CONTENT_MODEL, ContentEntry{CONTENT_MODEL, model, ""})) {
+        delete model;
+        return static_cast<MOModel*>(getObject(CONTENT_MODEL, key));
+    }
+    return model;
+}
+
+MOAnimation* ContentManager::LoadAnimation(const std::string& name)
+{
+    ScopedLock guard(&lock_);
+    if (IContent* preloaded = takePreloaded(name))
+        return static_cast<MOAnimation*>(preloaded);
+    const std::string key = MakeKey(name);
+    if (IContent* cached = getObject(CONTENT_ANIMATION, key))
+        return static_cast<MOAnimation*>(cached);
+    std::string fileName = FileNameOf(name);
+    std::unique_ptr<ResourceData> stream(FindResource(fileName));
+    if (!stream->IsOpen()) {
+        // A per-vertex animation may be stored compact: "x.mobva" is found as "x.vobva".
+        size_t dot = fileName.find('.');
+        if (dot != std::string::npos && dot + 1 < fileName.size()) {
+            fileName[dot + 1] = 'v';
+            stream.reset(FindResource(fileName));
+        }
+    }
+    if (!stream->IsOpen() || !stream->isAnimation()) {
+        Log::instance().error("ContentManager::LoadAnimation() Can't load animation from resource '%s'\n",
+                              stream->GetName());
+        return nullptr;
+    }
+    const bool perVertex = stream->type >= RESOURCE_VOBVA;
+    MOAnimation* animation = perVertex ? static_cast<MOAnimation*>(new MOPervertexAnimation)
+                                       : static_cast<MOAnimation*>(new MOSkeletalAnimation);
+    if (!animation->LoadFromResource(*stream)) {
+        Log::instance().error("ContentManager::LoadAnimation() Animation '%s' loading failed\n", stream->GetName());
+        if (!perVertex) {
+            delete animation;
+            return nullptr;
+        }
+    }
+    animation->setName(key.c_str());
+    if (!setObject(key, CONTENT_ANIMATION, ContentEntry{CONTENT_ANIMATION, animation, ""})) {
+        delete animation;
+        return static_cast<MOAnimation*>(getObject(CONTENT_ANIMATION, key));
+    }
+    return animation;
 }
 
 void ContentManager::registerPreloadLoader(const std::string& pattern, PreloadLoader loader)

@@ -15,6 +15,8 @@ namespace kel {
 class MOMaterial;
 class ResourceData;
 class Script;
+class MOModel;
+class MOAnimation;
 class Sound;
 class Texture;
 
@@ -88,6 +90,10 @@ public:
     // Deletes the items of the top group (only those the manager may delete) and pops it.
     void PopResourceGroup();
     std::string topResourceGroup();
+
+    // Models and animations cached by key; the preload thread hands over what it loaded ahead.
+    MOModel* LoadModel(const std::string& name);
+    MOAnimation* LoadAnimation(const std::string& name);
 
     // A new script (owned by the caller, not yet run) from the cached text of the named file; null
     // when the file cannot be found.

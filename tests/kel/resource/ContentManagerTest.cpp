@@ -167,7 +167,7 @@ kel::IContent* LoadTestModel(ContentManager& manager, const std::string& name)
 {
     auto* item = new TestItem;
     item->setName(ContentManager::MakeKey(name).c_str());
-    if (!manager.setObject(ContentManager::MakeKey(name), kel::CONTENT_MODEL, ContentEntry{3, item, ""})) {
+    if (!manager.setObject(ContentManager::MakeKey(name), kel::CONTENT_MATERIAL, ContentEntry{5, item, ""})) {
         delete item;
         return nullptr;
     }
@@ -183,41 +183,44 @@ void WaitForPreload(ContentManager& cm)
 
 TEST_F(ContentManagerTest, PreloadHandsOverOnceAndGroupFreesOnce)
 {
-    cm.registerPreloadLoader(".mob", &LoadTestModel);
+    // Items of a kind of our own, so the models' own loader stays out of it.
+    cm.registerPreloadLoader(".item", &LoadTestModel);
+    Write("store/models/chicken.item", "chicken");
+    Write("store/models/cow.item", "cow");
     cm.PushResourceGroup("SceneGameBrief");
     LogCapture cap;
-    cm.Preload("store/models/chicken.mob");
-    cm.Preload("store/models/cow.mob");
+    cm.Preload("store/models/chicken.item");
+    cm.Preload("store/models/cow.item");
     cm.Preload("store/textures/a.png"); // no loader: dropped unloaded
     WaitForPreload(cm);
-    EXPECT_EQ(cap.count("To preload:store/models/chicken.mob \n"), 1);
+    EXPECT_EQ(cap.count("To preload:store/models/chicken.item \n"), 1);
 
-    kel::IContent* chicken = cm.takePreloaded("store/models/chicken.mob");
+    kel::IContent* chicken = cm.takePreloaded("store/models/chicken.item");
     ASSERT_NE(chicken, nullptr);
     EXPECT_STREQ(chicken->getName(), "store/models/chicken.");
-    EXPECT_EQ(cap.count("Get resource from preload list:store/models/chicken.mob \n"), 1);
-    EXPECT_EQ(cm.takePreloaded("store/models/chicken.mob"), nullptr);
-    EXPECT_EQ(cm.getObject(kel::CONTENT_MODEL, "store/models/chicken."), chicken);
-    EXPECT_TRUE(cm.hasObject(kel::CONTENT_MODEL, "store/models/cow."));
+    EXPECT_EQ(cap.count("Get resource from preload list:store/models/chicken.item \n"), 1);
+    EXPECT_EQ(cm.takePreloaded("store/models/chicken.item"), nullptr);
+    EXPECT_EQ(cm.getObject(kel::CONTENT_MATERIAL, "store/models/chicken."), chicken);
+    EXPECT_TRUE(cm.hasObject(kel::CONTENT_MATERIAL, "store/models/cow."));
 
     // The cow is still waiting in the hand-over list: popping frees it once, through its map entry.
     cm.PopResourceGroup();
     EXPECT_EQ(g_deleted.load(), 2);
-    EXPECT_EQ(cm.takePreloaded("store/models/cow.mob"), nullptr);
-    EXPECT_FALSE(cm.hasObject(kel::CONTENT_MODEL, "store/models/chicken."));
+    EXPECT_EQ(cm.takePreloaded("store/models/cow.item"), nullptr);
+    EXPECT_FALSE(cm.hasObject(kel::CONTENT_MATERIAL, "store/models/chicken."));
 }
 
 TEST_F(ContentManagerTest, PreloadRacesWithMainThreadRequests)
 {
-    cm.registerPreloadLoader(".mob", &LoadTestModel);
+    cm.registerPreloadLoader(".item", &LoadTestModel);
     cm.PushResourceGroup("race");
     for (int i = 0; i < 40; ++i) {
-        std::string name = "store/models/m" + std::to_string(i) + ".mob";
+        std::string name = "store/models/m" + std::to_string(i) + ".item";
         Write(name, "m");
         cm.Preload(name);
         // The main thread asks while the worker loads: each object is handed over at most once.
         if (kel::IContent* item = cm.takePreloaded(name)) {
-            EXPECT_EQ(cm.getObject(kel::CONTENT_MODEL, ContentManager::MakeKey(name)), item);
+            EXPECT_EQ(cm.getObject(kel::CONTENT_MATERIAL, ContentManager::MakeKey(name)), item);
         }
     }
     WaitForPreload(cm);
