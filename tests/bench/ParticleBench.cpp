@@ -1,4 +1,5 @@
 // The particle pass's cost per frame: 50 emitters with 10,000 live particles in all, updated and drawn (llvmpipe).
+#include "BenchRenderer.h"
 #include "core/DeviceManager.h"
 #include "graphics/MPEmitter.h"
 #include "graphics/MPManager.h"
@@ -7,12 +8,9 @@
 #include "particles/kit.h"
 #include "particles/ptc_format.h"
 #include "particles/ptc_text.h"
-#include "win32/display.h"
-#include "win32/windows_ui.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,42 +40,16 @@ emitter cloud
 end
 )";
 
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-class BenchRenderer : public kel::DirectX9SceneManager {
-public:
-    using DirectX9SceneManager::DirectX9SceneManager;
-    unsigned processorCount() override { return 1; }
-};
-
 struct ParticleScene {
     kel::DeviceManager manager;
-    std::unique_ptr<BenchRenderer> renderer;
+    std::unique_ptr<bench::BenchRenderer> renderer;
     std::unique_ptr<kel::MP_Device_WRAP> particles;
     kel::Renderer* previousRenderer = nullptr;
     bool ok = false;
 
     ParticleScene()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform::SetFakeDisplayModes({{1920, 1080}}, 1920, 1080);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &BenchWindowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "ParticleBench";
-        RegisterClassA(&wc);
-        manager.width = kSize;
-        manager.height = kSize;
-        manager.window = CreateWindowExA(0, "ParticleBench", "bench", WS_CAPTION, 0, 0, kSize, kSize, nullptr,
-                                         nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!manager.window)
-            return;
-        renderer = std::make_unique<BenchRenderer>(&manager);
-        manager.renderer = renderer.get();
-        if (!renderer->createDirect3D() || !renderer->onApplicationInit())
+        if (!bench::OpenBenchRenderer(manager, renderer, "ParticleBench", kSize))
             return;
         previousRenderer = kel::DeviceManager::instance().renderer;
         kel::DeviceManager::instance().renderer = renderer.get();

@@ -1,13 +1,11 @@
 // The renderer's cost for one frame: 1,000 indexed draws of 200 triangles, the world matrix changed
 // through the renderer's matrix stack before each, on an offscreen window (llvmpipe).
+#include "BenchRenderer.h"
 #include "core/DeviceManager.h"
 #include "graphics/win32/directx9/DirectX9SceneManager.h"
-#include "win32/display.h"
-#include "win32/windows_ui.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -25,21 +23,9 @@ struct Vertex {
     DWORD colour;
 };
 
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The renderer without multisampling, so that the frame costs what the draws cost.
-class BenchRenderer : public kel::DirectX9SceneManager {
-public:
-    using DirectX9SceneManager::DirectX9SceneManager;
-    unsigned processorCount() override { return 1; }
-};
-
 struct RendererScene {
     kel::DeviceManager manager;
-    std::unique_ptr<BenchRenderer> renderer;
+    std::unique_ptr<bench::BenchRenderer> renderer;
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;
     IDirect3DIndexBuffer9* indexBuffer = nullptr;
     bool ok = false;
@@ -47,22 +33,7 @@ struct RendererScene {
 
     RendererScene()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform::SetFakeDisplayModes({{1920, 1080}}, 1920, 1080);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &BenchWindowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "RendererBench";
-        RegisterClassA(&wc);
-        manager.width = kSize;
-        manager.height = kSize;
-        manager.window = CreateWindowExA(0, "RendererBench", "bench", WS_CAPTION, 0, 0, kSize, kSize, nullptr,
-                                         nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!manager.window)
-            return;
-        renderer = std::make_unique<BenchRenderer>(&manager);
-        manager.renderer = renderer.get();
-        if (!renderer->createDirect3D() || !renderer->onApplicationInit())
+        if (!bench::OpenBenchRenderer(manager, renderer, "RendererBench", kSize))
             return;
         makeGrid();
         renderer->setRenderState(kel::RS_LIGHTING, 0);

@@ -175,13 +175,6 @@ void OggSound::unqueueAll()
         alSourcei(source_, AL_BUFFER, 0);
 }
 
-int32_t OggSound::state()
-{
-    ALint value = AL_INITIAL;
-    alGetSourcei(source_, AL_SOURCE_STATE, &value);
-    return value;
-}
-
 void OggSound::Update()
 {
     Guard guard(lock_);
@@ -279,37 +272,5 @@ void OggSound::SetVolume(float volume)
     volume_.store(volume);
     alSourcef(source_, AL_GAIN, categoryGain() * volume);
 }
-
-void OggSound::SetPosition(float x, float y, float z)
-{
-    position_[0] = x;
-    position_[1] = y;
-    position_[2] = z;
-    alSourcefv(source_, AL_POSITION, position_);
-}
-
-void OggSound::SetVelocity(float x, float y, float z)
-{
-    velocity_[0] = x;
-    velocity_[1] = y;
-    velocity_[2] = z;
-    alSourcefv(source_, AL_VELOCITY, velocity_);
-}
-
-void OggSound::GetPosition(float& x, float& y, float& z)
-{
-    x = position_[0];
-    y = position_[1];
-    z = position_[2];
-}
-
-void OggSound::GetVelocity(float& x, float& y, float& z)
-{
-    x = velocity_[0];
-    y = velocity_[1];
-    z = velocity_[2];
-}
-
-bool OggSound::IsPlaying() { return state() == AL_PLAYING; }
 
 } // namespace kel

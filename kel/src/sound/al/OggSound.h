@@ -6,14 +6,14 @@
 #include <atomic>
 #include <string>
 
-#include "sound/Sound.h"
+#include "sound/al/SourceSound.h"
 #include "win32/sync.h"
 
 namespace kel {
 
 class ResourceData;
 
-class OggSound : public Sound {
+class OggSound : public SourceSound {
 public:
     static constexpr int kChunkSize = 65536;
 
@@ -33,19 +33,10 @@ public:
     void PlayFadeOut() override {}
     void Stop() override;
     void SetVolume(float volume) override;
-    void SetReserved(float) override {}
-    void SetPosition(float x, float y, float z) override;
-    void SetVelocity(float x, float y, float z) override;
-    float GetVolume() override { return volume_.load(); }
-    float GetReserved() override { return reserved_; }
-    void GetPosition(float& x, float& y, float& z) override;
-    void GetVelocity(float& x, float& y, float& z) override;
-    bool IsPlaying() override;
 
     bool opened() const { return opened_; }
     int32_t channels() const { return channels_; }
     int32_t rate() const { return rate_; }
-    uint32_t source() const { return source_; }
 
 private:
     class Guard;
@@ -57,7 +48,6 @@ private:
     bool queueNextChunk(uint32_t buffer);
     void rewind();
     void unqueueAll();
-    int32_t state();
 
     int32_t rate_ = 0;
     int32_t channels_ = 1;

@@ -57,13 +57,6 @@ WavSound::~WavSound()
     alDeleteBuffers(1, &buffer_);
 }
 
-int32_t WavSound::state()
-{
-    ALint value = AL_INITIAL;
-    alGetSourcei(source_, AL_SOURCE_STATE, &value);
-    return value;
-}
-
 void WavSound::Update()
 {
     if (!fading_.load() || state() != AL_PLAYING)
@@ -139,37 +132,5 @@ void WavSound::SetVolume(float volume)
     volume_.store(volume);
     alSourcef(source_, AL_GAIN, categoryGain() * volume * fadeFactor_.load());
 }
-
-void WavSound::SetPosition(float x, float y, float z)
-{
-    position_[0] = x;
-    position_[1] = y;
-    position_[2] = z;
-    alSourcefv(source_, AL_POSITION, position_);
-}
-
-void WavSound::SetVelocity(float x, float y, float z)
-{
-    velocity_[0] = x;
-    velocity_[1] = y;
-    velocity_[2] = z;
-    alSourcefv(source_, AL_VELOCITY, velocity_);
-}
-
-void WavSound::GetPosition(float& x, float& y, float& z)
-{
-    x = position_[0];
-    y = position_[1];
-    z = position_[2];
-}
-
-void WavSound::GetVelocity(float& x, float& y, float& z)
-{
-    x = velocity_[0];
-    y = velocity_[1];
-    z = velocity_[2];
-}
-
-bool WavSound::IsPlaying() { return state() == AL_PLAYING; }
 
 } // namespace kel

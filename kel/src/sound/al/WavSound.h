@@ -3,13 +3,13 @@
 
 #include <atomic>
 
-#include "sound/Sound.h"
+#include "sound/al/SourceSound.h"
 
 namespace kel {
 
 class ResourceData;
 
-class WavSound : public Sound {
+class WavSound : public SourceSound {
 public:
     WavSound(SoundManager* manager, ResourceData* resource);
     ~WavSound() override;
@@ -24,14 +24,6 @@ public:
     void PlayFadeOut() override;
     void Stop() override;
     void SetVolume(float volume) override;
-    void SetReserved(float) override {}
-    void SetPosition(float x, float y, float z) override;
-    void SetVelocity(float x, float y, float z) override;
-    float GetVolume() override { return volume_.load(); }
-    float GetReserved() override { return reserved_; }
-    void GetPosition(float& x, float& y, float& z) override;
-    void GetVelocity(float& x, float& y, float& z) override;
-    bool IsPlaying() override;
 
     // The fade-out keeps full gain for this share (percent) of the sound, then falls linearly to
     // silence at its end.
@@ -39,11 +31,9 @@ public:
     static constexpr float kFadeEndPercent = 100.0f;
 
     float fadeFactor() const { return fadeFactor_.load(); }
-    uint32_t source() const { return source_; }
     uint32_t buffer() const { return buffer_; }
 
 private:
-    int32_t state();
 
     int32_t frequency_ = 0;
     std::atomic<bool> looping_{false};

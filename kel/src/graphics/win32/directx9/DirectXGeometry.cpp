@@ -48,6 +48,25 @@ void setFvfIfChanged(IDirect3DDevice9* device, DWORD fvf)
         device->SetFVF(fvf);
 }
 
+void logCreationFailure(const char* caller, HRESULT hr)
+{
+    if (caller)
+        Log::instance().error("DirectXGeometry::%s() Failed to create buffer. Error #%d\n", caller, static_cast<int>(hr));
+}
+
+// Locks a whole vertex or index buffer for writing; a dynamic buffer of the extended device is discarded.
+template <class Buffer>
+void* LockWhole(Buffer* buffer, bool extended, const char* caller, const char* what)
+{
+    void* memory = nullptr;
+    if (FAILED(buffer->Lock(0, 0, &memory, extended ? D3DLOCK_DISCARD : 0)) || !memory) {
+        if (caller)
+            Log::instance().error("DirectXGeometry::%s() Can't lock %s data buffer\n", caller, what);
+        return nullptr;
+    }
+    return memory;
+}
+
 } // namespace
 
 DirectXGeometry::DirectXGeometry(Renderer* renderer) : renderer_(renderer) {}
@@ -82,19 +101,11 @@ void* DirectXGeometry::prepareVertices(uint32_t size, const char* caller)
             extended ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &vertexBuffer_, nullptr);
         if (FAILED(hr)) {
             vertexBuffer_ = nullptr;
-            if (caller)
-                Log::instance().error("DirectXGeometry::%s() Failed to create buffer. Error #%d\n", caller,
-                                      static_cast<int>(hr));
+            logCreationFailure(caller, hr);
             return nullptr;
         }
     }
-    void* memory = nullptr;
-    if (FAILED(vertexBuffer_->Lock(0, 0, &memory, extended ? D3DLOCK_DISCARD : 0)) || !memory) {
-        if (caller)
-            Log::instance().error("DirectXGeometry::%s() Can't lock vertex data buffer\n", caller);
-        return nullptr;
-    }
-    return memory;
+    return LockWhole(vertexBuffer_, extended, caller, "vertex");
 }
 
 void* DirectXGeometry::prepareIndices(uint32_t size, const char* caller)
@@ -115,19 +126,11 @@ void* DirectXGeometry::prepareIndices(uint32_t size, const char* caller)
             &indexBuffer_, nullptr);
         if (FAILED(hr)) {
             indexBuffer_ = nullptr;
-            if (caller)
-                Log::instance().error("DirectXGeometry::%s() Failed to create buffer. Error #%d\n", caller,
-                                      static_cast<int>(hr));
+            logCreationFailure(caller, hr);
             return nullptr;
         }
     }
-    void* memory = nullptr;
-    if (FAILED(indexBuffer_->Lock(0, 0, &memory, extended ? D3DLOCK_DISCARD : 0)) || !memory) {
-        if (caller)
-            Log::instance().error("DirectXGeometry::%s() Can't lock index data buffer\n", caller);
-        return nullptr;
-    }
-    return memory;
+    return LockWhole(indexBuffer_, extended, caller, "index");
 }
 
 bool DirectXGeometry::setVertexData(const uint8_t* data, VertexFormat* format, uint32_t stride, uint32_t count)
