@@ -86,7 +86,8 @@ bool MOSkeletalAnimation::LoadBinary(ResourceData& res)
     }
     if (tooLong)
         Log::instance().warning("Animation name in '%s' too long. Max size is %d", res.GetName(), kNameLimit);
-    if (joints < 0 || stored < 0 || !Fits(res, uint64_t(joints) * uint64_t(stored), 32)) {
+    // Frames without joints take no bytes of the file, so their count alone could exhaust memory.
+    if (joints < 0 || stored < 0 || (stored > 0 && joints == 0) || !Fits(res, uint64_t(joints) * uint64_t(stored), 32)) {
         Log::instance().error("Skeletal animation '%s': %d frames of %d joints do not fit '%s'\n", name.c_str(), stored,
                               joints, res.GetName());
         return false;

@@ -282,6 +282,9 @@ TEST(ModelMalformedTest, SkeletalBinaryKeepsStoredTimesAndRefusesEmptyClips)
         {"no frames", Mobsa("w", 10, 0, 2, 0, 0.1f, 0), "has no frames"},
         {"frame count 0", Mobsa("w", 10, 0, 2, 1, 0.1f, 0), "has no frames"},
         {"huge stored frames", Mobsa("w", 10, 1, 2, 0, 0.1f, 0).replace(4 + 1 + 12, 4, U32(0x7fffffff)), "do not fit"},
+        // Joint-less frames take no bytes, so only the rule on joints keeps their count from exhausting memory.
+        {"frames without joints", Mobsa("w", 10, 1, 0, 0, 0.1f, 0).replace(4 + 1 + 12, 4, U32(0x7fffffff)),
+         "do not fit"},
         {"negative joints", Mobsa("w", 10, 1, 0, 0, 0.1f, 0).replace(4 + 1 + 8, 4, U32(0xffffffff)), "do not fit"},
         {"name beyond data", U32(5000) + "w", "cut short"},
     };
