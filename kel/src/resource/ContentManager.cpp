@@ -9,6 +9,7 @@
 #include "resource/LocaleManager.h"
 #include "resource/MOMaterial.h"
 #include "resource/MOAnimation.h"
+#include "resource/MOMesh.h"
 #include "resource/MOModel.h"
 #include "resource/ResourceData.h"
 #include "script/Script.h"
@@ -335,6 +336,74 @@ void ContentManager::PopResourceGroup()
         }
     }
     groups_.pop_back();
+}
+
+bool ContentManager::eraseObject(int type, IContent* object)
+{
+    // Every key of the object goes (a language-folder texture has two), the object once.
+    auto& map = maps_[type];
+    bool found = false;
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.object == object) {
+            it = map.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    if (found)
+        delete object;
+    return found;
+}
+
+void ContentManager::UnloadModel(MOModel* model)
+{
+    ScopedLock guard(&lock_);
+    if (!model || !model->getName())
+        return;
+    auto& models = maps_[CONTENT_MODEL];
+    auto entry = models.find(model->getName());
+    if (entry == models.end() || entry->second.object != model)
+        return;
+    models.erase(entry);
+    // Nothing is counted, so what the remaining models still use is found by looking at them.
+    std::set<MOMaterial*> usedMaterials;
+    std::set<MOAnimation*> usedAnimations;
+    for (auto& other : models) {
+        auto* survivor = static_cast<MOModel*>(other.second.object);
+        if (!survivor)
+            continue;
+        for (WrappedMesh* record : survivor->meshes)
+            if (record)
+                usedMaterials.insert(record->material);
+        for (auto& attached : survivor->animations)
+            usedAnimations.insert(attached.second);
+    }
+    std::set<MOMaterial*> released;
+    for (WrappedMesh* record : model->meshes) {
+        MOMaterial* material = record ? record->material : nullptr;
+        if (!material || usedMaterials.count(material) || released.count(material) ||
+            !hasObject(CONTENT_MATERIAL, material->getName() ? material->getName() : ""))
+            continue;
+        Texture* textures[3] = {material->GetTexture("diffuse"), material->GetTexture("normal"),
+                                material->GetTexture("specular")};
+        released.insert(material);
+        eraseObject(CONTENT_MATERIAL, material);
+        std::set<Texture*> usedTextures;
+        for (auto& other : maps_[CONTENT_MATERIAL]) {
+            auto* survivor = static_cast<MOMaterial*>(other.second.object);
+            for (const char* slot : {"diffuse", "normal", "specular"})
+                if (survivor)
+                    usedTextures.insert(survivor->GetTexture(slot));
+        }
+        for (Texture* texture : textures)
+            if (texture && !usedTextures.count(texture))
+                eraseObject(CONTENT_TEXTURE_2D, static_cast<IContent*>(texture));
+    }
+    for (auto& attached : model->animations)
+        if (attached.second && !usedAnimations.count(attached.second))
+            eraseObject(CONTENT_ANIMATION, attached.second);
+    delete model;
 }
 
 ResourceData* ContentManager::rawData(const std::string& key)

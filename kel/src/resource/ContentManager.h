@@ -94,6 +94,10 @@ public:
     // Models and animations cached by key; the preload thread hands over what it loaded ahead.
     MOModel* LoadModel(const std::string& name);
     MOAnimation* LoadAnimation(const std::string& name);
+    // Deletes a cached model with its materials, their diffuse, normal and specular textures and its
+    // animations, keeping every one of them that another cached model or material still uses.
+    // Does nothing for null or a model not cached under its own name.
+    void UnloadModel(MOModel* model);
 
     // A new script (owned by the caller, not yet run) from the cached text of the named file; null
     // when the file cannot be found.
@@ -143,6 +147,8 @@ private:
     ContentManager();
     void releaseObject(int type, const std::string& key, IContent* object);
     // A second key for a cached object, in the same group as its first entry, so that the group frees it once.
+    // Removes the entries holding the object from the map and deletes it; false when none holds it.
+    bool eraseObject(int type, IContent* object);
     void addAlias(int type, const std::string& key, const std::string& existingKey);
 
     std::map<std::string, ContentEntry> maps_[CONTENT_TYPE_COUNT];

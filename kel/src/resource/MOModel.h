@@ -12,6 +12,9 @@
 namespace kel {
 
 class MOAnimation;
+class MOMesh;
+class MOSkeletalAnimation;
+class MOPervertexAnimation;
 class MOTag;
 class ResourceData;
 class Skeleton;
@@ -35,6 +38,33 @@ public:
     // In name order; null for an index outside the attached animations.
     MOAnimation* GetAnimationAt(int32_t index) const;
 
+    // Selection: false (and no current animation) when no animation of that name is attached.
+    bool SetAnimation(const std::string& name);
+    // Plays the animation once from its start; takes effect at once (an update of zero seconds).
+    void PlayAnimation(const char* name);
+    void SetLastFrame();
+    void RestartAnimation();
+
+    // Advances and applies the current animation by dt seconds (not a number counts as 0.001 s).
+    void Update(double dt);
+    // Inside the 3D pass: the meshes under transform and scale, then the debug bones.
+    void Draw();
+
+    MOTag* GetTag(const std::string& name) const;
+    // Ascending name order; an empty prefix gives every tag.
+    std::vector<MOTag*> GetTagsByPrefix(const std::string& prefix) const;
+    // A new empty tag under the name; a name already held gives the existing tag.
+    MOTag* AddTag(const std::string& name);
+    MOMesh* GetMesh(const std::string& name) const;
+    WrappedMesh* GetWrappedMesh(const std::string& name) const;
+    MOMesh* GetFirstMesh() const;
+    WrappedMesh* GetWrappedMeshAt(int32_t index) const;
+    // Extents over the meshes' boxes, unscaled; z is the height axis.
+    float GetSize() const;
+    float GetWidth() const;
+    float GetHeight() const;
+    float GetLength() const;
+
     bool isInstance = false;
     Matrix4f transform;
     Vector3f scale{1, 1, 1};
@@ -49,6 +79,14 @@ public:
     std::map<std::string, MOAnimation*> animations;
     MOAnimation* currentAnimation = nullptr;
     MOAnimation* previousAnimation = nullptr;
+    int32_t blendFromFrame = 0;
+    float blendClock = 0;
+    float animationClock = 0;
+    int32_t currentFrame = 0;
+    int32_t nextFrame = 0;
+    bool playing = false;
+    int32_t looping = 0;
+    bool drawSkeleton = false;
     Skeleton* skeleton = nullptr;
     Skeleton* pose = nullptr;
     bool sharesData = false;
@@ -57,6 +95,14 @@ private:
     void FreeOwned();
     // Every weight of every mesh names a joint of the skeleton.
     bool CheckJointIndices(ResourceData& res) const;
+    void UpdateSkeletal(MOSkeletalAnimation& animation, float dt);
+    void UpdatePervertex(MOPervertexAnimation& animation, float dt);
+    // Cross-fade from the previous animation into frame 0; false when there is nothing to fade from.
+    bool CrossFade(const MOSkeletalAnimation& animation, float dt);
+    void SkinAndMoveTags();
+    void ApplyPervertex(MOPervertexAnimation& animation, int a, int b, float t);
+    // Extent along one axis over every mesh's box.
+    float Extent(int axis) const;
 };
 
 } // namespace kel

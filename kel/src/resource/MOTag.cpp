@@ -30,6 +30,26 @@ void MOTag::copyValuesFrom(const MOTag& other)
     visibility = other.visibility;
 }
 
+Matrix4f MOTag::GetMatrix()
+{
+    if (matrixDirty) {
+        Matrix3f rotationBlock;
+        QuaternionToMatrix3(rotationBlock, rotation);
+        const float factors[3] = {scale.x, scale.y, scale.z};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column)
+                matrix.m[4 * row + column] = rotationBlock.m[3 * row + column] * factors[row];
+            matrix.m[4 * row + 3] = 0.0f;
+        }
+        matrix.m[12] = position.x;
+        matrix.m[13] = position.y;
+        matrix.m[14] = position.z;
+        matrix.m[15] = 1.0f;
+        matrixDirty = false;
+    }
+    return matrix;
+}
+
 bool MOTag::fromXMLElement(const TiXmlElement* element)
 {
     if (!element)

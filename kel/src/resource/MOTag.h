@@ -25,6 +25,8 @@ public:
 
     // Copies the values (not the cached matrix state).
     void copyValuesFrom(const MOTag& other);
+    // The local matrix relative to the model (rotation, then scale per row, position in row 3), rebuilt when dirty.
+    Matrix4f GetMatrix();
 
     Vector3f position;
     Quaternion rotation;

@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "core/DeviceManager.h"
 #include "core/Log.h"
+#include "graphics/Renderer.h"
+#include "graphics/StaticGeometry.h"
 #include "core/StringConvert.h"
 #include "resource/ModelRead.h"
 #include "resource/ResourceData.h"
@@ -98,6 +101,31 @@ bool Skeleton::LoadXML(const TiXmlElement* element)
     for (const Joint& joint : read)
         Append(joint);
     return true;
+}
+
+void Skeleton::DrawBones() const
+{
+    Renderer* renderer = DeviceManager::instance().renderer;
+    if (!renderer)
+        return;
+    constexpr float kBoneScale = 4.0f;
+    constexpr uint32_t kPositionFvf = 0x002;
+    std::vector<Vector3f> lines;
+    for (const Joint& joint : joints) {
+        if (joint.parent < 0 || size_t(joint.parent) >= joints.size())
+            continue;
+        lines.push_back(Vector3Scale(joints[size_t(joint.parent)].position, kBoneScale));
+        lines.push_back(Vector3Scale(joint.position, kBoneScale));
+    }
+    if (lines.empty())
+        return;
+    StaticGeometry* geometry = renderer->createStaticGeometry();
+    if (!geometry)
+        return;
+    if (geometry->setVertexData(reinterpret_cast<const uint8_t*>(lines.data()), kPositionFvf, sizeof(Vector3f),
+                                static_cast<uint32_t>(lines.size())))
+        geometry->draw(GEOMETRY_LINES, 0);
+    delete geometry;
 }
 
 } // namespace kel

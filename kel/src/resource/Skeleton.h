@@ -36,6 +36,9 @@ public:
     // The `skeleton` element of an XML model (null: no joints).
     bool LoadXML(const TiXmlElement* element);
 
+    // Debug lines from each joint's parent to the joint, positions times 4, as one line list.
+    void DrawBones() const;
+
     uint32_t JointCount() const { return static_cast<uint32_t>(joints.size()); }
 
     uint32_t appendCount = 0;

@@ -4,6 +4,9 @@
 #include "graphics/Texture.h"
 #include "resource/ContentManager.h"
 #include "resource/LocaleManager.h"
+#include "resource/MOAnimation.h"
+#include "resource/MOMesh.h"
+#include "resource/MOModel.h"
 #include "resource/MOMaterial.h"
 #include "win32/files.h"
 
@@ -120,3 +123,58 @@ TEST_F(ContentTextureTest, MaterialsAreCachedByKeyWithTheirTextures)
 }
 
 } // namespace
+
+TEST_F(ContentTextureTest, UnloadModelKeepsWhatAnotherModelStillUses)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("store/models/materials");
+    fs::copy_file("store/t/a.png", "store/t/b.png");
+    std::ofstream("store/models/materials/own.mom") << "<m><texture name=\"diffuse\" src=\"store/t/a.png\"/></m>";
+    std::ofstream("store/models/materials/shared.mom") << "<m><texture name=\"diffuse\" src=\"store/t/b.png\"/></m>";
+    auto mox = [](std::initializer_list<const char*> materials) {
+        std::string meshes;
+        int count = 0;
+        for (const char* material : materials)
+            meshes += "<mesh name=\"m" + std::to_string(count++) + "\" material=\"" + material +
+                      "\"><oobb min=\"(0;0;0)\" max=\"(1;1;1)\"/><verts vertsCount=\"1\" weightsCount=\"0\">"
+                      "<vert coord=\"(0;0;0)\" normal=\"(0;0;1)\" texCoord=\"(0;0)\" weights=\"0\"/></verts></mesh>";
+        return "<model><meshes count=\"" + std::to_string(count) + "\">" + meshes + "</meshes></model>";
+    };
+    std::ofstream("store/models/barn.mox") << mox({"own.mom", "shared.mom", "own.mom"});
+    std::ofstream("store/models/silo.mox") << mox({"shared.mom"});
+    kel::MOModel* barn = cm.LoadModel("store/models/barn.mox");
+    kel::MOModel* silo = cm.LoadModel("store/models/silo.mox");
+    ASSERT_EQ(barn->meshCount, 3);
+    ASSERT_NE(barn->meshes[0]->material, nullptr);
+    ASSERT_EQ(barn->meshes[1]->material, silo->meshes[0]->material);
+    // Two per-vertex clips (attached without joint checks): one only the barn plays, one both play.
+    std::ofstream("store/models/barn_open.moxva") << "<x><animation name=\"open\" frames=\"1\" frameRate=\"10\"><frame/></animation></x>";
+    std::ofstream("store/models/both_sway.moxva") << "<x><animation name=\"sway\" frames=\"1\" frameRate=\"10\"><frame/></animation></x>";
+    kel::MOAnimation* open = cm.LoadAnimation("store/models/barn_open.moxva");
+    kel::MOAnimation* sway = cm.LoadAnimation("store/models/both_sway.moxva");
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(sway, nullptr);
+    ASSERT_TRUE(barn->AddAnimation(open));
+    ASSERT_TRUE(barn->AddAnimation(sway));
+    ASSERT_TRUE(silo->AddAnimation(sway));
+
+    // Null, and a model the manager does not hold (an instance), are left alone.
+    cm.UnloadModel(nullptr);
+    kel::MOModel* instance = barn->CreateInstance();
+    cm.UnloadModel(instance);
+    delete instance;
+    EXPECT_TRUE(cm.hasObject(kel::CONTENT_MODEL, "store/models/barn."));
+
+    cm.UnloadModel(barn);
+    EXPECT_FALSE(cm.hasObject(kel::CONTENT_MODEL, "store/models/barn."));
+    EXPECT_FALSE(cm.hasObject(kel::CONTENT_MATERIAL, "store/models/materials/own."));
+    EXPECT_FALSE(cm.hasObject(kel::CONTENT_TEXTURE_2D, "store/t/a."));
+    EXPECT_FALSE(cm.hasObject(kel::CONTENT_ANIMATION, "store/models/barn_open."));
+    // What the silo still uses stays, and still draws from live objects (the sanitizer checks).
+    EXPECT_TRUE(cm.hasObject(kel::CONTENT_MATERIAL, "store/models/materials/shared."));
+    EXPECT_TRUE(cm.hasObject(kel::CONTENT_TEXTURE_2D, "store/t/b."));
+    EXPECT_TRUE(cm.hasObject(kel::CONTENT_ANIMATION, "store/models/both_sway."));
+    EXPECT_EQ(silo->meshes[0]->material->GetTexture("diffuse"), cm.getObject(kel::CONTENT_TEXTURE_2D, "store/t/b."));
+    EXPECT_TRUE(silo->SetAnimation("sway"));
+    EXPECT_EQ(cm.LoadModel("store/models/silo.mox"), silo);
+}
