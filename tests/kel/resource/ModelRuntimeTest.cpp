@@ -235,6 +235,14 @@ TEST(ModelRuntimeTest, SelectionFailuresLeaveNoAnimation)
     model->Update(0.55);
     EXPECT_EQ(model->currentFrame, 5);
     EXPECT_EQ(PoseX(*model), 0.0f) << "frames beyond those held are never read";
+
+    // A clip that counts no frames (the loaders refuse one; a caller could still build it) is never advanced.
+    auto none = Skeletal("none", 0, 1);
+    none->frameCount = 0;
+    ASSERT_TRUE(model->AddAnimation(none.get()));
+    model->PlayAnimation("none");
+    model->Update(0.5);
+    EXPECT_EQ(model->animationClock, 0.0f);
 }
 
 namespace {
