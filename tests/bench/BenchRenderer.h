@@ -16,6 +16,8 @@ class BenchRenderer : public kel::DirectX9SceneManager {
 public:
     using DirectX9SceneManager::DirectX9SceneManager;
     unsigned processorCount() override { return 1; }
+    // As a start with the SHADER feature off would leave it (start-up reads the settings from disk).
+    void setShaderSupport(bool on) { shaderSupport_ = on; }
 };
 
 inline LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -470,6 +470,7 @@ void MOMesh::Skin(Skeleton* skeleton)
         if (void* locked = geometry->lockVertexData(vertexFormat, kSkinnedVertexSize, vertexCount)) {
             WriteSkinnedVertices(static_cast<uint8_t*>(locked));
             geometry->unlock();
+            animatedVertices = true;
         }
         return;
     }
@@ -477,6 +478,7 @@ void MOMesh::Skin(Skeleton* skeleton)
     if (void* locked = geometry->lockVertexData(vertexFormat, kPlainVertexSize, vertexCount)) {
         WriteSkinnedPositions(*skeleton, static_cast<MORenderVertex*>(locked));
         geometry->unlock();
+        animatedVertices = true;
     }
 }
 
@@ -486,7 +488,8 @@ void MOMesh::Draw(MOMaterial* material)
         return;
     material->Apply();
     if (dirty) {
-        if (!skinSkeleton)
+        // Skinned device vertices stay: sending the render vertices would show the rest pose for a frame.
+        if (!skinSkeleton && !animatedVertices)
             geometry->setVertexData(reinterpret_cast<const uint8_t*>(renderVertices.data()), vertexFormat,
                                     kPlainVertexSize, vertexCount);
         geometry->setIndiciesData(reinterpret_cast<const uint8_t*>(indices.data()), false, faceCount * 3);

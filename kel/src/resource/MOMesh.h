@@ -109,6 +109,8 @@ public:
     uint32_t pickColour = 0;
     bool visible = true;
     bool dirty = true;
+    // The device vertices hold a pose (skinned on either path): a draw must not replace them with the rest pose.
+    bool animatedVertices = false;
     // The geometry reader succeeded (a model refuses a mesh whose reading stopped).
     bool geometryLoaded = false;
 

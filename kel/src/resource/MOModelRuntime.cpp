@@ -277,6 +277,7 @@ void MOModel::ApplyPervertex(MOPervertexAnimation& animation, int a, int b, floa
         if (locked) {
             animation.Transform(static_cast<MORenderVertex*>(locked), mesh, a, b, t);
             mesh->geometry->unlock();
+            mesh->animatedVertices = true;
         } else {
             // No device geometry (no renderer): the render vertices still follow the animation.
             scratch.resize(mesh->vertexCount);
@@ -352,9 +353,15 @@ void MOModel::Draw()
         for (int column = 0; column < 4; ++column)
             placed.m[4 * row + column] *= factors[row];
     renderer->multiplyMatrix(MATRIX_WORLD, &placed);
-    for (WrappedMesh* record : meshes)
-        if (record && record->mesh && record->material)
-            record->Draw();
+    for (WrappedMesh* record : meshes) {
+        if (!record || !record->mesh || !record->material)
+            continue;
+        // A weighted mesh never animated yet is posed once, so a skinning material gets its blend data.
+        MOMesh& mesh = *record->mesh;
+        if (pose && mesh.weightCount != 0 && !mesh.animatedVertices)
+            mesh.Skin(pose);
+        record->Draw();
+    }
     renderer->popMatrix();
     if (drawSkeleton && pose)
         pose->DrawBones();

@@ -2,9 +2,14 @@
 #include "RendererTestSupport.h"
 
 #include "core/Profiler.h"
+#include "core/Utils.h"
+#include "graphics/Camera.h"
+#include "resource/ContentManager.h"
+#include "resource/MOModel.h"
 #include "win32/timing.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -454,4 +459,52 @@ TEST_F(RendererFixture, GpuBenchmarkWithoutTheModelFailsWithoutDrawing)
     EXPECT_EQ(result, kel::DirectX9SceneManager::kBenchmarkFailed);
     EXPECT_EQ(progressCalls, 0);
     EXPECT_EQ(log.count("DirectX9SceneManager::gpuTest() Can't load model 'store/models/chicken.mob'\n"), 1);
+}
+
+TEST_F(RendererFixture, GpuBenchmarkWalksThirtySixChickensAndAveragesItsPasses)
+{
+    ASSERT_TRUE(initialise(1));
+    kel::DeviceManager& devices = kel::DeviceManager::instance();
+    kel::Renderer* previousRenderer = devices.renderer;
+    devices.renderer = renderer;
+    devices.rendererType = kel::RENDERER_DIRECTX9;
+    const std::string folder = kel::GetCurrentFolder();
+    const char* game = std::getenv("VDR_GAME_DIR");
+    kel::ChangeFolder(game ? game : "../game");
+    kel::ContentManager& content = kel::ContentManager::instance();
+    content.PushResourceGroup("GpuBenchmark");
+    kel::Camera own(320, 240);
+    renderer->setCamera(&own);
+
+    static int progressCalls = 0;
+    progressCalls = 0;
+    renderer->gpuTestFrames = 3;
+    LogCapture log;
+    testing::internal::CaptureStdout();
+    const float average = renderer->gpuTest([] { ++progressCalls; });
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(std::isfinite(average));
+    EXPECT_GE(average, 0.0f);
+    EXPECT_FLOAT_EQ(average * 5.0f, std::round(average * 5.0f)) << "five whole-millisecond passes";
+    EXPECT_EQ(progressCalls, 15) << "once a frame";
+    const std::string record = "kel::DirectX9SceneManager::gpuTest:";
+    size_t lines = 0;
+    for (size_t at = out.find(record); at != std::string::npos; at = out.find(record, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 5u) << out;
+    EXPECT_EQ(renderer->camera(), &own) << "the caller's camera is back";
+    for (const auto& entry : log.entries())
+        EXPECT_NE(entry.level, "error") << entry.message;
+    // The grid's middle chicken stands at the origin, which the benchmark camera looks at.
+    const std::vector<uint8_t> middle = Pixel(renderer, 160, 120);
+    EXPECT_NE(middle, (std::vector<uint8_t>{0, 0, 0, 0})) << "a chicken was drawn";
+    // The walk ran on an instance: the cached chicken carries no animation state.
+    kel::MOModel* cached = content.LoadModel("store/models/chicken.mob");
+    EXPECT_FALSE(cached->HasAnimation("walk"));
+    EXPECT_EQ(cached->currentAnimation, nullptr);
+
+    content.PopResourceGroup();
+    kel::ChangeFolder(folder.c_str());
+    devices.renderer = previousRenderer;
 }

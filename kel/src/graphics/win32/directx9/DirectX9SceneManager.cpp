@@ -18,6 +18,8 @@
 #include "d3d9/dxerr.h"
 #include "particles/kit.h"
 #include "resource/ContentManager.h"
+#include "resource/MOAnimation.h"
+#include "resource/MOModel.h"
 #include "resource/ResourceData.h"
 #include "win32/crt.h"
 #include "win32/timing.h"
@@ -25,6 +27,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace kel {
@@ -36,6 +39,7 @@ constexpr WORD kIconResource = 1002;
 constexpr int kBenchmarkPasses = 5;
 constexpr size_t kRamBlockBytes = 4194304;
 const char* const kBenchmarkModel = "store/models/chicken.mob";
+const char* const kBenchmarkAnimation = "store/models/animation/chicken_walk.mobsa";
 
 DWORD floatBits(float value)
 {
@@ -861,17 +865,75 @@ void DirectX9SceneManager::reserved2(uint32_t, uint32_t) {}
 
 // ---- Benchmarks ----
 
-float DirectX9SceneManager::gpuTest(void (*)())
+float DirectX9SceneManager::gpuTest(void (*progress)())
 {
-    // The benchmark draws the chicken model; without it there is nothing to measure.
-    ResourceData* stream = ContentManager::instance().FindResource(kBenchmarkModel);
+    Log& log = Log::instance();
+    ContentManager& content = ContentManager::instance();
+    // The content manager caches a model that failed to load, so the file is looked for first.
+    ResourceData* stream = content.FindResource(kBenchmarkModel);
     const bool found = stream->IsOpen();
     delete stream;
-    if (!found)
-        Log::instance().error("DirectX9SceneManager::gpuTest() Can't load model '%s'\n", kBenchmarkModel);
-    else
-        Log::instance().error("DirectX9SceneManager::gpuTest() Models can't be drawn in this build\n");
-    return kBenchmarkFailed;
+    MOModel* model = found ? content.LoadModel(kBenchmarkModel) : nullptr;
+    if (!model || model->meshes.empty()) {
+        log.error("DirectX9SceneManager::gpuTest() Can't load model '%s'\n", kBenchmarkModel);
+        return kBenchmarkFailed;
+    }
+    // An instance keeps the walk, its clock and its pose off the cached chicken that the game draws too.
+    std::unique_ptr<MOModel> chicken(model->CreateInstance());
+    MOAnimation* walk = content.LoadAnimation(kBenchmarkAnimation);
+    if (!walk || !chicken->AddAnimation(walk)) {
+        log.error("DirectX9SceneManager::gpuTest() Can't load animation '%s'\n", kBenchmarkAnimation);
+        return kBenchmarkFailed;
+    }
+    chicken->PlayAnimation("walk");
+    chicken->looping = 1;
+    MatrixIdentity4x4(chicken->transform);
+
+    Camera camera(deviceManager_->width, deviceManager_->height);
+    camera.setPosition({0.0f, 100.0f, 300.0f});
+    camera.setTarget({0.0f, 0.0f, 0.0f});
+    camera.setNear(1.0f);
+    camera.setFar(7071.0f);
+    Camera* remembered = camera_;
+    setCamera(&camera);
+    setClearColor(0xff000000);
+    clear();
+    up_ = {0.0f, 1.0f, 0.0f};
+    beginScene();
+    pushMatrix();
+
+    static const float kGrid[6] = {-144.0f, -96.0f, -48.0f, 0.0f, 48.0f, 96.0f};
+    ProfileRecord* record = Profiler::instance().getRecord("kel::DirectX9SceneManager::gpuTest", __LINE__);
+    float total = 0.0f;
+    for (int pass = 0; pass < kBenchmarkPasses; ++pass) {
+        record->begin();
+        for (int frame = 0; frame < gpuTestFrames; ++frame) {
+            if (device_)
+                device_->BeginScene();
+            clear();
+            chicken->Update(0.001);
+            for (float y : kGrid)
+                for (float x : kGrid) {
+                    chicken->transform.m[12] = x;
+                    chicken->transform.m[13] = y;
+                    chicken->Draw();
+                }
+            // Each frame is a whole scene, so the next frame's BeginScene is not refused.
+            if (device_)
+                device_->EndScene();
+            if (progress)
+                progress();
+        }
+        // Reading a pixel back waits for the pass's drawing, so the time holds the card's work too.
+        if (device_) {
+            uint8_t pixel[4];
+            readBackBufferPixels(0, 0, 1, 1, pixel);
+        }
+        total += record->end();
+    }
+    popMatrix();
+    setCamera(remembered);
+    return total / 5.0f;
 }
 
 float DirectX9SceneManager::cpuTest()

@@ -87,6 +87,8 @@ public:
     static D3DMULTISAMPLE_TYPE multiSampleTypeFor(unsigned processors);
     // What gpuTest answers when it cannot run: no benchmark threshold lies above it, so the GPU scores 0.
     static constexpr float kBenchmarkFailed = 3.402823466e+38f;
+    // Frames of each of gpuTest's five passes; tests shorten it.
+    int gpuTestFrames = 300;
 
     const D3DPRESENT_PARAMETERS& presentParameters() const { return presentParameters_; }
     bool inScene() const { return inScene_; }
