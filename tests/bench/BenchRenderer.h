@@ -47,4 +47,15 @@ inline bool OpenBenchRenderer(kel::DeviceManager& manager, std::unique_ptr<Bench
     return renderer->createDirect3D() && renderer->onApplicationInit();
 }
 
+// Undoes OpenBenchRenderer: the device, the renderer, the window and the fake display modes.
+inline void CloseBenchRenderer(kel::DeviceManager& manager, std::unique_ptr<BenchRenderer>& renderer)
+{
+    if (renderer)
+        renderer->releaseDevice();
+    renderer.reset();
+    if (manager.window)
+        DestroyWindow(manager.window);
+    platform::SetFakeDisplayModes({}, 0, 0);
+}
+
 } // namespace bench

@@ -97,12 +97,7 @@ struct ChickenScene {
             kel::ChangeFolder(previousFolder.c_str());
             kel::DeviceManager::instance().renderer = previousRenderer;
         }
-        if (renderer)
-            renderer->releaseDevice();
-        renderer.reset();
-        if (manager.window)
-            DestroyWindow(manager.window);
-        platform::SetFakeDisplayModes({}, 0, 0);
+        bench::CloseBenchRenderer(manager, renderer);
     }
 
     // Instances share their meshes, so each is skinned right before it is drawn.

@@ -89,12 +89,7 @@ struct ParticleScene {
         pkit::Shutdown();
         particles.reset();
         kel::DeviceManager::instance().renderer = previousRenderer;
-        if (renderer)
-            renderer->releaseDevice();
-        renderer.reset();
-        if (manager.window)
-            DestroyWindow(manager.window);
-        platform::SetFakeDisplayModes({}, 0, 0);
+        bench::CloseBenchRenderer(manager, renderer);
     }
 
     int32_t frame()

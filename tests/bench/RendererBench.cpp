@@ -81,12 +81,7 @@ struct RendererScene {
             vertexBuffer->Release();
         if (indexBuffer)
             indexBuffer->Release();
-        if (renderer)
-            renderer->releaseDevice();
-        renderer.reset();
-        if (manager.window)
-            DestroyWindow(manager.window);
-        platform::SetFakeDisplayModes({}, 0, 0);
+        bench::CloseBenchRenderer(manager, renderer);
     }
 
     void frame()

@@ -95,6 +95,10 @@ private:
     void FreeOwned();
     // Every weight of every mesh names a joint of the skeleton.
     bool CheckJointIndices(ResourceData& res) const;
+    // Moves the clock by dt in the play direction; true when a one-shot reached its end in this step.
+    bool AdvanceClock(const MOAnimation& animation, float dt);
+    // Current and next frames from the clock in the play direction; the weight between them.
+    float ChooseFrames(const MOAnimation& animation, int32_t& unwrapped);
     void UpdateSkeletal(MOSkeletalAnimation& animation, float dt);
     void UpdatePervertex(MOPervertexAnimation& animation, float dt);
     // Cross-fade from the previous animation into frame 0; false when there is nothing to fade from.

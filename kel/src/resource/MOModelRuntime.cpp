@@ -188,32 +188,16 @@ bool MOModel::CrossFade(const MOSkeletalAnimation& animation, float dt)
     return true;
 }
 
-void MOModel::UpdateSkeletal(MOSkeletalAnimation& animation, float dt)
+bool MOModel::AdvanceClock(const MOAnimation& animation, float dt)
 {
-    if (!skeleton || !pose)
-        return;
-    const int32_t n = animation.frameCount;
     const float length = animation.duration;
-    const float frame = animation.frameTime;
-    int32_t unwrapped = 0;
-    if (CrossFade(animation, dt)) {
-        // the clock stands still while the fade runs
-    } else if (!reverse) {
+    if (!reverse) {
         animationClock = float(double(animationClock) + double(dt));
-        if (!looping && animationClock >= length - frame) {
-            currentFrame = nextFrame = n - 1;
-            animationClock = length - frame;
+        if (!looping && animationClock >= length - animation.frameTime) {
+            currentFrame = nextFrame = animation.frameCount - 1;
+            animationClock = length - animation.frameTime;
             playing = false;
-        } else {
-            if (looping)
-                WrapClock(animationClock, length);
-            if (playing) {
-                const FrameChoice choice = SelectFrames(animation, animationClock, false, unwrapped);
-                blendFromFrame = unwrapped;
-                currentFrame = choice.current;
-                nextFrame = choice.next;
-                animation.Interpolate(currentFrame, nextFrame, choice.weight, *pose);
-            }
+            return true;
         }
     } else {
         animationClock = float(double(animationClock) - double(dt));
@@ -221,14 +205,34 @@ void MOModel::UpdateSkeletal(MOSkeletalAnimation& animation, float dt)
             currentFrame = nextFrame = 0;
             animationClock = 0;
             playing = false;
-        } else if (looping) {
-            WrapClock(animationClock, length);
+            return true;
         }
-        const FrameChoice choice = SelectFrames(animation, animationClock, true, unwrapped);
-        blendFromFrame = unwrapped;
-        currentFrame = choice.current;
-        nextFrame = choice.next;
-        animation.Interpolate(currentFrame, nextFrame, choice.weight, *pose);
+    }
+    if (looping)
+        WrapClock(animationClock, length);
+    return false;
+}
+
+float MOModel::ChooseFrames(const MOAnimation& animation, int32_t& unwrapped)
+{
+    const FrameChoice choice = SelectFrames(animation, animationClock, reverse, unwrapped);
+    currentFrame = choice.current;
+    nextFrame = choice.next;
+    return choice.weight;
+}
+
+void MOModel::UpdateSkeletal(MOSkeletalAnimation& animation, float dt)
+{
+    if (!skeleton || !pose)
+        return;
+    // The clock stands still while a cross-fade runs.
+    if (!CrossFade(animation, dt)) {
+        const bool ended = AdvanceClock(animation, dt);
+        // Forward, the update that reaches the end and a stopped clip keep the last pose; backward always evaluates.
+        if (reverse || (playing && !ended)) {
+            const float weight = ChooseFrames(animation, blendFromFrame);
+            animation.Interpolate(currentFrame, nextFrame, weight, *pose);
+        }
     }
     SkinAndMoveTags();
 }
@@ -289,9 +293,6 @@ void MOModel::ApplyPervertex(MOPervertexAnimation& animation, int a, int b, floa
 void MOModel::UpdatePervertex(MOPervertexAnimation& animation, float dt)
 {
     const int32_t n = animation.frameCount;
-    const float length = animation.duration;
-    const float frame = animation.frameTime;
-    int32_t unwrapped = 0;
     if (!playing && !reverse) {
         ApplyPervertex(animation, currentFrame, nextFrame, 1.0f);
         for (auto& entry : currentTags)
@@ -299,43 +300,20 @@ void MOModel::UpdatePervertex(MOPervertexAnimation& animation, float dt)
         currentAnimation = nullptr;
         return;
     }
+    const bool ended = AdvanceClock(animation, dt);
     float weight = 0.0f;
-    bool dropAfterApply = false;
-    if (!reverse) {
-        animationClock = float(double(animationClock) + double(dt));
-        if (!looping && animationClock >= length - frame) {
-            currentFrame = nextFrame = n - 1;
-            animationClock = length - frame;
-            playing = false;
-            weight = 0.0f;
-        } else {
-            if (looping)
-                WrapClock(animationClock, length);
-            const FrameChoice choice = SelectFrames(animation, animationClock, false, unwrapped);
-            currentFrame = choice.current;
-            nextFrame = choice.next;
-            // The step from the last frame back to the first shows the first.
-            weight = (nextFrame == 0 && currentFrame == n - 1) ? 1.0f : choice.weight;
-        }
-    } else {
-        animationClock = float(double(animationClock) - double(dt));
-        if (!looping && animationClock <= 0.0f) {
-            currentFrame = nextFrame = 0;
-            animationClock = 0;
-            playing = false;
-        } else if (looping) {
-            WrapClock(animationClock, length);
-        }
-        const FrameChoice choice = SelectFrames(animation, animationClock, true, unwrapped);
-        currentFrame = choice.current;
-        nextFrame = choice.next;
-        weight = choice.weight;
-        dropAfterApply = !playing;
+    if (reverse || !ended) {
+        int32_t unwrapped = 0;
+        weight = ChooseFrames(animation, unwrapped);
+        // Forward, the step from the last frame back to the first shows the first.
+        if (!reverse && nextFrame == 0 && currentFrame == n - 1)
+            weight = 1.0f;
     }
     ApplyPervertex(animation, currentFrame, nextFrame, weight);
     for (auto& entry : currentTags)
         animation.InterpolateTag(entry.second, currentFrame, nextFrame, weight);
-    if (dropAfterApply)
+    // A backward clip that stopped has shown its first frame and is dropped.
+    if (reverse && !playing)
         currentAnimation = nullptr;
 }
 
