@@ -468,6 +468,12 @@ TEST_F(MOEmitterModelTest, EmitterFollowsATagOfAPerVertexAnimatedModel)
     emitter.setParticlesEffectName("shoot_range");
     emitter.SetParticlesMoveMode(1);
     emitter.SetPlaying(true);
+    // The wind tag is twice the size: with a factor of 1.5 its effect is drawn three times as large.
+    MOEmitter wind(vane, "tag_wind");
+    wind.setParticlesEffectName("shoot_range");
+    wind.SetParticlesMoveMode(0);
+    wind.SetScaleFactor(1.5f);
+    wind.SetPlaying(true);
     // The arrow turns round its pole (at the model's origin) once every two seconds: a quarter per half second.
     const Vector3f expected[] = {
         {115.0f, 0.0f, 0.0f}, {100.0f, 15.0f, 0.0f}, {85.0f, 0.0f, 0.0f}, {100.0f, -15.0f, 0.0f}};
@@ -477,6 +483,8 @@ TEST_F(MOEmitterModelTest, EmitterFollowsATagOfAPerVertexAnimatedModel)
             vane->Update(0.5);
         manager().UpdateAll(16.0);
         emitter.Update();
+        wind.Update();
+        EXPECT_FLOAT_EQ(pkit::GetScale(Handle(wind)), 3.0f);
         const Vector3f world = Through(emitter.tag->position, Translation(100.0f, 0.0f, -40.0f));
         ExpectNear(KitPosition(emitter), world);
         // The same point seen independently of the model code, the turning sense aside.
