@@ -292,6 +292,29 @@ TEST_F(CubeMapTest, VolumeTextureTakesEveryLevel)
         offset += sizes[level];
     }
     EXPECT_EQ(offset, bytes.size());
+
+    // Loading again replaces the volume: the texture lets go of the first one.
+    IUnknown* first = texture.getHandle();
+    first->AddRef();
+    auto again = Resource("store/t/fog.dds", bytes);
+    ASSERT_TRUE(texture.LoadTexture3D(*again));
+    EXPECT_NE(texture.getHandle(), first);
+    EXPECT_EQ(first->Release(), 0u) << "the first volume is still held";
+}
+
+TEST_F(CubeMapTest, LoadingACubeAgainLetsGoOfTheFirst)
+{
+    std::ifstream file(GameDir() + "/store/textures/sky_cube.dds", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    DirectX9Texture texture;
+    auto resource = Resource("store/t/sky.dds", bytes);
+    ASSERT_TRUE(texture.LoadCubeMap(*resource));
+    IUnknown* first = texture.getHandle();
+    first->AddRef();
+    auto again = Resource("store/t/sky.dds", bytes);
+    ASSERT_TRUE(texture.LoadCubeMap(*again));
+    EXPECT_NE(texture.getHandle(), first);
+    EXPECT_EQ(first->Release(), 0u) << "the first cube is still held";
 }
 
 } // namespace

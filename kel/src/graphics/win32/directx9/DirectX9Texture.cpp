@@ -346,6 +346,10 @@ bool DirectX9Texture::LoadTexture3D(ResourceData& resource)
         return false;
     DdsVolumeData dds;
     const bool read = ReadDdsVolume(resource, dds) && !dds.cube;
+    // Loading again replaces the volume instead of leaking it.
+    IUnknown* previous = volumeTexture_;
+    releaseObject(previous);
+    volumeTexture_ = nullptr;
     IDirect3DDevice9* device = CurrentDevice();
     DWORD usage = Extended() ? D3DUSAGE_DYNAMIC : 0;
     D3DPOOL pool = Extended() ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
@@ -375,6 +379,10 @@ bool DirectX9Texture::LoadCubeMap(ResourceData& resource)
     DdsVolumeData dds;
     // Only files marked as cube maps, with square faces, are taken.
     const bool read = ReadDdsVolume(resource, dds) && dds.cube && dds.width == dds.height;
+    // Loading again replaces the cube instead of leaking it.
+    IUnknown* previous = cubeTexture_;
+    releaseObject(previous);
+    cubeTexture_ = nullptr;
     IDirect3DDevice9* device = CurrentDevice();
     DWORD usage = Extended() ? D3DUSAGE_DYNAMIC : 0;
     D3DPOOL pool = Extended() ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
