@@ -1,5 +1,6 @@
 // Fixed-function programs: the key of a state combination and the GLSL generated for it.
 #include "d3d9/fixedfunction.h"
+#include "d3d9/glprogram.h"
 
 #include <string>
 
@@ -87,38 +88,7 @@ std::string Operation(BYTE op, const std::string& part, int stage)
     }
 }
 
-const char* Comparison(BYTE func)
-{
-    switch (func) {
-    case D3DCMP_LESS: return "<";
-    case D3DCMP_EQUAL: return "==";
-    case D3DCMP_LESSEQUAL: return "<=";
-    case D3DCMP_GREATER: return ">";
-    case D3DCMP_NOTEQUAL: return "!=";
-    case D3DCMP_GREATEREQUAL: return ">=";
-    default: return nullptr;
-    }
-}
-
 const char* SamplerType(BYTE dims) { return dims == 3 ? "sampler3D" : dims == 4 ? "samplerCube" : "sampler2D"; }
-
-GLuint Compile(GLenum type, const std::string& source)
-{
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-        SDL_Log("d3d9: fixed-function shader failed to compile: %s\n%s", log, text);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 } // namespace
 
@@ -301,7 +271,7 @@ std::string FixedFragmentSource(const FixedFunctionKey& key)
     }
     if (key.alphaFunc) {
         // Direct3D compares the 8-bit alpha with the 8-bit reference.
-        if (const char* op = Comparison(key.alphaFunc))
+        if (const char* op = GlslComparison(key.alphaFunc))
             src += std::string("    if (!(floor(current.a * 255.0 + 0.5) ") + op + " ff[15].w)) discard;\n";
         else
             src += "    discard;\n";
@@ -316,29 +286,9 @@ FixedProgram* FixedFunctionCache::find(const FixedFunctionKey& key)
     if (found != programs_.end())
         return &found->second;
     FixedProgram& entry = programs_[key];
-    GLuint vs = Compile(GL_VERTEX_SHADER, FixedVertexSource(key));
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FixedFragmentSource(key)) : 0;
-    if (vs && fs) {
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok) {
-            entry.program = program;
-            entry.uniforms = glGetUniformLocation(program, "ff");
-        } else {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-            SDL_Log("d3d9: fixed-function program failed to link: %s", log);
-            glDeleteProgram(program);
-        }
-    }
-    if (vs)
-        glDeleteShader(vs);
-    if (fs)
-        glDeleteShader(fs);
+    entry.program = LinkProgram(FixedVertexSource(key), FixedFragmentSource(key), "fixed-function program");
+    if (entry.program)
+        entry.uniforms = glGetUniformLocation(entry.program, "ff");
     return &entry;
 }
 

@@ -1,6 +1,7 @@
 // Shaders: checking Direct3D 9 byte code, translating it with MojoShader and linking pairs with Direct3D's epilogue.
 #include "d3d9/shader.h"
 #include "d3d9/declaration.h"
+#include "d3d9/glprogram.h"
 
 #include <mojoshader.h>
 
@@ -38,37 +39,6 @@ size_t CodeLength(const DWORD* code, bool pixel)
         }
     }
     return 0;
-}
-
-const char* Comparison(BYTE func)
-{
-    switch (func) {
-    case D3DCMP_LESS: return "<";
-    case D3DCMP_EQUAL: return "==";
-    case D3DCMP_LESSEQUAL: return "<=";
-    case D3DCMP_GREATER: return ">";
-    case D3DCMP_NOTEQUAL: return "!=";
-    case D3DCMP_GREATEREQUAL: return ">=";
-    default: return nullptr; // NEVER
-    }
-}
-
-GLuint Compile(GLenum stage, const std::string& source)
-{
-    GLuint shader = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-        SDL_Log("d3d9: translated shader failed to compile: %s", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
 }
 
 } // namespace
@@ -196,7 +166,7 @@ ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, con
             psSource += "    color.rgb = mix(d3d_ff[2].rgb, color.rgb, fog);\n";
     }
     if (epilogue.alphaFunc) {
-        if (const char* op = Comparison(epilogue.alphaFunc))
+        if (const char* op = GlslComparison(epilogue.alphaFunc))
             psSource += std::string("    if (!(floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5) ") + op +
                         " d3d_ff[1].w)) discard;\n";
         else
@@ -204,47 +174,30 @@ ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, con
     }
     psSource += "    gl_FragColor = color;\n}\n";
 
-    GLuint vsObject = Compile(GL_VERTEX_SHADER, vsSource);
-    GLuint psObject = vsObject ? Compile(GL_FRAGMENT_SHADER, psSource) : 0;
-    if (vsObject && psObject) {
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vsObject);
-        glAttachShader(program, psObject);
-        // Inputs sit where vertex declarations put their elements, so one vertex array serves every program.
+    // Inputs sit where vertex declarations put their elements, so one vertex array serves every program.
+    const GLuint program = LinkProgram(vsSource, psSource, "shader program", [&vs](GLuint linking) {
         for (const ShaderInput& input : vs.inputs()) {
             const int location = LocationOf(input.usage, input.usageIndex);
             if (location >= 0)
-                glBindAttribLocation(program, static_cast<GLuint>(location), input.name.c_str());
+                glBindAttribLocation(linking, static_cast<GLuint>(location), input.name.c_str());
         }
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok) {
-            result.program = program;
-            result.vsFloat = glGetUniformLocation(program, "vs_uniforms_vec4");
-            result.vsInt = glGetUniformLocation(program, "vs_uniforms_ivec4");
-            result.vsBool = glGetUniformLocation(program, "vs_uniforms_bool");
-            result.psFloat = glGetUniformLocation(program, "ps_uniforms_vec4");
-            result.psInt = glGetUniformLocation(program, "ps_uniforms_ivec4");
-            result.psBool = glGetUniformLocation(program, "ps_uniforms_bool");
-            result.fixed = glGetUniformLocation(program, "d3d_ff");
-            // Sampler sN reads texture unit N, where SetTexture(N) puts its texture.
-            for (UINT s : ps.samplers()) {
-                const GLint location = glGetUniformLocation(program, ("ps_s" + std::to_string(s)).c_str());
-                if (location >= 0)
-                    glProgramUniform1i(program, location, static_cast<GLint>(s));
-            }
-        } else {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-            SDL_Log("d3d9: shader program failed to link: %s", log);
-            glDeleteProgram(program);
+    });
+    if (program) {
+        result.program = program;
+        result.vsFloat = glGetUniformLocation(program, "vs_uniforms_vec4");
+        result.vsInt = glGetUniformLocation(program, "vs_uniforms_ivec4");
+        result.vsBool = glGetUniformLocation(program, "vs_uniforms_bool");
+        result.psFloat = glGetUniformLocation(program, "ps_uniforms_vec4");
+        result.psInt = glGetUniformLocation(program, "ps_uniforms_ivec4");
+        result.psBool = glGetUniformLocation(program, "ps_uniforms_bool");
+        result.fixed = glGetUniformLocation(program, "d3d_ff");
+        // Sampler sN reads texture unit N, where SetTexture(N) puts its texture.
+        for (UINT s : ps.samplers()) {
+            const GLint location = glGetUniformLocation(program, ("ps_s" + std::to_string(s)).c_str());
+            if (location >= 0)
+                glProgramUniform1i(program, location, static_cast<GLint>(s));
         }
     }
-    if (vsObject)
-        glDeleteShader(vsObject);
-    if (psObject)
-        glDeleteShader(psObject);
     return result;
 }
 

@@ -97,10 +97,7 @@ protected:
         if (HasFatalFailure())
             return;
         // Textures find their device through the device manager.
-        previousRenderer = kel::DeviceManager::instance().renderer;
-        previousType = kel::DeviceManager::instance().rendererType;
-        kel::DeviceManager::instance().renderer = renderer;
-        kel::DeviceManager::instance().rendererType = kel::RENDERER_DIRECTX9;
+        installRenderer();
         renderer->setRenderState(kel::RS_TEXTURING, 1);
         previousFolder = kel::GetCurrentFolder();
         kel::ChangeFolder(GameDir().c_str());
@@ -111,15 +108,11 @@ protected:
         if (!previousFolder.empty()) {
             content.PopResourceGroup();
             kel::ChangeFolder(previousFolder.c_str());
-            kel::DeviceManager::instance().renderer = previousRenderer;
-            kel::DeviceManager::instance().rendererType = previousType;
         }
         DrawingFixture::TearDown();
     }
 
     kel::ContentManager& content = kel::ContentManager::instance();
-    kel::Renderer* previousRenderer = nullptr;
-    uint32_t previousType = 0;
     std::string previousFolder;
 };
 

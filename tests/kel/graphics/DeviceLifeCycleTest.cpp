@@ -464,10 +464,7 @@ TEST_F(RendererFixture, GpuBenchmarkWithoutTheModelFailsWithoutDrawing)
 TEST_F(RendererFixture, GpuBenchmarkWalksThirtySixChickensAndAveragesItsPasses)
 {
     ASSERT_TRUE(initialise(1));
-    kel::DeviceManager& devices = kel::DeviceManager::instance();
-    kel::Renderer* previousRenderer = devices.renderer;
-    devices.renderer = renderer;
-    devices.rendererType = kel::RENDERER_DIRECTX9;
+    installRenderer();
     const std::string folder = kel::GetCurrentFolder();
     const char* game = std::getenv("VDR_GAME_DIR");
     kel::ChangeFolder(game ? game : "../game");
@@ -506,5 +503,4 @@ TEST_F(RendererFixture, GpuBenchmarkWalksThirtySixChickensAndAveragesItsPasses)
 
     content.PopResourceGroup();
     kel::ChangeFolder(folder.c_str());
-    devices.renderer = previousRenderer;
 }

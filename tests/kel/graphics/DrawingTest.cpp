@@ -266,12 +266,7 @@ TEST_F(DrawingFixture, RenderTargetTextureReceivesTheDrawingUntilReset)
     start(32, 32);
     flat2D(kBlue);
     // Textures find their device through the device manager.
-    kel::Renderer* previous = kel::DeviceManager::instance().renderer;
-    kel::DeviceManager::instance().renderer = renderer;
-    struct Restore {
-        kel::Renderer* renderer;
-        ~Restore() { kel::DeviceManager::instance().renderer = renderer; }
-    } restore{previous};
+    installRenderer();
     std::unique_ptr<kel::Texture> target(renderer->createTexture());
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(target->GenTexture(16, 8, kel::TEXTURE_RENDER_TARGET));

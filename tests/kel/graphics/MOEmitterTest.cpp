@@ -122,8 +122,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(initialise(1));
-        previousRenderer = kel::DeviceManager::instance().renderer;
-        kel::DeviceManager::instance().renderer = renderer;
+        installRenderer();
         manager().Clear();
         pkit::Shutdown();
         manager().Initialize(1.0f, 0.1f);
@@ -138,7 +137,6 @@ protected:
     {
         manager().Clear();
         pkit::Shutdown();
-        kel::DeviceManager::instance().renderer = previousRenderer;
         RendererFixture::TearDown();
     }
     static MP_Manager& manager() { return MP_Manager::instance(); }
@@ -154,7 +152,6 @@ protected:
         return emitter;
     }
 
-    kel::Renderer* previousRenderer = nullptr;
     std::vector<uint8_t> bytes;
     int32_t prototypes = 0;
     kel::MOModel model;

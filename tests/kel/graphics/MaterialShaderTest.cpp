@@ -58,9 +58,7 @@ protected:
         start(64, 64);
         ASSERT_FALSE(HasFatalFailure());
         renderer->setShaderSupport(shaders);
-        previous = kel::DeviceManager::instance().renderer;
-        kel::DeviceManager::instance().renderer = renderer;
-        kel::DeviceManager::instance().rendererType = kel::RENDERER_DIRECTX9;
+        installRenderer();
         kel::ContentManager::instance().PushResourceGroup("MaterialShaderTest");
         pushed = true;
         folder = kel::GetCurrentFolder();
@@ -80,7 +78,6 @@ protected:
         if (pushed) {
             kel::ContentManager::instance().PopResourceGroup();
             kel::ChangeFolder(folder.c_str());
-            kel::DeviceManager::instance().renderer = previous;
         }
         DrawingFixture::TearDown();
     }
@@ -112,7 +109,6 @@ protected:
 
     kel::Camera camera{64, 64};
     kel::Lights lights;
-    kel::Renderer* previous = nullptr;
     std::string folder;
     bool pushed = false;
 };

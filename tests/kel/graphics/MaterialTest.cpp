@@ -39,9 +39,7 @@ protected:
             return;
         ASSERT_TRUE(initialise(1));
         renderer->setShaderSupport(false);
-        previous = kel::DeviceManager::instance().renderer;
-        kel::DeviceManager::instance().renderer = renderer;
-        kel::DeviceManager::instance().rendererType = kel::RENDERER_DIRECTX9;
+        installRenderer();
         kel::ContentManager::instance().PushResourceGroup("MaterialTest");
         folder = kel::GetCurrentFolder();
         const char* game = std::getenv("VDR_GAME_DIR");
@@ -51,10 +49,8 @@ protected:
     {
         kel::ContentManager::instance().PopResourceGroup();
         kel::ChangeFolder(folder.c_str());
-        kel::DeviceManager::instance().renderer = previous;
         RendererFixture::TearDown();
     }
-    kel::Renderer* previous = nullptr;
     std::string folder;
 };
 

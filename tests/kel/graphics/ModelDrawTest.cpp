@@ -98,9 +98,7 @@ protected:
         start(kWidth, kHeight);
         ASSERT_FALSE(HasFatalFailure());
         renderer->setShaderSupport(shaders);
-        previous = kel::DeviceManager::instance().renderer;
-        kel::DeviceManager::instance().renderer = renderer;
-        kel::DeviceManager::instance().rendererType = kel::RENDERER_DIRECTX9;
+        installRenderer();
         kel::ContentManager::instance().PushResourceGroup("ModelDrawTest");
         pushed = true;
         folder = kel::GetCurrentFolder();
@@ -126,7 +124,6 @@ protected:
         if (pushed) {
             kel::ContentManager::instance().PopResourceGroup();
             kel::ChangeFolder(folder.c_str());
-            kel::DeviceManager::instance().renderer = previous;
         }
         DrawingFixture::TearDown();
     }
@@ -173,7 +170,6 @@ protected:
 
     kel::Camera camera{kWidth, kHeight};
     kel::Lights lights;
-    kel::Renderer* previous = nullptr;
     std::string folder;
     bool pushed = false;
 };

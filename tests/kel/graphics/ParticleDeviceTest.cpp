@@ -66,8 +66,6 @@ protected:
         MP_Manager::instance().Clear();
         pkit::Shutdown();
         MP_Device_WRAP::resetSegments();
-        previousRenderer = kel::DeviceManager::instance().renderer;
-        previousType = kel::DeviceManager::instance().rendererType;
     }
     void TearDown() override
     {
@@ -75,8 +73,6 @@ protected:
         pkit::Shutdown();
         particles.reset();
         MP_Device_WRAP::resetSegments();
-        kel::DeviceManager::instance().renderer = previousRenderer;
-        kel::DeviceManager::instance().rendererType = previousType;
         if (!previous.empty())
             fs::current_path(previous);
         DrawingFixture::TearDown();
@@ -86,8 +82,7 @@ protected:
     void startParticles(unsigned width = 320, unsigned height = 200)
     {
         start(width, height);
-        kel::DeviceManager::instance().renderer = renderer;
-        kel::DeviceManager::instance().rendererType = kel::RENDERER_DIRECTX9;
+        installRenderer();
         particles = std::make_unique<SpyDevice>(manager);
         ASSERT_TRUE(particles->Create());
     }
@@ -104,8 +99,6 @@ protected:
     }
 
     std::unique_ptr<SpyDevice> particles;
-    kel::Renderer* previousRenderer = nullptr;
-    uint32_t previousType = 0;
     fs::path previous;
 };
 
@@ -211,8 +204,9 @@ TEST_F(ParticleDeviceTest, ThousandParticlesSplitAcrossTwoSegmentsAndDrawUntextu
     atlas.BeginGroup();
     for (int i = 0; i < 1000; ++i) {
         atlas.DrawParticle(Cell(i, 0xff20c040));
-        if (i == 511)
+        if (i == 511) {
             EXPECT_EQ(particles->draws, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 512}}));
+        }
     }
     atlas.EndGroup();
     particles->EndScene();

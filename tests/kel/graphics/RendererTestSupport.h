@@ -201,6 +201,7 @@ protected:
 
     void TearDown() override
     {
+        restoreRenderer();
         if (renderer) {
             renderer->releaseDevice();
             delete renderer;
@@ -216,6 +217,28 @@ protected:
         renderer->processors = processors;
         manager.renderer = renderer;
         return renderer;
+    }
+
+    // This renderer as the engine's, which textures, materials and models find through the device manager.
+    // TearDown puts back what was there.
+    void installRenderer()
+    {
+        kel::DeviceManager& engine = kel::DeviceManager::instance();
+        if (!installed_) {
+            previousRenderer_ = engine.renderer;
+            previousType_ = engine.rendererType;
+            installed_ = true;
+        }
+        engine.renderer = renderer;
+        engine.rendererType = kel::RENDERER_DIRECTX9;
+    }
+    void restoreRenderer()
+    {
+        if (!installed_)
+            return;
+        kel::DeviceManager::instance().renderer = previousRenderer_;
+        kel::DeviceManager::instance().rendererType = previousType_;
+        installed_ = false;
     }
 
     // The renderer created and initialised on the real layer; false when initialisation failed.
@@ -240,6 +263,11 @@ protected:
 
     kel::DeviceManager manager;
     TestRenderer* renderer = nullptr;
+
+private:
+    bool installed_ = false;
+    kel::Renderer* previousRenderer_ = nullptr;
+    uint32_t previousType_ = 0;
 };
 
 // True when the capture holds an entry of that level with exactly that message.

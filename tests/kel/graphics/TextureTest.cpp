@@ -86,17 +86,12 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(initialise(1));
-        previousRenderer = kel::DeviceManager::instance().renderer;
-        previousType = kel::DeviceManager::instance().rendererType;
-        kel::DeviceManager::instance().renderer = renderer;
-        kel::DeviceManager::instance().rendererType = kel::RENDERER_DIRECTX9;
+        installRenderer();
         renderer->setRenderState(kel::RS_TEXTURING, 1);
         kel::FeatureConfig::instance().parse("");
     }
     void TearDown() override
     {
-        kel::DeviceManager::instance().renderer = previousRenderer;
-        kel::DeviceManager::instance().rendererType = previousType;
         kel::FeatureConfig::instance().parse("");
         RendererFixture::TearDown();
     }
@@ -180,8 +175,6 @@ protected:
         }
     }
 
-    kel::Renderer* previousRenderer = nullptr;
-    uint32_t previousType = 0;
 };
 
 TEST_F(TextureTest, ImageFilesDrawAsTheirReferences)

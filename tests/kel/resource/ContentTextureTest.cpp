@@ -25,8 +25,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(initialise(1));
-        previousRenderer = kel::DeviceManager::instance().renderer;
-        kel::DeviceManager::instance().renderer = renderer;
+        installRenderer();
         folder = testing_support::MakeTempFolder("content_texture");
         previousFolder = kel::GetCurrentFolder();
         kel::ChangeFolder(folder.c_str());
@@ -45,12 +44,10 @@ protected:
     {
         cm.PopResourceGroup();
         kel::ChangeFolder(previousFolder.c_str());
-        kel::DeviceManager::instance().renderer = previousRenderer;
         RendererFixture::TearDown();
     }
 
     ContentManager& cm = ContentManager::instance();
-    kel::Renderer* previousRenderer = nullptr;
     std::string folder, previousFolder;
 };
 

@@ -133,70 +133,67 @@ void* DirectXGeometry::prepareIndices(uint32_t size, const char* caller)
     return LockWhole(indexBuffer_, extended, caller, "index");
 }
 
-bool DirectXGeometry::setVertexData(const uint8_t* data, VertexFormat* format, uint32_t stride, uint32_t count)
+void* DirectXGeometry::mapVertices(VertexFormat* format, uint32_t fvf, uint32_t stride, uint32_t count,
+                                   const char* caller)
 {
     vertexFormat_ = format;
-    fvf_ = 0;
+    fvf_ = format ? 0 : fvf;
     vertexStride_ = stride;
     vertexCount_ = count;
-    uint64_t size = static_cast<uint64_t>(stride) * count;
-    if (size > UINT32_MAX)
-        return false;
-    void* memory = prepareVertices(static_cast<uint32_t>(size), "setVertexData");
-    if (!memory)
-        return false;
-    if (data && size)
-        std::memcpy(memory, data, static_cast<size_t>(size));
-    vertexBuffer_->Unlock();
-    return true;
+    const uint64_t size = static_cast<uint64_t>(stride) * count;
+    return size > UINT32_MAX ? nullptr : prepareVertices(static_cast<uint32_t>(size), caller);
 }
 
-bool DirectXGeometry::setVertexData(const uint8_t* data, uint32_t fvf, uint32_t stride, uint32_t count)
-{
-    vertexFormat_ = nullptr;
-    fvf_ = fvf;
-    vertexStride_ = stride;
-    vertexCount_ = count;
-    uint64_t size = static_cast<uint64_t>(stride) * count;
-    if (size > UINT32_MAX)
-        return false;
-    void* memory = prepareVertices(static_cast<uint32_t>(size), "setVertexData");
-    if (!memory)
-        return false;
-    if (data && size)
-        std::memcpy(memory, data, static_cast<size_t>(size));
-    vertexBuffer_->Unlock();
-    return true;
-}
-
-bool DirectXGeometry::setIndiciesData(const uint8_t* data, bool use32, uint32_t count)
+void* DirectXGeometry::mapIndices(bool use32, uint32_t count, const char* caller)
 {
     // A buffer of the other index size cannot be reused even when its byte size matches.
-    uint32_t size = use32 ? 4 : 2;
+    const uint32_t size = use32 ? 4 : 2;
     if (indexBuffer_ && indexSize_ != size)
         releaseIndexBufferOnly();
     indexSize_ = size;
     indexCount_ = count;
-    uint64_t bytes = static_cast<uint64_t>(size) * count;
-    if (bytes > UINT32_MAX)
-        return false;
-    void* memory = prepareIndices(static_cast<uint32_t>(bytes), "setIndiciesData");
+    const uint64_t bytes = static_cast<uint64_t>(size) * count;
+    return bytes > UINT32_MAX ? nullptr : prepareIndices(static_cast<uint32_t>(bytes), caller);
+}
+
+bool DirectXGeometry::fillVertices(const uint8_t* data, VertexFormat* format, uint32_t fvf, uint32_t stride,
+                                   uint32_t count)
+{
+    void* memory = mapVertices(format, fvf, stride, count, "setVertexData");
     if (!memory)
         return false;
+    const size_t size = static_cast<size_t>(stride) * count;
+    if (data && size)
+        std::memcpy(memory, data, size);
+    vertexBuffer_->Unlock();
+    return true;
+}
+
+bool DirectXGeometry::setVertexData(const uint8_t* data, VertexFormat* format, uint32_t stride, uint32_t count)
+{
+    return fillVertices(data, format, 0, stride, count);
+}
+
+bool DirectXGeometry::setVertexData(const uint8_t* data, uint32_t fvf, uint32_t stride, uint32_t count)
+{
+    return fillVertices(data, nullptr, fvf, stride, count);
+}
+
+bool DirectXGeometry::setIndiciesData(const uint8_t* data, bool use32, uint32_t count)
+{
+    void* memory = mapIndices(use32, count, "setIndiciesData");
+    if (!memory)
+        return false;
+    const size_t bytes = static_cast<size_t>(indexSize_) * count;
     if (data && bytes)
-        std::memcpy(memory, data, static_cast<size_t>(bytes));
+        std::memcpy(memory, data, bytes);
     indexBuffer_->Unlock();
     return true;
 }
 
 void* DirectXGeometry::lockVertexData(VertexFormat* format, uint32_t stride, uint32_t count)
 {
-    vertexFormat_ = format;
-    fvf_ = 0;
-    vertexStride_ = stride;
-    vertexCount_ = count;
-    uint64_t size = static_cast<uint64_t>(stride) * count;
-    void* memory = size > UINT32_MAX ? nullptr : prepareVertices(static_cast<uint32_t>(size), nullptr);
+    void* memory = mapVertices(format, 0, stride, count, nullptr);
     if (memory)
         lockFlags_ |= kVertexLocked;
     return memory;
@@ -204,12 +201,7 @@ void* DirectXGeometry::lockVertexData(VertexFormat* format, uint32_t stride, uin
 
 void* DirectXGeometry::lockVertexData(uint32_t fvf, uint32_t stride, uint32_t count)
 {
-    vertexFormat_ = nullptr;
-    fvf_ = fvf;
-    vertexStride_ = stride;
-    vertexCount_ = count;
-    uint64_t size = static_cast<uint64_t>(stride) * count;
-    void* memory = size > UINT32_MAX ? nullptr : prepareVertices(static_cast<uint32_t>(size), nullptr);
+    void* memory = mapVertices(nullptr, fvf, stride, count, nullptr);
     if (memory)
         lockFlags_ |= kVertexLocked;
     return memory;
@@ -217,13 +209,7 @@ void* DirectXGeometry::lockVertexData(uint32_t fvf, uint32_t stride, uint32_t co
 
 void* DirectXGeometry::lockIndexData(bool use32, uint32_t count)
 {
-    uint32_t size = use32 ? 4 : 2;
-    if (indexBuffer_ && indexSize_ != size)
-        releaseIndexBufferOnly();
-    indexSize_ = size;
-    indexCount_ = count;
-    uint64_t bytes = static_cast<uint64_t>(size) * count;
-    void* memory = bytes > UINT32_MAX ? nullptr : prepareIndices(static_cast<uint32_t>(bytes), nullptr);
+    void* memory = mapIndices(use32, count, nullptr);
     if (memory)
         lockFlags_ |= kIndexLocked;
     return memory;

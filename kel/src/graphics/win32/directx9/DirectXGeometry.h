@@ -42,6 +42,10 @@ private:
     // Steps shared by the setters and the locks: (re)make the buffer for size bytes and lock it whole.
     void* prepareVertices(uint32_t size, const char* caller);
     void* prepareIndices(uint32_t size, const char* caller);
+    // Records the layout and locks a vertex (or index) buffer of that size; null when it cannot.
+    void* mapVertices(VertexFormat* format, uint32_t fvf, uint32_t stride, uint32_t count, const char* caller);
+    void* mapIndices(bool use32, uint32_t count, const char* caller);
+    bool fillVertices(const uint8_t* data, VertexFormat* format, uint32_t fvf, uint32_t stride, uint32_t count);
     void releaseIndexBufferOnly();
 
     Renderer* renderer_;
