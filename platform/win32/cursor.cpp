@@ -40,8 +40,9 @@ bool IsPng(const uint8_t* p, size_t n)
     return n >= 8 && std::memcmp(p, kSignature, 8) == 0;
 }
 
-// Reads an icon directory (type 1 icons, type 2 cursors) and the image nearest the asked size.
-bool ParseIconFile(const std::vector<uint8_t>& file, bool cursor, int cx, int cy, UINT flags, IconObject& out)
+} // namespace
+
+bool platform_ui::ParseIconFile(const std::vector<uint8_t>& file, bool cursor, int cx, int cy, UINT flags, IconObject& out)
 {
     const uint8_t* data = file.data();
     size_t size = file.size();
@@ -106,6 +107,8 @@ bool ParseIconFile(const std::vector<uint8_t>& file, bool cursor, int cx, int cy
     out.cursor = cursor;
     return true;
 }
+
+namespace {
 
 SDL_SystemCursor SdlSystemCursor(int id)
 {

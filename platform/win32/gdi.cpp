@@ -283,13 +283,7 @@ HANDLE LoadBitmapImage(const char* file, int cx, int cy, UINT)
         return nullptr;
     }
     Dib dib;
-    bool ok = data.size() >= 14 + 12 && data[0] == 'B' && data[1] == 'M' && cx >= 0 && cy >= 0;
-    if (ok) {
-        uint32_t offBits = static_cast<uint32_t>(data[10]) | (static_cast<uint32_t>(data[11]) << 8)
-            | (static_cast<uint32_t>(data[12]) << 16) | (static_cast<uint32_t>(data[13]) << 24);
-        ok = offBits >= 14 && DecodeDib(data.data() + 14, data.size() - 14, offBits - 14, false, dib);
-    }
-    if (!ok) {
+    if (cx < 0 || cy < 0 || !DecodeBmpFile(data.data(), data.size(), dib)) {
         SetLastError(ERROR_BAD_FORMAT);
         return nullptr;
     }

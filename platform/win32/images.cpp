@@ -114,6 +114,12 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t bitsOffset, bool icon, D
         bool withAlpha = compression == BI_ALPHABITFIELDS;
         if (headerSize >= 52) {
             masks = data + 40;
+            if (withAlpha && headerSize < 56) {
+                // A header too short for the alpha mask: it follows at bytes 52..55, before any colour table.
+                maskBytes = 56 - headerSize;
+                if (56 > static_cast<uint64_t>(size))
+                    return false;
+            }
             withAlpha = withAlpha || headerSize >= 56;
         } else {
             maskBytes = withAlpha ? 16 : 12;
@@ -222,6 +228,14 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t bitsOffset, bool icon, D
     out.stride = static_cast<size_t>(stride);
     out.image = std::move(image);
     return true;
+}
+
+bool DecodeBmpFile(const uint8_t* data, size_t size, Dib& out)
+{
+    if (!data || size < 14 + 12 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    uint32_t offBits = U32(data + 10);
+    return offBits >= 14 && DecodeDib(data + 14, size - 14, offBits - 14, false, out);
 }
 
 bool DecodePng(const uint8_t* data, size_t size, Image& out)

@@ -85,6 +85,8 @@ struct Dib {
 // have a doubled height and an AND mask after the colour rows.
 bool DecodeDib(const uint8_t* data, size_t size, size_t bitsOffset, bool icon, Dib& out);
 bool DecodePng(const uint8_t* data, size_t size, Image& out);
+// A whole .bmp file: its 14-byte file header, then the DIB at the rows' offset it gives.
+bool DecodeBmpFile(const uint8_t* data, size_t size, Dib& out);
 bool ReadWholeFile(const char* name, std::vector<uint8_t>& bytes, size_t limit);
 
 struct IconObject : Object {
@@ -103,6 +105,8 @@ struct IconObject : Object {
 };
 
 HANDLE LoadIconImage(const char* file, bool cursor, int cx, int cy, UINT flags);
+// Reads an icon directory (type 1 icons, type 2 cursors) and the image nearest the asked size into out.
+bool ParseIconFile(const std::vector<uint8_t>& file, bool cursor, int cx, int cy, UINT flags, IconObject& out);
 HANDLE LoadBitmapImage(const char* file, int cx, int cy, UINT flags);
 SDL_Surface* SurfaceOf(const Image& image); // caller frees
 void ApplyWindowIcon(SDL_Window* window, HICON icon);

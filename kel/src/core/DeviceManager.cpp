@@ -178,6 +178,9 @@ bool DeviceManager::createWindow()
     wc.lpfnWndProc = &DeviceManager::WindowProc;
     wc.hInstance = instanceHandle;
     wc.hIcon = LoadIconA(instanceHandle, MAKEINTRESOURCEA(1002));
+    if (!wc.hIcon && instanceHandle)
+        log.error("DeviceManager::createWindow() Can't load icon 1002 (error %u)\n",
+                  static_cast<unsigned>(GetLastError()));
     wc.hCursor = nullptr;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = kWindowClass;
@@ -224,6 +227,9 @@ bool DeviceManager::createWindow()
     ActivateKeyboardLayout(startKeyboardLayout, 0);
     loadingPicture = static_cast<HBITMAP>(
         LoadImageA(nullptr, "store\\loading_picture.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!loadingPicture)
+        log.error("DeviceManager::createWindow() Can't load bitmap 'store\\loading_picture.bmp' (error %u)\n",
+                  static_cast<unsigned>(GetLastError()));
     return true;
 }
 
@@ -400,7 +406,11 @@ uint32_t DeviceManager::getTotalMemoryMB() const
 
 HCURSOR DeviceManager::loadCursor(const char* fileName)
 {
-    return static_cast<HCURSOR>(LoadImageA(nullptr, fileName, IMAGE_CURSOR, 48, 48, LR_LOADFROMFILE));
+    HCURSOR cursor = static_cast<HCURSOR>(LoadImageA(nullptr, fileName, IMAGE_CURSOR, 48, 48, LR_LOADFROMFILE));
+    if (!cursor)
+        Log::instance().error("DeviceManager::loadCursor() Can't load cursor '%s' (error %u)\n", fileName ? fileName : "",
+                              static_cast<unsigned>(GetLastError()));
+    return cursor;
 }
 
 void DeviceManager::applyCursor(HCURSOR cursor)

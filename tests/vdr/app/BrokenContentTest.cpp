@@ -1,0 +1,137 @@
+// The built game started from a copy of its folder whose loading picture and cursor are damaged.
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+typedef std::vector<uint8_t> Bytes;
+
+void Put16(Bytes& b, unsigned v)
+{
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back((v >> (8 * i)) & 0xFF);
+}
+
+// A 52-byte header with alpha bit fields and nothing after it: the alpha mask would lie past the file.
+Bytes AlphaFieldsHeader(int rows)
+{
+    Bytes b;
+    Put32(b, 52);
+    Put32(b, 2);
+    Put32(b, static_cast<uint32_t>(rows));
+    Put16(b, 1);
+    Put16(b, 32);
+    Put32(b, 6);
+    for (int i = 0; i < 5; ++i)
+        Put32(b, 0);
+    for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu})
+        Put32(b, mask);
+    return b;
+}
+
+void WriteFile(const fs::path& path, const Bytes& head, const Bytes& body)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), head.size());
+    out.write(reinterpret_cast<const char*>(body.data()), body.size());
+}
+
+// The game folder again, its store linked entry by entry except the two damaged files; the program is
+// linked or copied, since it finds its folder from its own path.
+std::string DamagedGameFolder()
+{
+    const fs::path game = std::getenv("VDR_GAME_DIR");
+    const fs::path copy = fs::path(testing_support::MakeTempFolder("broken_content")) / "game";
+    fs::create_directories(copy / "store");
+    std::error_code error;
+    fs::create_hard_link(game / "vdr", copy / "vdr", error);
+    if (error)
+        fs::copy_file(game / "vdr", copy / "vdr");
+    for (const fs::directory_entry& entry : fs::directory_iterator(game / "store")) {
+        const std::string name = entry.path().filename().string();
+        if (name != "loading_picture.bmp" && name != "cursor.cur")
+            fs::create_directory_symlink(entry.path(), copy / "store" / name);
+    }
+    Bytes bmp = {'B', 'M'};
+    Put32(bmp, 66);
+    Put32(bmp, 0);
+    Put32(bmp, 66);
+    WriteFile(copy / "store" / "loading_picture.bmp", bmp, AlphaFieldsHeader(1));
+    Bytes cur;
+    Put16(cur, 0);
+    Put16(cur, 2);
+    Put16(cur, 1);
+    cur.insert(cur.end(), {2, 1, 0, 0});
+    Put32(cur, 0);
+    Put32(cur, 52);
+    Put32(cur, 22);
+    WriteFile(copy / "store" / "cursor.cur", cur, AlphaFieldsHeader(2));
+    EXPECT_EQ(fs::file_size(copy / "store" / "loading_picture.bmp"), 66u);
+    EXPECT_EQ(fs::file_size(copy / "store" / "cursor.cur"), 74u);
+    return copy.string();
+}
+
+// Exit code of the program, or -1 when it had to be killed.
+int RunProgram(const std::string& program, const std::vector<std::string>& env, int seconds)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const std::string& e : env)
+            ::putenv(const_cast<char*>(e.c_str()));
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+TEST(BrokenContentTest, ADamagedPictureAndCursorAreLoggedAndTheGameRuns)
+{
+    const std::string folder = DamagedGameFolder();
+    const std::string appData = testing_support::MakeTempFolder("broken_content_user");
+    const std::string lock = testing_support::MakeTempFolder("broken_content_lock");
+    ::chmod(lock.c_str(), 0700);
+    const int code = RunProgram(folder + "/vdr",
+        {"APPDATA=" + appData, "XDG_RUNTIME_DIR=" + lock, "VDR_CLOSE_AFTER_MS=1500",
+            "VDR_DISPLAY_MODES=1024x768,1280x720", "VDR_DESKTOP_SIZE=1920x1080"},
+        60);
+    EXPECT_EQ(code, 0);
+    const std::string log = testing_support::ReadFile(appData + "/Quendrel/Orvent/Vendrilla\\game.html");
+    EXPECT_NE(log.find("DeviceManager::loadCursor() Can't load cursor 'store/cursor.cur' (error 11)"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("DeviceManager::createWindow() Can't load bitmap 'store\\loading_picture.bmp' (error 11)"),
+        std::string::npos)
+        << log;
+}
+
+} // namespace
