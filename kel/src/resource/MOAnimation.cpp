@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/Log.h"
 #include "core/StringConvert.h"
 #include "resource/ModelRead.h"
 #include "resource/ResourceData.h"
+#include "win32/files.h"
 
 namespace kel {
 
@@ -22,6 +24,101 @@ void MOAnimation::SetTiming()
     frameTime = frameRate > 0 ? 1.0f / static_cast<float>(frameRate) : 0.0f;
     duration = static_cast<float>(frameCount) * frameTime;
 }
+
+namespace {
+
+// Little-endian bytes of the binary animation files, collected before anything is written.
+class ByteWriter {
+public:
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    void U8(uint8_t v) { bytes.push_back(static_cast<char>(v)); }
+    void F32(float f)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        U32(bits);
+    }
+    void F32s(const float* values, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            F32(values[i]);
+    }
+    void Raw(const char* data, size_t size) { bytes.append(data, size); }
+    // int32 length and the bytes; false for a name the readers would cut.
+    bool Name(const std::string& name, const char* what, const char* fileName)
+    {
+        if (name.size() > size_t(kNameLimit)) {
+            Log::instance().error("Can't save animation to file '%s': %s name '%s' is longer than %d bytes\n",
+                                  fileName, what, name.c_str(), kNameLimit);
+            return false;
+        }
+        I32(static_cast<int32_t>(name.size()));
+        Raw(name.data(), name.size());
+        return true;
+    }
+
+    std::string bytes;
+};
+
+bool Store(const ByteWriter& out, const char* fileName)
+{
+    if (!platform::WriteFileAtomically(fileName, out.bytes.data(), out.bytes.size())) {
+        Log::instance().error("Can't save animation to file '%s'\n", fileName);
+        return false;
+    }
+    return true;
+}
+
+// A binary geometry block: name, box, the three counts, 64-byte vertices, 20-byte weights, 32-bit face indices.
+bool WriteGeometry(ByteWriter& out, const MOGeometryBuffer& buffer, const char* fileName)
+{
+    if (!out.Name(buffer.name, "buffer", fileName))
+        return false;
+    out.F32s(buffer.box, 6);
+    out.U32(buffer.vertexCount);
+    out.U32(buffer.weightCount);
+    out.U32(buffer.faceCount);
+    for (uint32_t v = 0; v < buffer.vertexCount; ++v) {
+        const MOVertex& vertex = buffer.vertices[v];
+        out.F32s(&vertex.position.x, 3);
+        out.F32s(&vertex.normal.x, 3);
+        out.F32s(&vertex.texCoord.x, 2);
+        out.F32s(vertex.reserved, 6);
+        out.I32(vertex.weightCount);
+        out.I32(vertex.firstWeight);
+    }
+    for (uint32_t w = 0; w < buffer.weightCount; ++w) {
+        const MOWeight& weight = buffer.weights[w];
+        out.I32(weight.joint);
+        out.F32(weight.value);
+        out.F32s(&weight.offset.x, 3);
+    }
+    for (uint32_t f = 0; f < buffer.faceCount; ++f)
+        for (uint16_t index : buffer.faces[f].v)
+            out.U32(index);
+    return true;
+}
+
+// A binary tag record: name, position, rotation, scale, parent bone, enabled, visibility.
+bool WriteTag(ByteWriter& out, const MOTag& tag, const char* fileName)
+{
+    if (!out.Name(tag.name, "tag", fileName))
+        return false;
+    out.F32s(&tag.position.x, 3);
+    out.F32s(&tag.rotation.x, 4);
+    out.F32s(&tag.scale.x, 3);
+    out.U8(tag.parentBone);
+    out.U8(tag.enabled ? 1 : 0);
+    out.F32(tag.visibility);
+    return true;
+}
+
+} // namespace
 
 static int32_t AttributeInt(const TiXmlElement* e, const char* attribute)
 {
@@ -105,6 +202,38 @@ bool MOSkeletalAnimation::LoadBinary(ResourceData& res)
         frames.push_back(frame);
     }
     return true;
+}
+
+bool MOSkeletalAnimation::SaveToFile(const char* fileName) const
+{
+    if (!fileName || !*fileName) {
+        Log::instance().error("Can't save animation to file '%s'\n", fileName ? fileName : "");
+        return false;
+    }
+    // One joint count serves every frame of the file.
+    const uint32_t joints = frames.empty() ? 0 : frames[0]->JointCount();
+    for (const Skeleton* frame : frames)
+        if (frame->JointCount() != joints) {
+            Log::instance().error("Can't save animation to file '%s': its frames hold different joint counts\n",
+                                  fileName);
+            return false;
+        }
+    ByteWriter out;
+    if (!out.Name(name, "animation", fileName))
+        return false;
+    out.I32(frameRate);
+    out.I32(frameCount);
+    out.U32(joints);
+    out.U32(static_cast<uint32_t>(frames.size()));
+    out.F32(frameTime);
+    out.F32(duration);
+    for (const Skeleton* frame : frames)
+        for (const Joint& joint : frame->joints) {
+            out.I32(joint.parent);
+            out.F32s(&joint.orientation.x, 4);
+            out.F32s(&joint.position.x, 3);
+        }
+    return Store(out, fileName);
 }
 
 namespace {
@@ -274,6 +403,32 @@ bool MOPervertexAnimation::LoadFromResource(ResourceData& res)
         ok = false;
     }
     return ok;
+}
+
+bool MOPervertexAnimation::SaveToFile(const char* fileName) const
+{
+    if (!fileName || !*fileName) {
+        Log::instance().error("Can't save animation to file '%s'\n", fileName ? fileName : "");
+        return false;
+    }
+    ByteWriter out;
+    out.Raw("KVA\x01\0\0\0\0", 8);
+    if (!out.Name(name, "animation", fileName))
+        return false;
+    out.U32(static_cast<uint32_t>(frameRate));
+    // The frames held, which is what the reader will find.
+    out.U32(static_cast<uint32_t>(frames.size()));
+    for (const PervertexFrame& frame : frames) {
+        out.U32(static_cast<uint32_t>(frame.buffers.size()));
+        out.U32(static_cast<uint32_t>(frame.tags.size()));
+        for (const MOGeometryBuffer* buffer : frame.buffers)
+            if (!WriteGeometry(out, *buffer, fileName))
+                return false;
+        for (const MOTag& tag : frame.tags)
+            if (!WriteTag(out, tag, fileName))
+                return false;
+    }
+    return Store(out, fileName);
 }
 
 bool MOPervertexAnimation::LoadBinary(ResourceData& res)

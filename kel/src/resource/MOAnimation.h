@@ -21,6 +21,9 @@ public:
     ~MOAnimation() override;
     // Every loader refuses an animation that ends up without frames, so playback never divides by zero.
     virtual bool LoadFromResource(ResourceData& res) = 0;
+    // Writes the binary form (.mobsa, or a version-1 "KVA" .mobva) through a temporary file renamed over
+    // the target. Refuses names longer than the readers keep whole, so what is written reads back unchanged.
+    virtual bool SaveToFile(const char* fileName) const = 0;
     virtual void FlipTexCoordV() = 0;
 
     std::string GetName() const { return name; }
@@ -43,6 +46,7 @@ public:
     MOSkeletalAnimation() { kind = ANIMATION_SKELETAL; }
     ~MOSkeletalAnimation() override;
     bool LoadFromResource(ResourceData& res) override;
+    bool SaveToFile(const char* fileName) const override;
     void FlipTexCoordV() override {}
 
     bool LoadBinary(ResourceData& res);
@@ -66,6 +70,7 @@ public:
     MOPervertexAnimation() { kind = ANIMATION_PERVERTEX; }
     ~MOPervertexAnimation() override;
     bool LoadFromResource(ResourceData& res) override;
+    bool SaveToFile(const char* fileName) const override;
     void FlipTexCoordV() override;
 
     bool LoadBinary(ResourceData& res);
