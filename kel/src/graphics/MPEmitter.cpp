@@ -183,4 +183,15 @@ void MP_Emitter::SetDirection(const float quaternion[4])
         pkit::SetDirectionJump(handle_, false);
 }
 
+void MP_Emitter::RotateRelative(const float r[4])
+{
+    float q[4];
+    GetDirection(q);
+    const float turned[4] = {q[3] * r[0] + q[0] * r[3] + q[1] * r[2] - q[2] * r[1],
+                             q[3] * r[1] - q[0] * r[2] + q[1] * r[3] + q[2] * r[0],
+                             q[3] * r[2] + q[0] * r[1] - q[1] * r[0] + q[2] * r[3],
+                             q[3] * r[3] - q[0] * r[0] - q[1] * r[1] - q[2] * r[2]};
+    SetDirectionPlain(turned);
+}
+
 } // namespace kel

@@ -31,6 +31,9 @@ public:
     void GetDirection(float quaternion[4]) const;
     void SetDirectionPlain(const float quaternion[4]);
     void SetDirection(const float quaternion[4]);
+    // Turns the emitter by a rotation given in its own frame: the new direction is the current one times the
+    // rotation (Hamilton product, current direction on the left), set without a jump.
+    void RotateRelative(const float quaternion[4]);
 
     int32_t GetHandle() const { return handle_; }
     MP_Copy* GetCopy() const { return copy_; }

@@ -13,34 +13,137 @@ namespace kel {
 
 // ---- Strings ----
 
-char MP_String::operator[](int32_t index) const
+namespace {
+
+bool ReadLength(std::FILE* stream, uint16_t& length)
 {
-    if (text_.empty())
-        return '\0';
-    if (index < 0)
-        return text_.front();
-    if (index >= length())
-        return text_.back();
-    return text_[static_cast<size_t>(index)];
+    unsigned char bytes[2];
+    if (!stream || std::fread(bytes, 1, 2, stream) != 2)
+        return false;
+    length = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    return true;
 }
 
-int32_t MP_String::Find(char c) const
+bool WriteLength(std::FILE* stream, size_t length)
 {
-    const size_t at = text_.find(c);
-    return at == std::string::npos ? -1 : static_cast<int32_t>(at);
+    if (!stream || length > 0xFFFF)
+        return false;
+    const unsigned char bytes[2] = {static_cast<unsigned char>(length & 0xFF), static_cast<unsigned char>(length >> 8)};
+    return std::fwrite(bytes, 1, 2, stream) == 2;
 }
+
+template <typename Text> typename Text::value_type Clamped(const Text& text, int32_t index)
+{
+    if (text.empty())
+        return 0;
+    if (index < 0)
+        return text.front();
+    if (static_cast<size_t>(index) >= text.size())
+        return text.back();
+    return text[static_cast<size_t>(index)];
+}
+
+template <typename Text> int32_t FindIn(const Text& text, typename Text::value_type c)
+{
+    const size_t at = text.find(c);
+    return at == Text::npos ? -1 : static_cast<int32_t>(at);
+}
+
+template <typename Text> Text SubOf(const Text& text, int32_t start, int32_t count)
+{
+    if (start < 0 || static_cast<size_t>(start) >= text.size() || count <= 0)
+        return Text();
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(count));
+}
+
+} // namespace
+
+char MP_String::operator[](int32_t index) const { return Clamped(text_, index); }
+
+int32_t MP_String::Find(char c) const { return FindIn(text_, c); }
 
 MP_String MP_String::Sub(int32_t start, int32_t count) const
 {
-    if (start < 0 || start >= length() || count <= 0)
-        return MP_String();
-    return MP_String(text_.substr(static_cast<size_t>(start), static_cast<size_t>(count)).c_str());
+    MP_String out;
+    out.text_ = SubOf(text_, start, count);
+    return out;
+}
+
+int MP_String::Compare(const MP_String& o) const { return std::strcmp(text_.c_str(), o.text_.c_str()); }
+
+bool MP_String::Read(std::FILE* stream)
+{
+    uint16_t length = 0;
+    if (!ReadLength(stream, length))
+        return false;
+    std::string text(length, '\0');
+    if (length && std::fread(&text[0], 1, length, stream) != length)
+        return false;
+    text_ = std::move(text);
+    return true;
+}
+
+bool MP_String::Write(std::FILE* stream) const
+{
+    return WriteLength(stream, text_.size()) &&
+           (text_.empty() || std::fwrite(text_.data(), 1, text_.size(), stream) == text_.size());
 }
 
 MP_StringW::MP_StringW(const char* narrow)
 {
     if (const char16_t* wide = pkit::NarrowToWide(narrow))
         text_ = wide;
+}
+
+char16_t MP_StringW::operator[](int32_t index) const { return Clamped(text_, index); }
+
+int32_t MP_StringW::Find(char16_t c) const { return FindIn(text_, c); }
+
+MP_StringW MP_StringW::Sub(int32_t start, int32_t count) const
+{
+    MP_StringW out;
+    out.text_ = SubOf(text_, start, count);
+    return out;
+}
+
+int MP_StringW::Compare(const MP_StringW& o) const
+{
+    // Up to the first terminator, as the C library's wide comparison reads them.
+    const char16_t* a = text_.c_str();
+    const char16_t* b = o.text_.c_str();
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a < *b ? -1 : (*a > *b ? 1 : 0);
+}
+
+bool MP_StringW::Read(std::FILE* stream)
+{
+    uint16_t length = 0;
+    if (!ReadLength(stream, length))
+        return false;
+    std::vector<unsigned char> bytes(size_t(length) * 2);
+    if (length && std::fread(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+        return false;
+    std::u16string text(length, u'\0');
+    for (size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    text_ = std::move(text);
+    return true;
+}
+
+bool MP_StringW::Write(std::FILE* stream) const
+{
+    if (!WriteLength(stream, text_.size()))
+        return false;
+    std::vector<unsigned char> bytes;
+    bytes.reserve(text_.size() * 2);
+    for (char16_t c : text_) {
+        bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
 const char* MP_StringW::ToNarrow()
@@ -162,6 +265,28 @@ void MP_Device::SetLookAt(float m[16], const float eye[3], const float target[3]
     m[13] = -dot(y, eye);
     m[14] = -dot(z, eye);
     m[15] = 1.0f;
+}
+
+void MP_Device::SetVector(float out[3], float x, float y, float z)
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
+void MP_Device::AddVector(float out[3], const float a[3], const float b[3])
+{
+    SetVector(out, a[0] + b[0], a[1] + b[1], a[2] + b[2]);
+}
+
+void MP_Device::SubtractVector(float out[3], const float a[3], const float b[3])
+{
+    SetVector(out, a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+void MP_Device::MultiplyVector(float out[3], const float a[3], float factor)
+{
+    SetVector(out, a[0] * factor, a[1] * factor, a[2] * factor);
 }
 
 // ---- Manager ----

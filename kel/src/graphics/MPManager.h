@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace kel {
 class MP_Emitter;
 class MP_Manager;
 
-// Narrow text of the adapter (a value type).
+// Narrow text of the adapter (a value type). Comparisons are the C library's byte comparison.
 class MP_String {
 public:
     MP_String() = default;
@@ -23,10 +24,10 @@ public:
     explicit MP_String(char c) : text_(1, c) {}
     const char* c_str() const { return text_.c_str(); }
     int32_t length() const { return static_cast<int32_t>(text_.size()); }
-    bool operator==(const MP_String& o) const { return text_ == o.text_; }
-    bool operator!=(const MP_String& o) const { return text_ != o.text_; }
-    bool operator<(const MP_String& o) const { return text_ < o.text_; }
-    bool operator>(const MP_String& o) const { return text_ > o.text_; }
+    bool operator==(const MP_String& o) const { return Compare(o) == 0; }
+    bool operator!=(const MP_String& o) const { return Compare(o) != 0; }
+    bool operator<(const MP_String& o) const { return Compare(o) < 0; }
+    bool operator>(const MP_String& o) const { return Compare(o) > 0; }
     // Clamped: a negative index gives the first character, one past the end the last.
     char operator[](int32_t index) const;
     MP_String& operator+=(const MP_String& o)
@@ -34,27 +35,58 @@ public:
         text_ += o.text_;
         return *this;
     }
+    MP_String& operator+=(char c)
+    {
+        text_ += c;
+        return *this;
+    }
     int32_t Find(char c) const;
     MP_String Sub(int32_t start, int32_t count) const;
+    // A 16-bit little-endian length, then the characters. Read leaves the text as it was when the stream
+    // ends early; Write refuses a text longer than the length field holds.
+    bool Read(std::FILE* stream);
+    bool Write(std::FILE* stream) const;
 
 private:
+    int Compare(const MP_String& o) const;
     std::string text_;
 };
 
-// Wide (UTF-16) text with a narrow copy made anew on every ToNarrow call.
+// Wide (UTF-16) text with a narrow copy made anew on every ToNarrow call. Comparisons go by 16-bit code
+// units as the C library's wide comparison does; the stream form is a 16-bit length and little-endian units.
 class MP_StringW {
 public:
     MP_StringW() = default;
     explicit MP_StringW(const char* narrow);
     explicit MP_StringW(const char16_t* wide) : text_(wide ? wide : u"") {}
+    explicit MP_StringW(char16_t c) : text_(1, c) {}
     const char16_t* c_str() const { return text_.c_str(); }
     int32_t length() const { return static_cast<int32_t>(text_.size()); }
     bool empty() const { return text_.empty(); }
-    bool operator==(const MP_StringW& o) const { return text_ == o.text_; }
-    bool operator!=(const MP_StringW& o) const { return text_ != o.text_; }
+    bool operator==(const MP_StringW& o) const { return Compare(o) == 0; }
+    bool operator!=(const MP_StringW& o) const { return Compare(o) != 0; }
+    bool operator<(const MP_StringW& o) const { return Compare(o) < 0; }
+    bool operator>(const MP_StringW& o) const { return Compare(o) > 0; }
+    // Clamped like the narrow form.
+    char16_t operator[](int32_t index) const;
+    MP_StringW& operator+=(const MP_StringW& o)
+    {
+        text_ += o.text_;
+        return *this;
+    }
+    MP_StringW& operator+=(char16_t c)
+    {
+        text_ += c;
+        return *this;
+    }
+    int32_t Find(char16_t c) const;
+    MP_StringW Sub(int32_t start, int32_t count) const;
+    bool Read(std::FILE* stream);
+    bool Write(std::FILE* stream) const;
     const char* ToNarrow();
 
 private:
+    int Compare(const MP_StringW& o) const;
     std::u16string text_;
     std::string narrow_;
 };
@@ -126,6 +158,11 @@ public:
     static void SetPerspective(float matrix[16], float fovY, float aspect, float nearZ, float farZ);
     static void SetOrtho(float matrix[16], float width, float height, float nearZ, float farZ);
     static void SetLookAt(float matrix[16], const float eye[3], const float target[3], const float up[3]);
+    // Three-float vectors; the result may be one of the operands.
+    static void SetVector(float out[3], float x, float y, float z);
+    static void AddVector(float out[3], const float a[3], const float b[3]);
+    static void SubtractVector(float out[3], const float a[3], const float b[3]);
+    static void MultiplyVector(float out[3], const float a[3], float factor);
 
 protected:
     int32_t width_;

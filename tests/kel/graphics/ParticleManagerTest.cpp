@@ -389,6 +389,60 @@ TEST_F(ParticleManagerTest, DirectionIsNormalisedAndJumpsRestoreTheOption)
     EXPECT_EQ(q[3], 1.0f);
 }
 
+TEST_F(ParticleManagerTest, RelativeRotationTurnsInTheEmittersOwnFrame)
+{
+    loadFixture();
+    MP_Emitter* steady = named("steady");
+    const float s = 0.70710678f;
+    const float yaw[4] = {0.0f, s, 0.0f, s};   // 90 degrees about y
+    const float pitch[4] = {s, 0.0f, 0.0f, s}; // 90 degrees about x
+    steady->SetDirectionPlain(yaw);
+    steady->RotateRelative(pitch);
+    // yaw x pitch, not pitch x yaw (which would give (0.5, 0.5, 0.5, 0.5)).
+    float q[4];
+    steady->GetDirection(q);
+    const float expected[4] = {0.5f, 0.5f, -0.5f, 0.5f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(q[i], expected[i], 1e-6) << i;
+    EXPECT_FALSE(pkit::GetDirectionJump(steady->GetHandle())) << "the turn is not a jump";
+    const float doubled[4] = {0.0f, 0.0f, 0.0f, 2.0f}; // no turn, and the result stays a unit quaternion
+    steady->RotateRelative(doubled);
+    steady->GetDirection(q);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(q[i], expected[i], 1e-6) << i;
+}
+
+TEST(ParticleVectorTest, SetAddSubtractAndMultiplyMayWriteAnOperand)
+{
+    float a[3], b[3], out[3];
+    kel::MP_Device::SetVector(a, 1.0f, 2.0f, 3.0f);
+    kel::MP_Device::SetVector(b, 0.5f, -4.0f, 8.0f);
+    struct Case {
+        const char* what;
+        void (*apply)(float*, const float*, const float*);
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {"add", [](float* o, const float* p, const float* q) { kel::MP_Device::AddVector(o, p, q); }, 1.5f, -2.0f, 11.0f},
+        {"subtract", [](float* o, const float* p, const float* q) { kel::MP_Device::SubtractVector(o, p, q); }, 0.5f,
+         6.0f, -5.0f},
+        {"multiply", [](float* o, const float* p, const float*) { kel::MP_Device::MultiplyVector(o, p, -2.0f); },
+         -2.0f, -4.0f, -6.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.apply(out, a, b);
+        EXPECT_EQ(out[0], c.x);
+        EXPECT_EQ(out[1], c.y);
+        EXPECT_EQ(out[2], c.z);
+        float same[3] = {a[0], a[1], a[2]};
+        c.apply(same, same, b);
+        EXPECT_EQ(same[0], c.x);
+        EXPECT_EQ(same[1], c.y);
+        EXPECT_EQ(same[2], c.z);
+    }
+}
+
 TEST(ParticleMatrixTest, PerspectiveAndLookAtFollowDirect3DConventions)
 {
     float m[16];
