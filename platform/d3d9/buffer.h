@@ -3,24 +3,39 @@
 
 #include "d3d9/gl.h"
 #include "d3d9/resource.h"
+#include "d3d9/stream.h"
 
 #include <vector>
 
 namespace d3d9 {
 
 // The bytes of a buffer. Lock and Unlock only touch the memory copy (under the device's lock), so any
-// thread may fill a buffer; the OpenGL buffer is made and brought up to date on the device's thread
-// when a draw uses it. The memory copy stays for the buffer's life, so a later lock never reads OpenGL.
+// thread may fill a buffer; OpenGL gets the bytes on the device's thread when a draw uses the buffer.
+// The memory copy stays for the buffer's life, so a later lock never reads OpenGL.
+//
+// Bytes first go to the buffer's own OpenGL store. Bytes written after a draw read the current copy go
+// to a fresh region of the device's ring instead, so the upload never waits for that draw and the draw
+// never sees them; a dynamic buffer's no-overwrite writes go into its ring region in place, as the writer
+// promised that no draw in flight reads them. Unchanged bytes go home to the own store before the ring
+// comes round to them.
 class BufferStore {
 public:
-    bool allocate(size_t size);
+    bool allocate(size_t size, DWORD usage);
     size_t size() const { return bytes_.size(); }
     const BYTE* data() const { return bytes_.data(); }
     HRESULT lock(UINT offset, UINT size, void** data, DWORD flags);
     HRESULT unlock();
-    // On the device's thread under its lock: the OpenGL buffer with every unlocked write in it. While the
+
+    // Where a draw reads the buffer: an OpenGL buffer, the offset of the bytes in it and the ring's
+    // quarters they lie in (none for the own store).
+    struct Source {
+        GLuint buffer;
+        GLintptr offset;
+        uint32_t ringQuarters;
+    };
+    // On the device's thread under its lock, for a draw: every unlocked write is in the source. While the
     // buffer is locked its pending writes wait, since the locking thread may still be writing them.
-    GLuint glBuffer();
+    Source drawSource(StreamRing& ring);
     // Hands the OpenGL buffer to the device for deletion on its thread.
     void release(Device* device);
 
@@ -29,6 +44,11 @@ private:
     GLuint buffer_ = 0;
     size_t dirtyBegin_ = 0, dirtyEnd_ = 0; // bytes written since the last upload
     UINT locks_ = 0;                       // Direct3D allows nested locks of a buffer
+    bool dynamic_ = false;
+    bool noOverwrite_ = false; // every write since the last upload was a dynamic no-overwrite lock
+    bool drawn_ = false;       // a draw has read the current copy since it was uploaded
+    bool inRing_ = false;      // the current copy is the ring region at ringPosition_
+    uint64_t ringPosition_ = 0;
 };
 
 class VertexBuffer final : public Resource<IDirect3DVertexBuffer9> {

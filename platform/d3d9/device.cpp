@@ -172,7 +172,7 @@ Device::Device(Direct3D* d3d, HWND focusWindow, DWORD behaviorFlags, HWND device
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     // Flat shading takes the first vertex's colour, as Direct3D does.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    CreateStreamingBuffer();
+    ring_.create();
 }
 
 Device::~Device()

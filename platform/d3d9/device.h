@@ -201,6 +201,8 @@ private:
         GLintptr offsets[kMaxStreams] = {};
         GLsizei strides[kMaxStreams] = {};
         GLuint indexBuffer = 0;
+        GLintptr indexOffset = 0;  // where the indices start in indexBuffer
+        uint32_t ringQuarters = 0; // the streaming ring's quarters the draw reads
     };
     // Brings OpenGL up to the device state for a draw from the given source; false when nothing may be
     // drawn (another thread, incomplete framebuffer, no layout, a program that failed).
@@ -218,9 +220,11 @@ private:
     GLuint SamplerFor(DWORD stage);
     VertexDeclaration* FvfDeclaration(DWORD fvf);
     void UnbindDrawing();
-    void CreateStreamingBuffer();
-    // Copies user-memory vertices or indices into the streaming buffer; its offset, or -1 when too big.
-    GLintptr Stream(const void* data, size_t bytes);
+    // Copies user-memory vertices or indices into the streaming ring for a draw from source; their offset
+    // in the ring, or -1 when too big.
+    GLintptr Stream(const void* data, size_t bytes, DrawSource& source);
+    // After each draw: the ring's quarters it reads must be fenced before the ring comes round.
+    void Drawn(const DrawSource& source) { ring_.read(source.ringQuarters); }
 
     std::recursive_mutex mutex_;
     std::atomic<ULONG> refs_{1};
@@ -292,12 +296,8 @@ private:
     GLuint boundVertexArray_ = 0;
     DrawSource boundSource_;
 
-    // Persistently mapped ring for user-memory draws, in quarters fenced as the ring passes them.
-    GLuint streamBuffer_ = 0;
-    BYTE* streamMemory_ = nullptr;
-    size_t streamOffset_ = 0;
-    size_t streamQuarter_ = 0;
-    GLsync streamFences_[4] = {};
+    // Fresh regions for user-memory draws and for buffers rewritten between draws.
+    StreamRing ring_;
 };
 
 } // namespace d3d9

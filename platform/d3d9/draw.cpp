@@ -8,9 +8,6 @@
 namespace d3d9 {
 namespace {
 
-constexpr size_t kStreamBytes = 8u << 20;
-constexpr size_t kStreamQuarter = kStreamBytes / 4;
-
 GLenum CompareFunc(DWORD func)
 {
     switch (func) {
@@ -296,7 +293,7 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     const D3DVERTEXBUFFER_DESC desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, Usage, Pool, Length, FVF};
     VertexBuffer* buffer = new VertexBuffer(this, desc);
-    if (!buffer->store().allocate(Length)) {
+    if (!buffer->store().allocate(Length, Usage)) {
         buffer->Release();
         return E_OUTOFMEMORY;
     }
@@ -316,7 +313,7 @@ HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     const D3DINDEXBUFFER_DESC desc = {Format, D3DRTYPE_INDEXBUFFER, Usage, Pool, Length};
     IndexBuffer* buffer = new IndexBuffer(this, desc);
-    if (!buffer->store().allocate(Length)) {
+    if (!buffer->store().allocate(Length, Usage)) {
         buffer->Release();
         return E_OUTOFMEMORY;
     }
@@ -781,14 +778,19 @@ bool Device::BoundSource(DrawSource& source, bool indexed)
         const StreamBinding& stream = streams_[i];
         if (!stream.buffer)
             return false;
-        source.buffers[i] = stream.buffer->store().glBuffer();
-        source.offsets[i] = static_cast<GLintptr>(stream.offset);
+        const BufferStore::Source from = stream.buffer->store().drawSource(ring_);
+        source.buffers[i] = from.buffer;
+        source.offsets[i] = from.offset + static_cast<GLintptr>(stream.offset);
         source.strides[i] = static_cast<GLsizei>(stream.stride);
+        source.ringQuarters |= from.ringQuarters;
     }
     if (indexed) {
         if (!indices_)
             return false;
-        source.indexBuffer = indices_->store().glBuffer();
+        const BufferStore::Source from = indices_->store().drawSource(ring_);
+        source.indexBuffer = from.buffer;
+        source.indexOffset = from.offset;
+        source.ringQuarters |= from.ringQuarters;
     }
     return true;
 }
@@ -864,6 +866,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     if (PrimitiveCount == 0 || !PrepareDraw(source))
         return D3D_OK;
     glDrawArrays(mode, static_cast<GLint>(StartVertex), count);
+    Drawn(source);
     return D3D_OK;
 }
 
@@ -885,9 +888,10 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
         return D3DERR_INVALIDCALL;
     if (primCount == 0 || !PrepareDraw(source))
         return D3D_OK;
+    const uintptr_t first = static_cast<uintptr_t>(source.indexOffset) + static_cast<uintptr_t>(startIndex) * indexSize;
     glDrawElementsBaseVertex(mode, count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
-                             BaseVertexIndex);
+                             reinterpret_cast<const void*>(first), BaseVertexIndex);
+    Drawn(source);
     return D3D_OK;
 }
 
@@ -907,17 +911,17 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCo
         return D3D_OK;
     if (declaration_->inputs().streams & ~1u)
         return D3DERR_INVALIDCALL;
-    const GLintptr offset =
-        Stream(pVertexStreamZeroData, static_cast<size_t>(count) * VertexStreamZeroStride);
+    DrawSource source;
+    const GLintptr offset = Stream(pVertexStreamZeroData, static_cast<size_t>(count) * VertexStreamZeroStride, source);
     if (offset < 0)
         return D3DERR_INVALIDCALL;
-    DrawSource source;
-    source.buffers[0] = streamBuffer_;
+    source.buffers[0] = ring_.buffer();
     source.offsets[0] = offset;
     source.strides[0] = static_cast<GLsizei>(VertexStreamZeroStride);
     if (!PrepareDraw(source))
         return D3D_OK;
     glDrawArrays(mode, 0, count);
+    Drawn(source);
     return D3D_OK;
 }
 
@@ -942,59 +946,32 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
     // Indices count from the start of the given vertices; the range up to the last one is copied.
     const size_t indexSize = IndexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
     const size_t vertexBytes = (size_t{MinVertexIndex} + NumVertices) * VertexStreamZeroStride;
-    const GLintptr vertexOffset = Stream(pVertexStreamZeroData, vertexBytes);
-    const GLintptr indexOffset = Stream(pIndexData, static_cast<size_t>(count) * indexSize);
+    DrawSource source;
+    const GLintptr vertexOffset = Stream(pVertexStreamZeroData, vertexBytes, source);
+    const GLintptr indexOffset = Stream(pIndexData, static_cast<size_t>(count) * indexSize, source);
     if (vertexOffset < 0 || indexOffset < 0)
         return D3DERR_INVALIDCALL;
-    DrawSource source;
-    source.buffers[0] = streamBuffer_;
+    source.buffers[0] = ring_.buffer();
     source.offsets[0] = vertexOffset;
     source.strides[0] = static_cast<GLsizei>(VertexStreamZeroStride);
-    source.indexBuffer = streamBuffer_;
+    source.indexBuffer = ring_.buffer();
     if (!PrepareDraw(source))
         return D3D_OK;
     glDrawElements(mode, count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(indexOffset));
+    Drawn(source);
     return D3D_OK;
 }
 
-// ---- Streaming buffer ---------------------------------------------------------------------------
+// ---- Streaming ring ----------------------------------------------------------------------------
 
-void Device::CreateStreamingBuffer()
+GLintptr Device::Stream(const void* data, size_t bytes, DrawSource& source)
 {
-    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-    glCreateBuffers(1, &streamBuffer_);
-    glNamedBufferStorage(streamBuffer_, kStreamBytes, nullptr, flags);
-    streamMemory_ = static_cast<BYTE*>(glMapNamedBufferRange(streamBuffer_, 0, kStreamBytes, flags));
-}
-
-GLintptr Device::Stream(const void* data, size_t bytes)
-{
-    if (!streamMemory_ || bytes == 0 || bytes > kStreamQuarter)
+    const uint64_t position = ring_.write(data, bytes);
+    if (position == StreamRing::kNone)
         return -1;
-    size_t offset = (streamOffset_ + 15) & ~size_t{15};
-    if (offset + bytes > kStreamBytes)
-        offset = 0;
-    // Before writing into another quarter, fence the one left and wait until OpenGL is done reading the next.
-    for (size_t quarter = offset / kStreamQuarter, last = (offset + bytes - 1) / kStreamQuarter;; ) {
-        if (quarter != streamQuarter_) {
-            if (streamFences_[streamQuarter_])
-                glDeleteSync(streamFences_[streamQuarter_]);
-            streamFences_[streamQuarter_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-            if (GLsync fence = streamFences_[quarter]) {
-                glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, ~GLuint64{0});
-                glDeleteSync(fence);
-                streamFences_[quarter] = nullptr;
-            }
-            streamQuarter_ = quarter;
-        }
-        if (quarter == last)
-            break;
-        ++quarter;
-    }
-    std::memcpy(streamMemory_ + offset, data, bytes);
-    streamOffset_ = offset + bytes;
-    return static_cast<GLintptr>(offset);
+    source.ringQuarters |= StreamRing::quarters(position, bytes);
+    return StreamRing::offset(position);
 }
 
 // ---- Shaders ------------------------------------------------------------------------------------
