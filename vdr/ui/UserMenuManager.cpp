@@ -1,7 +1,16 @@
 // Screen manager operations; each stays empty until the screens that fill it arrive.
 #include "ui/UserMenuManager.h"
 
+#include "core/Log.h"
+#include "profile/ProfileManager.h"
+
 namespace vdr {
+
+UserMenuManager::UserMenuManager()
+{
+    bool loaded = ProfileManager::instance().reload();
+    kel::Log::instance().info("UserMenuManager::UserMenuManager() Profile %s\n", loaded ? "reloaded" : "not reloaded");
+}
 
 void UserMenuManager::UpdateLoadingWindow() {}
 

@@ -12,7 +12,8 @@ namespace vdr {
 // HUD it drives come later; for now every operation leaves the frame as the renderer cleared it.
 class UserMenuManager : public kel::IListener, public kel::DeviceMessageListener {
 public:
-    UserMenuManager() = default;
+    // Reloads the selected profile now that the sound manager exists, so its volumes apply.
+    UserMenuManager();
 
     void UpdateLoadingWindow();
     void OnFrame();

@@ -123,10 +123,11 @@ TEST(BuildSerialTest, WeeksSinceFirstDecember2011)
     EXPECT_GT(vdr::GetBuildSerial(), 600u);
 }
 
-TEST(ProfileManagerTest, StartsWindowed)
+TEST(ProfileManagerTest, WithoutAProfileTheGameStartsFullscreen)
 {
     EXPECT_EQ(&vdr::ProfileManager::instance(), &vdr::ProfileManager::instance());
-    EXPECT_EQ(vdr::ProfileManager::instance().fullscreen, 0);
+    EXPECT_EQ(vdr::ProfileManager::instance().fullscreen, 1);
+    EXPECT_EQ(vdr::ProfileManager::instance().current, nullptr);
 }
 
 TEST(ControlFactoryTest, GameControlsAreCreatedByName)

@@ -1,5 +1,6 @@
 // The built game on a private X server: screenshots show the loading picture, then the cleared frame.
 #include "LogCapture.h"
+#include "WindowedProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,7 @@ TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
     ASSERT_TRUE(server.start(folder + "/xvfb.log")) << testing_support::ReadFile(folder + "/xvfb.log");
     std::string display = "DISPLAY=" + server.display + " ";
 
+    ASSERT_TRUE(app_test::SeedWindowedProfile(folder + "/appdata"));
     Game game;
     game.start({"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display, "APPDATA=" + folder + "/appdata",
                 "XDG_RUNTIME_DIR=" + lock, "VDR_HOLD_FIRST_PAINT_MS=" + std::to_string(kHoldMs),

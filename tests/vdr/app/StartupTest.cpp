@@ -1,5 +1,6 @@
 // The built game run as real processes: start, frames, log, exit code on close, and the second-copy guard.
 #include "LogCapture.h"
+#include "WindowedProfile.h"
 #include "win32/ui_testing.h"
 #include "win32/windows_ui.h"
 
@@ -32,6 +33,7 @@ struct Game {
                std::vector<std::string> args = {})
     {
         appData = testing_support::MakeTempFolder(name);
+        app_test::SeedWindowedProfile(appData);
         env.push_back("APPDATA=" + appData);
         env.push_back("XDG_RUNTIME_DIR=" + lockFolder);
         std::string program = std::string(std::getenv("VDR_GAME_DIR")) + "/vdr";
