@@ -1,6 +1,7 @@
 // The non-template half of the class export: object records, metatables and the error report.
 #include "script/LuaClass.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -111,9 +112,18 @@ void* CheckedObject(lua_State* state, int index, const std::string* classTag, Re
     int type = lua_type(state, index);
     if (type != LUA_TUSERDATA)
         throw TypeMismatchError("userdata", lua_typename(state, type));
+    return CheckedUserdata(state, index, classTag, check);
+}
+
+void* CheckedUserdata(lua_State* state, int index, const std::string* classTag, ReferenceCheck check)
+{
     bool sized = lua_objlen(state, index) >= sizeof(LuaObjectRecord);
-    return CheckedRecordObject(static_cast<const LuaObjectRecord*>(lua_touserdata(state, index)), sized, classTag,
-                               check);
+    const LuaObjectRecord* record = static_cast<const LuaObjectRecord*>(lua_touserdata(state, index));
+    // The usual case first: a live object of the class, owned by Lua or with nothing to ask.
+    if (sized && classTag && record->classTag == classTag && record->object &&
+        (!check || record->createdByNew || record->isCopy))
+        return record->object;
+    return CheckedRecordObject(record, sized, classTag, check);
 }
 
 void* CheckedObject(const LuaValue& value, const std::string* classTag, ReferenceCheck check)
@@ -146,17 +156,23 @@ bool PushClassMetatable(lua_State* state, const char* className)
 LuaValueList ArgumentsFrom(lua_State* state, int first, int last)
 {
     LuaValueList arguments;
-    if (last >= first)
-        arguments.reserve(static_cast<size_t>(last - first + 1));
-    for (int index = first; index <= last; ++index)
-        arguments.push_back(ToLuaValue(state, index));
+    AppendValues(state, first, last, arguments);
     return arguments;
 }
 
 int PushResults(lua_State* state, const LuaValueList& results)
 {
-    for (const LuaValue& result : results)
-        PushLuaValue(state, result);
+    // One check makes room for every result; compound ones check again for their contents.
+    if (results.size() > static_cast<size_t>(INT_MAX) || !lua_checkstack(state, static_cast<int>(results.size())))
+        throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
+    for (const LuaValue& result : results) {
+        switch (result.type()) {
+        case LUA_TNIL: lua_pushnil(state); break;
+        case LUA_TBOOLEAN: lua_pushboolean(state, result.getBoolean()); break;
+        case LUA_TNUMBER: lua_pushnumber(state, result.getNumber()); break;
+        default: PushLuaValue(state, result); break;
+        }
+    }
     return static_cast<int>(results.size());
 }
 

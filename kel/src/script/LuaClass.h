@@ -72,6 +72,8 @@ typedef bool (*ReferenceCheck)(const void* object);
 // The live object at the stack index: raises TypeMismatchError for a value that is not an object
 // of the class, LuaError for a deleted object or for a reference the check calls dead.
 void* CheckedObject(lua_State* state, int index, const std::string* classTag, ReferenceCheck check);
+// The same for a stack index already known to hold a full userdata.
+void* CheckedUserdata(lua_State* state, int index, const std::string* classTag, ReferenceCheck check);
 // The same for a userdata argument already converted to a value (its bytes are the record).
 void* CheckedObject(const LuaValue& value, const std::string* classTag, ReferenceCheck check);
 
@@ -233,13 +235,16 @@ public:
                 return luaL_typerror(state, 1, "userdata");
         }
         // The arguments stay on the stack while the body runs, so none of them (the receiver
-        // above all) can be collected under it.
+        // above all) can be collected under it. A stack-form body reads no argument list, so
+        // none is made for it.
         return CallGuarded(state, [state, count]() -> int {
-            T* object = static_cast<T*>(Impl::CheckedObject(state, 1, classTag(), referenceCheck()));
-            LuaValueList arguments = Impl::ArgumentsFrom(state, 2, count);
             if constexpr (listForm) {
+                T* object = static_cast<T*>(Impl::CheckedUserdata(state, 1, classTag(), referenceCheck()));
+                LuaValueList arguments = Impl::ArgumentsFrom(state, 2, count);
                 return Impl::PushResults(state, std::invoke(Body, *object, static_cast<const LuaValueList&>(arguments)));
             } else {
+                (void)count;
+                T* object = static_cast<T*>(Impl::CheckedObject(state, 1, classTag(), referenceCheck()));
                 return std::invoke(Body, *object, state);
             }
         });

@@ -2,6 +2,7 @@
 #include "script/LuaState.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -63,6 +64,13 @@ int AppendDumpedCode(lua_State*, const void* piece, size_t size, void* data)
     }
 }
 
+LuaValue StringAt(lua_State* state, int index)
+{
+    size_t length = 0;
+    const char* bytes = lua_tolstring(state, index, &length);
+    return LuaValue(std::string(bytes, length));
+}
+
 class Converter {
 public:
     explicit Converter(lua_State* state) : state_(state) {}
@@ -75,11 +83,7 @@ public:
         case LUA_TNIL: return LuaValue();
         case LUA_TBOOLEAN: return LuaValue(lua_toboolean(state_, index) != 0);
         case LUA_TNUMBER: return LuaValue(static_cast<double>(lua_tonumber(state_, index)));
-        case LUA_TSTRING: {
-            size_t length = 0;
-            const char* bytes = lua_tolstring(state_, index, &length);
-            return LuaValue(std::string(bytes, length));
-        }
+        case LUA_TSTRING: return StringAt(state_, index);
         case LUA_TTABLE: return convertTable(index);
         case LUA_TFUNCTION: return convertFunction(index);
         case LUA_TUSERDATA:
@@ -160,6 +164,27 @@ const char* ReadCode(lua_State*, void* data, size_t* size)
     return reinterpret_cast<const char*>(reader->code->data());
 }
 
+// Nil, booleans, numbers and strings: pushed straight, with nothing that can fail but the stack.
+bool IsPlain(int32_t type)
+{
+    return type == LUA_TNIL || type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING;
+}
+
+// Pushes a plain value; the caller has made room for it.
+void PushPlain(lua_State* state, const LuaValue& value)
+{
+    switch (value.type()) {
+    case LUA_TBOOLEAN: lua_pushboolean(state, value.getBoolean()); break;
+    case LUA_TNUMBER: lua_pushnumber(state, value.getNumber()); break;
+    case LUA_TSTRING: {
+        const std::string& bytes = value.getString();
+        lua_pushlstring(state, bytes.data(), bytes.size());
+        break;
+    }
+    default: lua_pushnil(state); break;
+    }
+}
+
 bool UsableKey(const LuaValue& key)
 {
     // Lua cannot hold these as keys; storing one would raise outside any protected call.
@@ -229,21 +254,33 @@ int ProtectedSet(lua_State* state)
     return 0;
 }
 
-// Replaces the key on top by table[key]; the table is at tableIndex.
-void GetEntry(lua_State* state, int tableIndex)
+// Pushes a key: plain ones straight, the rest through the full conversion.
+void PushKey(lua_State* state, const LuaValue& key)
+{
+    if (IsPlain(key.type()))
+        PushPlain(state, key);
+    else
+        PushLuaValue(state, key);
+}
+
+// Pushes table[key] for the table at tableIndex, with room made for two values; answers the
+// entry's type.
+int GetEntry(lua_State* state, int tableIndex, const LuaValue& key)
 {
     tableIndex = AbsoluteIndex(state, tableIndex);
-    if (!lua_getmetatable(state, tableIndex)) {
-        lua_rawget(state, tableIndex);
-        return;
-    }
-    lua_pop(state, 1);
+    // Metamethods are asked only about a missing entry, so a present one is read raw.
+    PushKey(state, key);
+    lua_rawget(state, tableIndex);
+    int type = lua_type(state, -1);
+    if (type != LUA_TNIL || !lua_getmetatable(state, tableIndex))
+        return type;
+    lua_pop(state, 2);
     EnsureStack(state, 3, "LuaSlot");
     lua_pushcfunction(state, ProtectedGet);
     lua_pushvalue(state, tableIndex);
-    lua_pushvalue(state, -3);
+    PushKey(state, key);
     Impl::ThrowOnLuaError(state, lua_pcall(state, 2, 1, 0));
-    lua_replace(state, -2);
+    return lua_type(state, -1);
 }
 
 // Stores the value on top under the key below it into the table at tableIndex; pops both.
@@ -274,10 +311,86 @@ void RequireTable(lua_State* state, int index)
         throw TypeMismatchError("table", lua_typename(state, type));
 }
 
+// Impl::AppendValues, kept here so that the calls can inline it.
+inline void AppendStackValues(lua_State* state, int first, int last, LuaValueList& values)
+{
+    if (last >= first)
+        values.reserve(values.size() + static_cast<size_t>(last - first + 1));
+    for (int index = first; index <= last; ++index) {
+        // Plain values are made in place; the rest go through the full conversion.
+        switch (lua_type(state, index)) {
+        case LUA_TNIL: values.emplace_back(); break;
+        case LUA_TBOOLEAN: values.emplace_back(lua_toboolean(state, index) != 0); break;
+        case LUA_TNUMBER: values.emplace_back(static_cast<double>(lua_tonumber(state, index))); break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* bytes = lua_tolstring(state, index, &length);
+            values.emplace_back(std::string(bytes, length));
+            break;
+        }
+        default: values.emplace_back(ToLuaValue(state, index)); break;
+        }
+    }
+}
+
+// Room for count values and extra more.
+bool MakeRoom(lua_State* state, size_t count, int extra)
+{
+    return count <= static_cast<size_t>(INT_MAX - extra) && lua_checkstack(state, static_cast<int>(count) + extra);
+}
+
+// Leaves the value at the path on the stack, which the caller found at height and made room for
+// two more values on; answers the value's type.
+inline int PushPath(lua_State* state, const LuaValueList& path, int height)
+{
+    StackGuard guard(state, height);
+    int type = GetEntry(state, LUA_GLOBALSINDEX, path[0]);
+    for (size_t i = 1; i < path.size(); ++i) {
+        RequireTable(state, -1);
+        type = GetEntry(state, -1, path[i]);
+        lua_remove(state, -2);
+    }
+    guard.release();
+    return type;
+}
+
+// Calls the function at the top position, height, with the arguments and returns every result;
+// the function is consumed on every path, so the stack ends at height - 1.
+// The caller has made room for the arguments (roomMade) or not, and knows the function's type.
+inline LuaValueList CallFunctionAt(lua_State* state, int height, int type, bool roomMade, const LuaValueList& arguments)
+{
+    if (type != LUA_TFUNCTION) {
+        if (height > 0)
+            lua_pop(state, 1);
+        throw TypeMismatchError("function", lua_typename(state, type));
+    }
+    StackGuard guard(state, height - 1);
+    // One check makes room for every argument; compound ones check again for their contents.
+    if (!roomMade && !MakeRoom(state, arguments.size(), 0))
+        throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
+    for (const LuaValue& argument : arguments) {
+        if (IsPlain(argument.type()))
+            PushPlain(state, argument);
+        else
+            PushLuaValue(state, argument);
+    }
+    int code = lua_pcall(state, static_cast<int>(arguments.size()), LUA_MULTRET, 0);
+    if (code != 0)
+        Impl::ThrowOnLuaError(state, code);
+    LuaValueList results;
+    AppendStackValues(state, height, lua_gettop(state), results);
+    return results; // the guard pops the results
+}
+
 } // namespace
 
 void PushLuaValue(lua_State* state, const LuaValue& value)
 {
+    if (IsPlain(value.type())) {
+        EnsureStack(state, 1, "PushLuaValue");
+        PushPlain(state, value);
+        return;
+    }
     StackGuard guard(state);
     PushUnguarded(state, value);
     guard.release();
@@ -285,6 +398,14 @@ void PushLuaValue(lua_State* state, const LuaValue& value)
 
 LuaValue ToLuaValue(lua_State* state, int index)
 {
+    // Plain values need neither the stack nor the converter's bookkeeping.
+    switch (lua_type(state, index)) {
+    case LUA_TNIL: return LuaValue();
+    case LUA_TBOOLEAN: return LuaValue(lua_toboolean(state, index) != 0);
+    case LUA_TNUMBER: return LuaValue(static_cast<double>(lua_tonumber(state, index)));
+    case LUA_TSTRING: return StringAt(state, index);
+    default: break;
+    }
     StackGuard guard(state);
     LuaValue value = Converter(state).convert(index);
     guard.release();
@@ -319,26 +440,15 @@ void ThrowOnLuaError(lua_State* state, int code)
     }
 }
 
+void AppendValues(lua_State* state, int first, int last, LuaValueList& values)
+{
+    AppendStackValues(state, first, last, values);
+}
+
 LuaValueList CallTopOfStack(const LuaValueList& arguments, lua_State* state)
 {
     int height = lua_gettop(state);
-    int type = height > 0 ? lua_type(state, height) : LUA_TNONE;
-    if (type != LUA_TFUNCTION) {
-        if (height > 0)
-            lua_pop(state, 1);
-        throw TypeMismatchError("function", lua_typename(state, type));
-    }
-    // The function is consumed on every path, so the caller's stack ends at height - 1.
-    StackGuard guard(state, height - 1);
-    for (const LuaValue& argument : arguments)
-        PushLuaValue(state, argument);
-    ThrowOnLuaError(state, lua_pcall(state, static_cast<int>(arguments.size()), LUA_MULTRET, 0));
-    int top = lua_gettop(state);
-    LuaValueList results;
-    results.reserve(static_cast<size_t>(top - height + 1));
-    for (int index = height; index <= top; ++index)
-        results.push_back(ToLuaValue(state, index));
-    return results; // the guard pops the results
+    return CallFunctionAt(state, height, height > 0 ? lua_type(state, height) : LUA_TNONE, false, arguments);
 }
 
 } // namespace Impl
@@ -374,19 +484,9 @@ LuaValueList LuaState::runText(const std::string& text)
     // Text only: precompiled chunks are not checked by the loader and could corrupt memory.
     Impl::ThrowOnLuaError(state_, luaL_loadbufferx(state_, text.data(), text.size(), "line", "t"));
     Impl::ThrowOnLuaError(state_, lua_pcall(state_, 0, LUA_MULTRET, 0));
-    int top = lua_gettop(state_);
     LuaValueList results;
-    results.reserve(static_cast<size_t>(top - guard.top()));
-    for (int index = guard.top() + 1; index <= top; ++index)
-        results.push_back(ToLuaValue(state_, index));
+    Impl::AppendValues(state_, guard.top() + 1, lua_gettop(state_), results);
     return results; // the guard pops the results
-}
-
-LuaSlot LuaState::operator[](const std::string& name) const
-{
-    LuaValueList path;
-    path.emplace_back(name);
-    return LuaSlot(state_, std::move(path));
 }
 
 // ---- LuaSlot ----
@@ -408,28 +508,19 @@ LuaSlot LuaSlot::operator[](const LuaValue& key) const
 
 void LuaSlot::pushValue() const
 {
-    StackGuard guard(state_);
-    PushLuaValue(state_, path_.front());
-    GetEntry(state_, LUA_GLOBALSINDEX);
-    for (size_t i = 1; i < path_.size(); ++i) {
-        RequireTable(state_, -1);
-        PushLuaValue(state_, path_[i]);
-        GetEntry(state_, -2);
-        lua_remove(state_, -2);
-    }
-    guard.release();
+    EnsureStack(state_, 2, "LuaSlot");
+    PushPath(state_, path_, lua_gettop(state_));
 }
 
 void LuaSlot::pushTableChain() const
 {
+    static const LuaValue globalsKey("_G");
     StackGuard guard(state_);
     EnsureStack(state_, 2, "LuaSlot");
-    lua_pushliteral(state_, "_G");
-    GetEntry(state_, LUA_GLOBALSINDEX);
+    GetEntry(state_, LUA_GLOBALSINDEX, globalsKey);
     for (size_t i = 0; i + 1 < path_.size(); ++i) {
         RequireTable(state_, -1);
-        PushLuaValue(state_, path_[i]);
-        GetEntry(state_, -2);
+        GetEntry(state_, -1, path_[i]);
         lua_remove(state_, -2);
     }
     RequireTable(state_, -1);
@@ -455,8 +546,13 @@ LuaSlot& LuaSlot::operator=(const LuaValue& value)
 
 LuaValueList LuaSlot::operator()(const LuaValueList& arguments) const
 {
-    pushValue();
-    return Impl::CallTopOfStack(arguments, state_);
+    int height = lua_gettop(state_);
+    // One check for the walk and every argument, when the stack has room for them all.
+    bool roomMade = MakeRoom(state_, arguments.size(), 2);
+    if (!roomMade)
+        EnsureStack(state_, 2, "LuaSlot");
+    int type = PushPath(state_, path_, height);
+    return CallFunctionAt(state_, height + 1, type, roomMade, arguments);
 }
 
 LuaValueList LuaSlot::operator()() const

@@ -23,6 +23,9 @@ namespace Impl {
 // Turns an interpreter return code into an exception, popping the error value; 0 does nothing.
 void ThrowOnLuaError(lua_State* state, int code);
 
+// Appends copies of the values at the absolute stack positions first to last to the list.
+void AppendValues(lua_State* state, int first, int last, LuaValueList& values);
+
 // Calls the function on top of the stack with the arguments and returns every result; the
 // function is consumed whether or not the call succeeds.
 LuaValueList CallTopOfStack(const LuaValueList& arguments, lua_State* state);
@@ -51,6 +54,7 @@ public:
 
     // The global variable of that name.
     LuaSlot operator[](const std::string& name) const;
+    LuaSlot operator[](const char* name) const;
 
 private:
     lua_State* state_ = nullptr;
@@ -87,8 +91,24 @@ public:
     const LuaValueList& path() const { return path_; }
 
 private:
+    friend class LuaState;
+    // The slot of one global of a LuaState, whose handle is never null: the name goes straight
+    // into the path.
+    LuaSlot(lua_State* state, const char* name) : state_(state) { path_.emplace_back(name); }
+    LuaSlot(lua_State* state, const std::string& name) : state_(state) { path_.emplace_back(name); }
+
     lua_State* state_;
     LuaValueList path_;
 };
+
+inline LuaSlot LuaState::operator[](const std::string& name) const
+{
+    return LuaSlot(state_, name);
+}
+
+inline LuaSlot LuaState::operator[](const char* name) const
+{
+    return LuaSlot(state_, name);
+}
 
 } // namespace ScriptBridge

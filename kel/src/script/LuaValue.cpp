@@ -107,86 +107,80 @@ bool LuaBlock::operator<(const LuaBlock& other) const
 
 // ---- LuaValue ----
 
-LuaValue::LuaValue(const char* text) : type_(LUA_TSTRING), string_(text ? text : "") {}
-
-LuaValue::LuaValue(const LuaValueMap& table) : type_(LUA_TTABLE)
+LuaValue::LuaValue(const LuaValueMap& table)
 {
-    payload_.table = new LuaValueMap(table);
+    scalar_.table = new LuaValueMap(table);
+    type_ = LUA_TTABLE;
 }
 
-LuaValue::LuaValue(LuaValueMap&& table) : type_(LUA_TTABLE)
+LuaValue::LuaValue(LuaValueMap&& table)
 {
-    payload_.table = new LuaValueMap(std::move(table));
+    scalar_.table = new LuaValueMap(std::move(table));
+    type_ = LUA_TTABLE;
 }
 
-LuaValue::LuaValue(lua_CFunction function) : type_(LUA_TFUNCTION)
+LuaValue::LuaValue(lua_CFunction function)
 {
-    payload_.code = new LuaCode(function);
+    scalar_.code = new LuaCode(function);
+    type_ = LUA_TFUNCTION;
 }
 
-LuaValue::LuaValue(const LuaCode& code) : type_(LUA_TFUNCTION)
+LuaValue::LuaValue(const LuaCode& code)
 {
-    payload_.code = new LuaCode(code);
+    scalar_.code = new LuaCode(code);
+    type_ = LUA_TFUNCTION;
 }
 
-LuaValue::LuaValue(const LuaBlock& block) : type_(LUA_TUSERDATA)
+LuaValue::LuaValue(const LuaBlock& block)
 {
-    payload_.block = new LuaBlock(block);
+    scalar_.block = new LuaBlock(block);
+    type_ = LUA_TUSERDATA;
 }
 
-LuaValue::LuaValue(const LuaValueList& list)
+void LuaValue::copyHeld(const LuaValue& other)
 {
-    if (!list.empty())
-        *this = list.front();
-}
-
-void LuaValue::copyCompound(const LuaValue& other)
-{
-    // Until the copy exists this value holds no payload of its own, so a throw leaves it nil.
-    int32_t type = type_;
-    type_ = LUA_TNIL;
-    switch (type) {
-    case LUA_TTABLE: payload_.table = new LuaValueMap(*other.payload_.table); break;
-    case LUA_TFUNCTION: payload_.code = new LuaCode(*other.payload_.code); break;
-    case LUA_TUSERDATA: payload_.block = new LuaBlock(*other.payload_.block); break;
-    default: break;
+    switch (other.type_) {
+    case LUA_TSTRING: new (&string_) std::string(other.string_); break;
+    case LUA_TTABLE: scalar_.table = new LuaValueMap(*other.scalar_.table); break;
+    case LUA_TFUNCTION: scalar_.code = new LuaCode(*other.scalar_.code); break;
+    case LUA_TUSERDATA: scalar_.block = new LuaBlock(*other.scalar_.block); break;
+    default: scalar_ = other.scalar_; break;
     }
-    type_ = type;
+    type_ = other.type_;
+}
+
+void LuaValue::assignHeld(const LuaValue& other)
+{
+    if (type_ == LUA_TSTRING && other.type_ == LUA_TSTRING) {
+        string_ = other.string_; // reuses this value's buffer
+        return;
+    }
+    // The copy is made before anything is dropped: the other value may live inside this one.
+    LuaValue copy(other);
+    release();
+    take(copy);
 }
 
 void LuaValue::releaseCompound() noexcept
 {
     switch (type_) {
-    case LUA_TTABLE: delete payload_.table; break;
-    case LUA_TFUNCTION: delete payload_.code; break;
-    case LUA_TUSERDATA: delete payload_.block; break;
+    case LUA_TTABLE: delete scalar_.table; break;
+    case LUA_TFUNCTION: delete scalar_.code; break;
+    case LUA_TUSERDATA: delete scalar_.block; break;
     default: break;
     }
 }
 
-LuaValue& LuaValue::operator=(const LuaValue& other)
-{
-    if (this != &other) {
-        LuaValue copy(other);
-        swap(copy);
-    }
-    return *this;
-}
-
-LuaValue& LuaValue::operator=(LuaValue&& other) noexcept
-{
-    if (this != &other) {
-        LuaValue taken(std::move(other));
-        swap(taken);
-    }
-    return *this;
-}
-
 void LuaValue::swap(LuaValue& other) noexcept
 {
-    std::swap(type_, other.type_);
-    std::swap(payload_, other.payload_);
-    string_.swap(other.string_);
+    LuaValue mine(std::move(*this));
+    take(other);
+    other.take(mine);
+}
+
+void LuaValue::throwMismatch(int32_t expected) const
+{
+    throw TypeMismatchError(typeName(expected), typeName());
 }
 
 const LuaValue& LuaValue::nilValue()
@@ -220,69 +214,45 @@ std::string LuaValue::typeName(int32_t type)
     }
 }
 
-void LuaValue::requireType(int32_t type) const
-{
-    if (type_ != type)
-        throw TypeMismatchError(typeName(type), typeName());
-}
-
-double LuaValue::getNumber() const
-{
-    requireType(LUA_TNUMBER);
-    return payload_.number;
-}
-
 int32_t LuaValue::getInteger() const
 {
     requireType(LUA_TNUMBER);
     // A cast of NaN or of a number outside the range is undefined; answer what x86's truncating
     // conversion answers for them.
-    double number = payload_.number;
+    double number = scalar_.number;
     if (!(number > static_cast<double>(INT32_MIN) - 1.0 && number < static_cast<double>(INT32_MAX) + 1.0))
         return INT32_MIN;
     return static_cast<int32_t>(number);
 }
 
-const std::string& LuaValue::getString() const
-{
-    requireType(LUA_TSTRING);
-    return string_;
-}
-
-bool LuaValue::getBoolean() const
-{
-    requireType(LUA_TBOOLEAN);
-    return payload_.boolean;
-}
-
 const LuaValueMap& LuaValue::getTable() const
 {
     requireType(LUA_TTABLE);
-    return *payload_.table;
+    return *scalar_.table;
 }
 
 LuaValueMap& LuaValue::getTable()
 {
     requireType(LUA_TTABLE);
-    return *payload_.table;
+    return *scalar_.table;
 }
 
 const LuaCode& LuaValue::getFunction() const
 {
     requireType(LUA_TFUNCTION);
-    return *payload_.code;
+    return *scalar_.code;
 }
 
 const LuaBlock& LuaValue::getUserData() const
 {
     requireType(LUA_TUSERDATA);
-    return *payload_.block;
+    return *scalar_.block;
 }
 
 LuaBlock& LuaValue::getUserData()
 {
     requireType(LUA_TUSERDATA);
-    return *payload_.block;
+    return *scalar_.block;
 }
 
 LuaValue& LuaValue::operator[](const LuaValue& key)
@@ -302,17 +272,17 @@ bool LuaValue::operator<(const LuaValue& other) const
     if (type_ != other.type_)
         return TypeRank(type_) < TypeRank(other.type_);
     switch (type_) {
-    case LUA_TBOOLEAN: return !payload_.boolean && other.payload_.boolean;
-    case LUA_TNUMBER: return payload_.number < other.payload_.number;
+    case LUA_TBOOLEAN: return !scalar_.boolean && other.scalar_.boolean;
+    case LUA_TNUMBER: return scalar_.number < other.scalar_.number;
     case LUA_TSTRING: return string_ < other.string_;
-    case LUA_TFUNCTION: return *payload_.code < *other.payload_.code;
-    case LUA_TUSERDATA: return *payload_.block < *other.payload_.block;
+    case LUA_TFUNCTION: return *scalar_.code < *other.scalar_.code;
+    case LUA_TUSERDATA: return *scalar_.block < *other.scalar_.block;
     case LUA_TTABLE: {
-        if (payload_.table->size() != other.payload_.table->size())
-            return payload_.table->size() < other.payload_.table->size();
-        LuaValueMap::const_iterator mine = payload_.table->begin();
-        LuaValueMap::const_iterator theirs = other.payload_.table->begin();
-        for (; mine != payload_.table->end(); ++mine, ++theirs) {
+        if (scalar_.table->size() != other.scalar_.table->size())
+            return scalar_.table->size() < other.scalar_.table->size();
+        LuaValueMap::const_iterator mine = scalar_.table->begin();
+        LuaValueMap::const_iterator theirs = other.scalar_.table->begin();
+        for (; mine != scalar_.table->end(); ++mine, ++theirs) {
             if (mine->first < theirs->first)
                 return true;
             if (theirs->first < mine->first)
@@ -334,17 +304,17 @@ bool LuaValue::operator==(const LuaValue& other) const
         return false;
     switch (type_) {
     case LUA_TNIL: return true;
-    case LUA_TBOOLEAN: return payload_.boolean == other.payload_.boolean;
-    case LUA_TNUMBER: return payload_.number == other.payload_.number;
+    case LUA_TBOOLEAN: return scalar_.boolean == other.scalar_.boolean;
+    case LUA_TNUMBER: return scalar_.number == other.scalar_.number;
     case LUA_TSTRING: return string_ == other.string_;
-    case LUA_TFUNCTION: return *payload_.code == *other.payload_.code;
-    case LUA_TUSERDATA: return *payload_.block == *other.payload_.block;
+    case LUA_TFUNCTION: return *scalar_.code == *other.scalar_.code;
+    case LUA_TUSERDATA: return *scalar_.block == *other.scalar_.block;
     case LUA_TTABLE: {
-        if (payload_.table->size() != other.payload_.table->size())
+        if (scalar_.table->size() != other.scalar_.table->size())
             return false;
-        LuaValueMap::const_iterator mine = payload_.table->begin();
-        LuaValueMap::const_iterator theirs = other.payload_.table->begin();
-        for (; mine != payload_.table->end(); ++mine, ++theirs) {
+        LuaValueMap::const_iterator mine = scalar_.table->begin();
+        LuaValueMap::const_iterator theirs = other.scalar_.table->begin();
+        for (; mine != scalar_.table->end(); ++mine, ++theirs) {
             if (!(mine->first == theirs->first) || !(mine->second == theirs->second))
                 return false;
         }
@@ -352,6 +322,56 @@ bool LuaValue::operator==(const LuaValue& other) const
     }
     default: return false;
     }
+}
+
+// ---- LuaValueList ----
+
+void LuaValueList::grow(size_t minimum)
+{
+    if (minimum > max_size())
+        throw std::length_error("LuaValueList::reserve");
+    size_t capacity = capacity_ > max_size() / 2 ? max_size() : capacity_ * 2;
+    if (capacity < minimum)
+        capacity = minimum;
+    LuaValue* block = static_cast<LuaValue*>(::operator new(capacity * sizeof(LuaValue)));
+    for (size_t i = 0; i < size_; ++i) {
+        new (block + i) LuaValue(std::move(data_[i]));
+        data_[i].~LuaValue();
+    }
+    if (onHeap())
+        ::operator delete(data_);
+    data_ = block;
+    capacity_ = capacity;
+}
+
+LuaValueList::iterator LuaValueList::insert(const_iterator position, LuaValue value)
+{
+    size_t index = static_cast<size_t>(position - data_);
+    emplace_back(std::move(value));
+    for (size_t i = size_ - 1; i > index; --i)
+        data_[i].swap(data_[i - 1]);
+    return data_ + index;
+}
+
+LuaValueList::iterator LuaValueList::erase(const_iterator first, const_iterator last)
+{
+    size_t from = static_cast<size_t>(first - data_);
+    size_t count = static_cast<size_t>(last - first);
+    for (size_t i = from; i + count < size_; ++i)
+        data_[i] = std::move(data_[i + count]);
+    for (size_t i = 0; i < count; ++i)
+        pop_back();
+    return data_ + from;
+}
+
+bool LuaValueList::operator==(const LuaValueList& other) const
+{
+    if (size_ != other.size_)
+        return false;
+    for (size_t i = 0; i < size_; ++i)
+        if (data_[i] != other.data_[i])
+            return false;
+    return true;
 }
 
 } // namespace ScriptBridge

@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
-#include <utility>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
@@ -15,11 +18,10 @@
 namespace ScriptBridge {
 
 class LuaValue;
+class LuaValueList;
 
 // A table's payload, sorted by the LuaValue ordering.
 typedef std::map<LuaValue, LuaValue> LuaValueMap;
-// The argument and result list of every call between the engine and Lua.
-typedef std::vector<LuaValue> LuaValueList;
 
 // A function's payload: a C function's address (kind 0) or a Lua function in dumped form (kind 1).
 class LuaCode {
@@ -82,51 +84,77 @@ private:
     bool isReference_ = false;
 };
 
-// One Lua value, deep-copied and independent of any interpreter state.
+// One Lua value, deep-copied and independent of any interpreter state. Nil, booleans and numbers
+// live in the value itself, a string in a std::string kept in place of them (short strings
+// therefore without a heap block); tables, functions and userdata are owned heap objects.
 class LuaValue {
 public:
-    LuaValue() = default;
-    LuaValue(bool value) : type_(LUA_TBOOLEAN) { payload_.boolean = value; }
-    LuaValue(float value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(double value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(int16_t value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(uint16_t value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(int32_t value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(uint32_t value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(long value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(unsigned long value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(long long value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(unsigned long long value) : type_(LUA_TNUMBER) { payload_.number = static_cast<double>(value); }
-    LuaValue(const char* text);
-    LuaValue(const std::string& bytes) : type_(LUA_TSTRING), string_(bytes) {}
-    LuaValue(std::string&& bytes) : type_(LUA_TSTRING), string_(std::move(bytes)) {}
+    LuaValue() noexcept {}
+    LuaValue(bool value) noexcept : type_(LUA_TBOOLEAN) { scalar_.boolean = value; }
+    LuaValue(float value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(double value) noexcept : type_(LUA_TNUMBER) { scalar_.number = value; }
+    LuaValue(int16_t value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(uint16_t value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(int32_t value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(uint32_t value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(long value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(unsigned long value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(long long value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(unsigned long long value) noexcept : type_(LUA_TNUMBER) { scalar_.number = static_cast<double>(value); }
+    LuaValue(const char* text)
+    {
+        new (&string_) std::string(text ? text : "");
+        type_ = LUA_TSTRING;
+    }
+    LuaValue(const std::string& bytes) { new (&string_) std::string(bytes); type_ = LUA_TSTRING; }
+    LuaValue(std::string&& bytes) noexcept { new (&string_) std::string(std::move(bytes)); type_ = LUA_TSTRING; }
     LuaValue(const LuaValueMap& table);
     LuaValue(LuaValueMap&& table);
     LuaValue(lua_CFunction function);
     LuaValue(const LuaCode& code);
     LuaValue(const LuaBlock& block);
-    // The first element, nil for an empty list: the first result of a call taken directly.
+    // The first element, nil for an empty list: the first result of a call taken directly. The
+    // second form moves it out of a list that is going away.
     LuaValue(const LuaValueList& list);
+    LuaValue(LuaValueList&& list) noexcept;
     // Other pointers would silently become booleans.
     LuaValue(const void*) = delete;
 
-    // Scalars and strings are copied here; the compound payloads out of line.
-    LuaValue(const LuaValue& other) : type_(other.type_), payload_(other.payload_), string_(other.string_)
+    LuaValue(const LuaValue& other)
     {
-        if (type_ >= LUA_TTABLE)
-            copyCompound(other);
+        if (other.type_ < LUA_TSTRING) {
+            scalar_ = other.scalar_;
+            type_ = other.type_;
+        } else {
+            copyHeld(other);
+        }
     }
-    LuaValue(LuaValue&& other) noexcept : type_(other.type_), payload_(other.payload_), string_(std::move(other.string_))
+    // The moved-from value is left nil.
+    LuaValue(LuaValue&& other) noexcept { take(other); }
+    LuaValue& operator=(const LuaValue& other)
     {
-        other.type_ = LUA_TNIL;
+        if (other.type_ < LUA_TSTRING) {
+            // Read first: the other value may live inside a table this one owns.
+            Scalar scalar = other.scalar_;
+            int32_t type = other.type_;
+            release();
+            scalar_ = scalar;
+            type_ = type;
+        } else if (this != &other) {
+            assignHeld(other);
+        }
+        return *this;
     }
-    LuaValue& operator=(const LuaValue& other);
-    LuaValue& operator=(LuaValue&& other) noexcept;
-    ~LuaValue()
+    LuaValue& operator=(LuaValue&& other) noexcept
     {
-        if (type_ >= LUA_TTABLE)
-            releaseCompound();
+        if (this != &other) {
+            LuaValue taken(std::move(other));
+            release();
+            take(taken);
+        }
+        return *this;
     }
+    ~LuaValue() { release(); }
 
     // The shared nil value (missing table entries) and empty table value.
     static const LuaValue& nilValue();
@@ -139,11 +167,23 @@ public:
     bool isNil() const { return type_ == LUA_TNIL; }
 
     // Typed accessors; each raises TypeMismatchError when the value is of another type.
-    double getNumber() const;
+    double getNumber() const
+    {
+        requireType(LUA_TNUMBER);
+        return scalar_.number;
+    }
     // Truncated toward zero; NaN and numbers outside the 32-bit range give INT32_MIN.
     int32_t getInteger() const;
-    const std::string& getString() const;
-    bool getBoolean() const;
+    const std::string& getString() const
+    {
+        requireType(LUA_TSTRING);
+        return string_;
+    }
+    bool getBoolean() const
+    {
+        requireType(LUA_TBOOLEAN);
+        return scalar_.boolean;
+    }
     const LuaValueMap& getTable() const;
     LuaValueMap& getTable();
     const LuaCode& getFunction() const;
@@ -163,21 +203,242 @@ public:
     void swap(LuaValue& other) noexcept;
 
 private:
-    void requireType(int32_t type) const;
-    void copyCompound(const LuaValue& other);
-    void releaseCompound() noexcept;
-
-    int32_t type_ = LUA_TNIL;
-    // The payload by type: table, function and userdata are owned heap objects.
-    union Payload {
-        bool boolean;
+    // The payload of every type but string; nil keeps it zeroed.
+    union Scalar {
         double number;
+        bool boolean;
         LuaValueMap* table;
         LuaCode* code;
         LuaBlock* block;
     };
-    Payload payload_ = {};
-    std::string string_;
+
+    void requireType(int32_t type) const
+    {
+        if (type_ != type)
+            throwMismatch(type);
+    }
+    [[noreturn]] void throwMismatch(int32_t expected) const;
+    // Copies a string or compound payload into this value, which holds none yet; a throw leaves
+    // it nil.
+    void copyHeld(const LuaValue& other);
+    void assignHeld(const LuaValue& other);
+    void releaseCompound() noexcept;
+    // Takes other's payload into this value, which holds none yet; other is left nil.
+    void take(LuaValue& other) noexcept
+    {
+        type_ = other.type_;
+        if (type_ == LUA_TSTRING) {
+            new (&string_) std::string(std::move(other.string_));
+            other.string_.~basic_string();
+            other.scalar_ = Scalar{};
+        } else {
+            scalar_ = other.scalar_;
+        }
+        other.type_ = LUA_TNIL;
+    }
+    // Drops the payload; the value is nil afterwards.
+    void release() noexcept
+    {
+        if (type_ == LUA_TSTRING) {
+            string_.~basic_string();
+            scalar_ = Scalar{};
+        } else if (type_ > LUA_TSTRING) {
+            releaseCompound();
+            scalar_ = Scalar{};
+        }
+        type_ = LUA_TNIL;
+    }
+
+    int32_t type_ = LUA_TNIL;
+    union {
+        Scalar scalar_ = {};
+        std::string string_;
+    };
 };
+
+// The argument and result list of every call between the engine and Lua: a growable array like
+// std::vector that keeps up to kInlineCapacity values in place, so that a call with a few
+// arguments or results needs no heap block for its lists.
+class LuaValueList {
+public:
+    typedef LuaValue value_type;
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    typedef LuaValue& reference;
+    typedef const LuaValue& const_reference;
+    typedef LuaValue* pointer;
+    typedef const LuaValue* const_pointer;
+    typedef LuaValue* iterator;
+    typedef const LuaValue* const_iterator;
+
+    static constexpr size_t kInlineCapacity = 4;
+
+    LuaValueList() noexcept {}
+    // The constructors that fill a list delegate, so that a throw midway destroys what was made.
+    LuaValueList(std::initializer_list<LuaValue> values) : LuaValueList()
+    {
+        reserve(values.size());
+        for (const LuaValue& value : values)
+            new (data_ + size_++) LuaValue(value);
+    }
+    explicit LuaValueList(size_t count, const LuaValue& value = LuaValue()) : LuaValueList()
+    {
+        reserve(count);
+        while (size_ < count)
+            new (data_ + size_++) LuaValue(value);
+    }
+    LuaValueList(const LuaValueList& other) : LuaValueList()
+    {
+        reserve(other.size_);
+        for (const LuaValue& value : other)
+            new (data_ + size_++) LuaValue(value);
+    }
+    LuaValueList(LuaValueList&& other) noexcept { take(other); }
+    LuaValueList& operator=(const LuaValueList& other)
+    {
+        if (this != &other) {
+            LuaValueList copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    LuaValueList& operator=(LuaValueList&& other) noexcept
+    {
+        if (this != &other) {
+            LuaValueList taken(std::move(other));
+            releaseAll();
+            take(taken);
+        }
+        return *this;
+    }
+    LuaValueList& operator=(std::initializer_list<LuaValue> values) { return *this = LuaValueList(values); }
+    ~LuaValueList() { releaseAll(); }
+
+    iterator begin() noexcept { return data_; }
+    iterator end() noexcept { return data_ + size_; }
+    const_iterator begin() const noexcept { return data_; }
+    const_iterator end() const noexcept { return data_ + size_; }
+    const_iterator cbegin() const noexcept { return data_; }
+    const_iterator cend() const noexcept { return data_ + size_; }
+
+    size_t size() const noexcept { return size_; }
+    size_t capacity() const noexcept { return capacity_; }
+    bool empty() const noexcept { return size_ == 0; }
+    static constexpr size_t max_size() noexcept { return PTRDIFF_MAX / sizeof(LuaValue); }
+
+    LuaValue* data() noexcept { return data_; }
+    const LuaValue* data() const noexcept { return data_; }
+    LuaValue& operator[](size_t index) { return data_[index]; }
+    const LuaValue& operator[](size_t index) const { return data_[index]; }
+    LuaValue& at(size_t index)
+    {
+        checkIndex(index);
+        return data_[index];
+    }
+    const LuaValue& at(size_t index) const
+    {
+        checkIndex(index);
+        return data_[index];
+    }
+    LuaValue& front() { return data_[0]; }
+    const LuaValue& front() const { return data_[0]; }
+    LuaValue& back() { return data_[size_ - 1]; }
+    const LuaValue& back() const { return data_[size_ - 1]; }
+
+    void reserve(size_t count)
+    {
+        if (count > capacity_)
+            grow(count);
+    }
+    void push_back(const LuaValue& value) { emplace_back(value); }
+    void push_back(LuaValue&& value) { emplace_back(std::move(value)); }
+    template <class... Arguments>
+    LuaValue& emplace_back(Arguments&&... arguments)
+    {
+        if (size_ == capacity_) {
+            // The new value is made first: an argument may be an element about to move.
+            LuaValue value(std::forward<Arguments>(arguments)...);
+            grow(size_ + 1);
+            return *new (data_ + size_++) LuaValue(std::move(value));
+        }
+        LuaValue* slot = new (data_ + size_) LuaValue(std::forward<Arguments>(arguments)...);
+        ++size_;
+        return *slot;
+    }
+    void pop_back() noexcept { data_[--size_].~LuaValue(); }
+    void clear() noexcept
+    {
+        while (size_)
+            pop_back();
+    }
+    void resize(size_t count, const LuaValue& value = LuaValue())
+    {
+        while (size_ > count)
+            pop_back();
+        reserve(count);
+        while (size_ < count)
+            new (data_ + size_++) LuaValue(value);
+    }
+    iterator insert(const_iterator position, LuaValue value);
+    iterator erase(const_iterator position) { return erase(position, position + 1); }
+    iterator erase(const_iterator first, const_iterator last);
+
+    bool operator==(const LuaValueList& other) const;
+    bool operator!=(const LuaValueList& other) const { return !(*this == other); }
+
+private:
+    LuaValue* inlineData() noexcept { return reinterpret_cast<LuaValue*>(inline_); }
+    bool onHeap() const noexcept { return data_ != reinterpret_cast<const LuaValue*>(inline_); }
+    void checkIndex(size_t index) const
+    {
+        if (index >= size_)
+            throw std::out_of_range("LuaValueList::at");
+    }
+    void grow(size_t minimum);
+    // Takes other's elements into this list, which is empty and in place; other is left so too.
+    void take(LuaValueList& other) noexcept
+    {
+        if (other.onHeap()) {
+            data_ = other.data_;
+            capacity_ = other.capacity_;
+            other.data_ = other.inlineData();
+            other.capacity_ = kInlineCapacity;
+        } else {
+            for (size_t i = 0; i < other.size_; ++i) {
+                new (data_ + i) LuaValue(std::move(other.data_[i]));
+                other.data_[i].~LuaValue();
+            }
+        }
+        size_ = other.size_;
+        other.size_ = 0;
+    }
+    // Destroys every element and gives back a heap block: the list is empty and in place.
+    void releaseAll() noexcept
+    {
+        clear();
+        if (onHeap()) {
+            ::operator delete(data_);
+            data_ = inlineData();
+            capacity_ = kInlineCapacity;
+        }
+    }
+
+    LuaValue* data_ = reinterpret_cast<LuaValue*>(inline_);
+    size_t size_ = 0;
+    size_t capacity_ = kInlineCapacity;
+    alignas(LuaValue) unsigned char inline_[kInlineCapacity * sizeof(LuaValue)];
+};
+
+inline LuaValue::LuaValue(const LuaValueList& list)
+{
+    if (!list.empty())
+        *this = list.front();
+}
+
+inline LuaValue::LuaValue(LuaValueList&& list) noexcept
+{
+    if (!list.empty())
+        take(list.front());
+}
 
 } // namespace ScriptBridge
