@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -48,28 +54,6 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Entries of a folder (without "." and ".."), in the order the system lists them.
-std::vector<std::string> ListFolder(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
-// The fixed order of search results: by lower-cased name, then by bytes.
-bool NameOrder(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b)
-{
-    return a.first != b.first ? a.first < b.first : a.second < b.second;
-}
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
@@ -77,6 +61,214 @@ std::string Join(const std::string& folder, const std::string& name)
     if (folder == "/")
         return "/" + name;
     return folder + "/" + name;
+}
+
+// The folder holding a resolved path: "." for a bare name.
+std::string ParentOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+struct FolderEntry {
+    std::string folded;
+    std::string name;
+};
+
+// One folder's entries (without "." and ".."), ordered by case-folded name, then by bytes: the
+// order of search results, and the first of equal folded names is the resolver's choice.
+struct FolderListing {
+    std::vector<FolderEntry> entries;
+
+    // The first entry whose folded name starts with the folded prefix.
+    std::vector<FolderEntry>::const_iterator First(const std::string& folded) const
+    {
+        return std::lower_bound(entries.begin(), entries.end(), folded,
+                                [](const FolderEntry& e, const std::string& want) { return e.folded < want; });
+    }
+};
+
+// Case-folded listings kept per folder (by device and inode, so any spelling of its path or a
+// change of working folder finds the same one). A listing is used while the folder's modification
+// time is the one it was made under; the layer's own creations, renames and deletions drop it at
+// once. Shared by every thread: readers keep a listing alive while they search it.
+class FolderListings {
+public:
+    // The listing of an existing folder; null (errno set) when the path names no folder.
+    std::shared_ptr<const FolderListing> Get(const std::string& folder)
+    {
+        struct stat st;
+        if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+            return nullptr;
+        return Get(folder, st);
+    }
+
+    // The same, for a folder whose stat the caller has just made.
+    std::shared_ptr<const FolderListing> Get(const std::string& folder, const struct stat& st)
+    {
+        const char* path = folder.empty() ? "." : folder.c_str();
+        if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return nullptr;
+        }
+        const Key key{st.st_dev, st.st_ino};
+        uint64_t generation;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            auto it = listings_.find(key);
+            if (it != listings_.end() && SameTime(it->second.mtime, st.st_mtim))
+                return it->second.listing;
+            generation = generation_;
+        }
+        // Read the clock before listing: a change made later in the same timestamp tick as the
+        // folder's time would leave that time as it is, so such a fresh folder is not kept.
+        timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        bool complete = false;
+        auto listing = std::make_shared<FolderListing>(List(path, complete));
+        if (complete && Settled(st.st_mtim, now)) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            // A drop while this listing was made may concern a change it missed.
+            if (generation == generation_)
+                listings_[key] = Cached{st.st_mtim, listing};
+        }
+        return listing;
+    }
+
+    // After the program changed the folder's entries.
+    void Drop(const std::string& folder)
+    {
+        struct stat st;
+        bool found = ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0;
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++generation_;
+        if (found)
+            listings_.erase(Key{st.st_dev, st.st_ino});
+    }
+
+private:
+    using Key = std::pair<dev_t, ino_t>;
+    struct Cached {
+        timespec mtime;
+        std::shared_ptr<const FolderListing> listing;
+    };
+
+    static bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+    // True when every change after `now` gives the folder a time other than `mtime`: the clock
+    // has left mtime's tick. Whole-second times come from coarse file systems (up to 2 s steps).
+    static bool Settled(const timespec& mtime, const timespec& now)
+    {
+        const int64_t margin = mtime.tv_nsec == 0 ? 3000000000LL : 50000000LL;
+        const int64_t age = (static_cast<int64_t>(now.tv_sec) - mtime.tv_sec) * 1000000000LL +
+                            (static_cast<int64_t>(now.tv_nsec) - mtime.tv_nsec);
+        return age > margin;
+    }
+
+    static FolderListing List(const char* folder, bool& complete)
+    {
+        FolderListing listing;
+        DIR* dir = ::opendir(folder);
+        if (!dir)
+            return listing;
+        while (dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            std::string name(entry->d_name);
+            listing.entries.push_back(FolderEntry{Lower(name), std::move(name)});
+        }
+        ::closedir(dir);
+        std::sort(listing.entries.begin(), listing.entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+            return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
+        });
+        complete = true;
+        return listing;
+    }
+
+    std::mutex mutex_;
+    std::map<Key, Cached> listings_;
+    // Counts drops, so a listing made across one is not kept.
+    uint64_t generation_ = 0;
+};
+
+FolderListings& Listings()
+{
+    static FolderListings* listings = new FolderListings; // never destroyed: used by threads up to exit
+    return *listings;
+}
+
+// Resolves a normalised path. `missing` tells that the result exists in no spelling (its folder holds
+// no such name, or is itself missing). `absent`: the caller already found the path missing as written.
+void Resolve(const std::string& path, std::string& resolved, bool& missing, bool absent = false)
+{
+    missing = false;
+    if (!absent && Exists(path)) {
+        resolved = path;
+        return;
+    }
+    // Only below the longest leading part that exists as written is any case to be matched.
+    bool absolute = path[0] == '/';
+    size_t known = path.size();
+    struct stat st;
+    bool statted = false;
+    for (;;) {
+        size_t slash = path.rfind('/', known - 1);
+        if (slash == std::string::npos) {
+            known = 0;
+            break;
+        }
+        known = slash;
+        if (known == 0)
+            break;
+        if (::stat(path.substr(0, known).c_str(), &st) == 0) {
+            statted = true;
+            break;
+        }
+    }
+    std::string current = known > 0 ? path.substr(0, known) : absolute ? "/" : "";
+    size_t pos = known > 0 ? known + 1 : absolute ? 1 : 0;
+    // The first component below it is known to be missing as written.
+    bool first = true;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos)
+            slash = path.size();
+        std::string part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty())
+            continue;
+        std::string candidate = Join(current, part);
+        // Below a name found in no spelling nothing can be found either.
+        if (!missing && part != "." && part != ".." && (first || !Exists(candidate))) {
+            auto listing = first && statted ? Listings().Get(current, st) : Listings().Get(current);
+            std::string want = Lower(part);
+            auto match = listing ? listing->First(want) : std::vector<FolderEntry>::const_iterator();
+            if (listing && match != listing->entries.end() && match->folded == want)
+                candidate = Join(current, match->name);
+            else
+                missing = true;
+        }
+        first = false;
+        current = candidate;
+    }
+    resolved = current.empty() ? "." : current;
+}
+
+// ResolvePath, also telling whether the result is known to exist in no spelling.
+bool ResolveName(const std::string& name, std::string& resolved, bool& missing)
+{
+    if (name.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (name.size() > platform::kMaxPathLength) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    Resolve(Normalise(name), resolved, missing);
+    return true;
 }
 
 struct FindState {
@@ -132,46 +324,8 @@ namespace platform {
 
 bool ResolvePath(const std::string& name, std::string& resolved)
 {
-    if (name.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    if (name.size() > kMaxPathLength) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return false;
-    }
-    std::string path = Normalise(name);
-    if (Exists(path)) {
-        resolved = path;
-        return true;
-    }
-
-    bool absolute = path[0] == '/';
-    std::string current = absolute ? "/" : "";
-    size_t pos = absolute ? 1 : 0;
-    while (pos <= path.size()) {
-        size_t slash = path.find('/', pos);
-        if (slash == std::string::npos)
-            slash = path.size();
-        std::string part = path.substr(pos, slash - pos);
-        pos = slash + 1;
-        if (part.empty())
-            continue;
-        std::string candidate = Join(current, part);
-        if (part != "." && part != ".." && !Exists(candidate)) {
-            std::string want = Lower(part);
-            const std::string* best = nullptr;
-            std::vector<std::string> entries = ListFolder(current);
-            for (const std::string& entry : entries)
-                if (entry.size() == want.size() && Lower(entry) == want && (!best || entry < *best))
-                    best = &entry;
-            if (best)
-                candidate = Join(current, *best);
-        }
-        current = candidate;
-    }
-    resolved = current.empty() ? "." : current;
-    return true;
+    bool missing;
+    return ResolveName(name, resolved, missing);
 }
 
 bool CreateFolders(const std::string& path)
@@ -183,7 +337,9 @@ bool CreateFolders(const std::string& path)
         if (pos != resolved.size() && resolved[pos] != '/')
             continue;
         std::string prefix = resolved.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (::mkdir(prefix.c_str(), 0700) == 0) {
+            Listings().Drop(ParentOf(prefix));
+        } else if (errno != EEXIST) {
             SetLastErrorFromErrno(errno);
             return false;
         }
@@ -200,6 +356,8 @@ FILE* OpenFile(const char* name, const char* mode)
     FILE* file = std::fopen(path.c_str(), mode);
     if (!file)
         SetLastErrorFromErrno(errno);
+    else if (std::strpbrk(mode, "wa"))
+        Listings().Drop(ParentOf(path));
     return file;
 }
 
@@ -253,6 +411,7 @@ bool WriteFileAtomically(const char* name, const void* data, size_t size)
         ::unlink(temp.c_str());
         SetLastErrorFromErrno(err);
     }
+    Listings().Drop(ParentOf(path));
     return ok;
 }
 
@@ -267,15 +426,21 @@ BOOL CreateDirectoryA(LPCSTR path, void*)
         SetLastErrorFromErrno(errno);
         return FALSE;
     }
+    Listings().Drop(ParentOf(resolved));
     return TRUE;
 }
 
 DWORD GetFileAttributesA(LPCSTR path)
 {
     std::string resolved;
+    bool missing = false;
     struct stat st;
-    if (!path || !platform::ResolvePath(path, resolved))
+    if (!path || !ResolveName(path, resolved, missing))
         return INVALID_FILE_ATTRIBUTES;
+    if (missing) {
+        SetLastErrorFromErrno(ENOENT);
+        return INVALID_FILE_ATTRIBUTES;
+    }
     if (::stat(resolved.c_str(), &st) != 0) {
         SetLastErrorFromErrno(errno);
         return INVALID_FILE_ATTRIBUTES;
@@ -300,6 +465,7 @@ BOOL DeleteFileA(LPCSTR path)
         SetLastErrorFromErrno(errno);
         return FALSE;
     }
+    Listings().Drop(ParentOf(resolved));
     return TRUE;
 }
 
@@ -316,6 +482,8 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags)
         SetLastErrorFromErrno(errno);
         return FALSE;
     }
+    Listings().Drop(ParentOf(src));
+    Listings().Drop(ParentOf(dst));
     return TRUE;
 }
 
@@ -338,28 +506,28 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
     std::string want = Lower(prefixOnly ? last.substr(0, star) : last);
 
     auto* state = new FindState;
-    if (!folder.empty() && !platform::ResolvePath(folder, state->folder)) {
+    // A folder named in its own spelling needs no resolving.
+    state->folder = folder;
+    auto listing = Listings().Get(folder);
+    if (!listing && !folder.empty()) {
+        bool missing;
+        Resolve(folder, state->folder, missing, true);
+        if (!missing && state->folder != folder)
+            listing = Listings().Get(state->folder);
+    }
+    if (!listing) {
         delete state;
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::vector<std::pair<std::string, std::string>> matches;
-    for (std::string& entry : ListFolder(state->folder)) {
-        if (entry.size() < want.size() || (!prefixOnly && entry.size() != want.size()))
-            continue;
-        std::string lower = Lower(entry);
-        if (lower.compare(0, want.size(), want) == 0)
-            matches.emplace_back(std::move(lower), std::move(entry));
+    for (auto it = listing->First(want); it != listing->entries.end(); ++it) {
+        if (it->folded.compare(0, want.size(), want) != 0 || (!prefixOnly && it->folded.size() != want.size()))
+            break;
+        state->matches.push_back(it->name);
     }
-    std::sort(matches.begin(), matches.end(), NameOrder);
-    for (auto& match : matches)
-        state->matches.push_back(std::move(match.second));
     if (!FillFindData(*state, data)) {
-        // An existing folder without a match reports "no more files"; a missing folder, "path not found".
-        DWORD attributes = GetFileAttributesA(state->folder.empty() ? "." : state->folder.c_str());
         delete state;
-        SetLastError(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                         ? ERROR_NO_MORE_FILES
-                         : ERROR_PATH_NOT_FOUND);
+        SetLastError(ERROR_NO_MORE_FILES);
         return INVALID_HANDLE_VALUE;
     }
     return static_cast<HANDLE>(state);
@@ -455,6 +623,8 @@ int _open(const char* path, int flags, int mode)
     int fd = ::open(resolved.c_str(), ToPosixFlags(flags), perms);
     if (fd < 0)
         SetLastErrorFromErrno(errno);
+    else if (flags & _O_CREAT)
+        Listings().Drop(ParentOf(resolved));
     return fd;
 }
 

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -13,6 +18,14 @@ namespace {
 void Touch(const std::string& path, const std::string& text = "x")
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Folded(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
 }
 
 class FilesTest : public ::testing::Test {
@@ -102,6 +115,136 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeOrNotAtAll)
     // The folder does not exist: the write fails and reports it.
     EXPECT_FALSE(platform::WriteFileAtomically((root + "/missing/x.sav").c_str(), "x", 1));
     EXPECT_EQ(testing_support::ReadFile(name), "new data");
+}
+
+// The first name a search for the pattern reports, or "" without a match.
+std::string FirstFound(const std::string& pattern)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return "";
+    FindClose(h);
+    return data.cFileName;
+}
+
+// Folder times are set an hour back, so a remembered listing is trusted and only the change
+// (the layer's own drop, or a new folder time) can bring the new name to light.
+TEST_F(FilesTest, NewFileInAListedFolderIsFoundAtOnce)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = root + "/Store/Models";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> write;
+        bool layer; // the folder time is put back afterwards: only the layer's drop reveals the name
+    };
+    const std::vector<Case> cases = {
+        {"_open",
+         [](const std::string& p) {
+             int fd = _open(p.c_str(), _O_WRONLY | _O_CREAT, _S_IWRITE);
+             return fd >= 0 && _close(fd) == 0;
+         },
+         true},
+        {"OpenFile",
+         [](const std::string& p) {
+             FILE* f = platform::OpenFile(p.c_str(), "wb");
+             return f && std::fclose(f) == 0;
+         },
+         true},
+        {"WriteFileAtomically", [](const std::string& p) { return platform::WriteFileAtomically(p.c_str(), "x", 1); },
+         true},
+        {"MoveFileExA",
+         [&](const std::string& p) {
+             Touch(root + "/Store/moving.tmp");
+             return MoveFileExA((root + "/Store/moving.tmp").c_str(), p.c_str(), 0) != FALSE;
+         },
+         true},
+        {"CreateDirectoryA", [](const std::string& p) { return CreateDirectoryA(p.c_str(), nullptr) != FALSE; }, true},
+        {"plain write", [](const std::string& p) { Touch(p); return true; }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "Duck" + std::to_string(n++) + ".mob";
+        fs::last_write_time(folder, old);
+        std::string resolved;
+        ASSERT_TRUE(platform::ResolvePath(root + "/store/models/" + name + "x", resolved)); // lists the folder
+        ASSERT_TRUE(c.write(folder + "/" + name));
+        if (c.layer)
+            fs::last_write_time(folder, old);
+        ASSERT_TRUE(platform::ResolvePath(root + "/STORE/MODELS/" + Folded(name), resolved));
+        EXPECT_EQ(resolved, folder + "/" + name);
+        EXPECT_EQ(FirstFound(root + "/store/models/" + Folded(name).substr(0, 5) + "*"), name);
+    }
+
+    // A name deleted through the layer is no longer offered in another spelling.
+    fs::last_write_time(folder, old);
+    std::string resolved;
+    ASSERT_TRUE(platform::ResolvePath(root + "/store/models/COW.mob", resolved));
+    ASSERT_TRUE(DeleteFileA(resolved.c_str()));
+    fs::last_write_time(folder, old);
+    ASSERT_TRUE(platform::ResolvePath(root + "/store/models/COW.mob", resolved));
+    EXPECT_EQ(resolved, folder + "/COW.mob");
+
+    // A folder made a moment ago: its time may not move for a write in the same tick.
+    ASSERT_TRUE(fs::create_directory(root + "/Fresh"));
+    Touch(root + "/Fresh/A.txt");
+    ASSERT_TRUE(platform::ResolvePath(root + "/fresh/a.TXT", resolved));
+    Touch(root + "/Fresh/B.txt");
+    ASSERT_TRUE(platform::ResolvePath(root + "/fresh/b.TXT", resolved));
+    EXPECT_EQ(resolved, root + "/Fresh/B.txt");
+}
+
+// Listings belong to folders, not to the spelling of their path: a relative name keeps
+// resolving right after the working folder changes.
+TEST_F(FilesTest, RelativeNamesFollowTheWorkingFolder)
+{
+    namespace fs = std::filesystem;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    ASSERT_TRUE(platform::CreateFolders(root + "/A/Data") && platform::CreateFolders(root + "/B/Data"));
+    Touch(root + "/A/Data/First.txt");
+    Touch(root + "/B/Data/Second.txt");
+    fs::last_write_time(root + "/A/Data", old);
+    fs::last_write_time(root + "/B/Data", old);
+    const fs::path before = fs::current_path();
+    std::string resolved;
+    ASSERT_TRUE(SetCurrentDirectoryA((root + "/a").c_str()));
+    EXPECT_TRUE(platform::ResolvePath("DATA/first.TXT", resolved) && resolved == "Data/First.txt") << resolved;
+    ASSERT_TRUE(SetCurrentDirectoryA((root + "/b").c_str()));
+    EXPECT_TRUE(platform::ResolvePath("DATA/second.TXT", resolved) && resolved == "Data/Second.txt") << resolved;
+    EXPECT_EQ(FirstFound("data/FIRST*"), "");
+    fs::current_path(before);
+}
+
+// Lookups on several threads while files appear through the layer: every answer is whole.
+TEST_F(FilesTest, ListingsAreSharedSafelyBetweenThreads)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            std::string resolved;
+            while (!done.load())
+                if (!platform::ResolvePath(root + "/STORE/MODELS/COW.MOB", resolved) ||
+                    resolved != root + "/Store/Models/Cow.MOB" || FirstFound(root + "/store/models/chick*") != "chicken.mob")
+                    ++wrong;
+        });
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "Egg" + std::to_string(i) + ".mob";
+        int fd = _open((root + "/store/models/" + name).c_str(), _O_WRONLY | _O_CREAT, _S_IWRITE);
+        ASSERT_GE(fd, 0);
+        _close(fd);
+        std::string resolved;
+        ASSERT_TRUE(platform::ResolvePath(root + "/store/models/EGG" + std::to_string(i) + ".MOB", resolved));
+        EXPECT_EQ(resolved, root + "/Store/Models/" + name);
+    }
+    done.store(true);
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(SystemPathsTest, TempAndModuleFolders)
