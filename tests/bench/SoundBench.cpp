@@ -1,10 +1,13 @@
-// Cost of one sound-thread pass with 64 playing effects and 2 music streams, against its 5 ms period.
+// Cost of one sound-thread pass with 64 playing effects and 2 music streams, against its 5 ms period;
+// how long main-thread calls into the manager wait while two music streams refill.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,11 +15,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/DeviceManager.h"
+#include "core/Worker.h"
 #include "resource/ResourceData.h"
 #include "sound/Sound.h"
+#include "sound/al/OggSound.h"
 #include "sound/al/OpenALSoundManager.h"
 
 namespace {
@@ -108,4 +114,97 @@ void BM_SoundThreadPass(benchmark::State& state)
 
 } // namespace
 
+// Main-thread calls while a second thread mixes the audio and runs the passes, fast enough that the
+// two looping streams refill all the time. The timed call, listedSounds, takes the manager's lock and
+// does little else, so it measures the wait; PauseMusic with ResumeMusic (pause_*) also waits for
+// OpenAL's mixer. The baseline holds the lock around each whole pass, decoding included, as the pass
+// did before it decoded outside it.
+void MainThreadWait(benchmark::State& state, bool wholePassLocked)
+{
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ALCdevice* device = open ? open(nullptr) : nullptr;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, kRate, 0};
+    ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
+    if (!context) {
+        state.SkipWithError("no loopback device");
+        return;
+    }
+    kel::DeviceManager& shell = kel::DeviceManager::instance();
+    shell.active = true;
+    shell.desktopLocked = false;
+    shell.fullscreen = false;
+    std::vector<double> waits, pauses;
+    {
+        kel::OpenALSoundManager manager(device, context, false);
+        std::vector<kel::Sound*> sounds;
+        for (int i = 0; i < 8; ++i) {
+            std::unique_ptr<kel::ResourceData> wav(Memory("effect.wav", ToneWav(300.0 + 25.0 * i)));
+            sounds.push_back(manager.CreateSound2D(wav.get()));
+            sounds.back()->PlayLooped();
+        }
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<kel::ResourceData> ogg(kel::ResourceData::OpenFile(MusicPath().c_str()));
+            sounds.push_back(manager.CreateSound2D(ogg.get()));
+            sounds.back()->PlayLooped();
+        }
+        std::atomic<bool> stop{false};
+        std::thread passes([&] {
+            // A quarter of a stereo chunk per pass: each stream refills every fourth pass.
+            // Mixed in device-period slices, as a playback device would.
+            const int frames = kel::OggSound::kChunkSize / 4 / 4;
+            const int slice = 1024;
+            std::vector<float> mix(static_cast<size_t>(slice) * 2);
+            while (!stop.load()) {
+                for (int done = 0; done < frames; done += slice)
+                    render(device, mix.data(), slice);
+                if (wholePassLocked) {
+                    kel::ScopedLock guard(manager.lock());
+                    manager.UpdateSounds();
+                } else {
+                    manager.UpdateSounds();
+                }
+            }
+        });
+        waits.reserve(static_cast<size_t>(state.max_iterations));
+        pauses.reserve(static_cast<size_t>(state.max_iterations));
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(manager.listedSounds());
+            const auto listed = std::chrono::steady_clock::now();
+            const double seconds = std::chrono::duration<double>(listed - start).count();
+            waits.push_back(seconds);
+            state.SetIterationTime(seconds);
+            std::this_thread::sleep_for(std::chrono::microseconds(25));
+            const auto pause = std::chrono::steady_clock::now();
+            manager.PauseMusic();
+            manager.ResumeMusic();
+            pauses.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - pause).count());
+            std::this_thread::sleep_for(std::chrono::microseconds(25));
+        }
+        stop.store(true);
+        passes.join();
+        for (kel::Sound* sound : sounds)
+            manager.removeSound(sound);
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    auto at = [](std::vector<double>& times, double share) {
+        std::sort(times.begin(), times.end());
+        return times[static_cast<size_t>(share * static_cast<double>(times.size() - 1))] * 1e6;
+    };
+    state.counters["p50_us"] = at(waits, 0.50);
+    state.counters["p99_us"] = at(waits, 0.99);
+    state.counters["max_us"] = waits.back() * 1e6;
+    state.counters["pause_p50_us"] = at(pauses, 0.50);
+    state.counters["pause_p99_us"] = at(pauses, 0.99);
+}
+
+void BM_MainThreadWaitWholePassLocked(benchmark::State& state) { MainThreadWait(state, true); }
+void BM_MainThreadWaitDecodeOutsideLock(benchmark::State& state) { MainThreadWait(state, false); }
+
 BENCHMARK(BM_SoundThreadPass)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4000);
+BENCHMARK(BM_MainThreadWaitWholePassLocked)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10000);
+BENCHMARK(BM_MainThreadWaitDecodeOutsideLock)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10000);

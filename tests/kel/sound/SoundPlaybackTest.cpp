@@ -105,6 +105,52 @@ TEST_F(SoundPlayback, LoopingOggWrapsWithoutAPauseStopsRewoundAndReplaysFromTheS
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
+// A pass refills in three steps and main-thread calls may come between them: Play, Pause and Resume
+// on the playing stream let the refill finish seamlessly; Stop cancels it, and Play starts over.
+TEST_F(SoundPlayback, CallsBetweenTheStepsOfARefillLoseNothing)
+{
+    const Decoded reference = DecodeOgg(StorePath(kMusic));
+    const size_t chunkFrames = OggSound::kChunkSize / 4; // 16-bit stereo
+    ASSERT_EQ(reference.channels, 2);
+    ASSERT_GT(reference.frames(), 3 * chunkFrames);
+    OggSound* ogg = dynamic_cast<OggSound*>(CreateFromFile(StorePath(kMusic)));
+    ASSERT_NE(ogg, nullptr);
+    manager->SetMusicVolume(1.0f);
+    auto refillAround = [&](const std::function<void()>& between) {
+        ASSERT_TRUE(ogg->beginRefill());
+        between();
+        ogg->enterDecoder();
+        ogg->decodeRefill();
+        ogg->finishRefill();
+    };
+
+    ogg->Play();
+    std::vector<float> heard = loop.render(static_cast<int>(chunkFrames + 512)); // the first buffer played out
+    refillAround([&] {
+        ogg->Play();
+        ogg->Pause();
+        ogg->Resume();
+    });
+    std::vector<float> rest = Run(reference.frames() - chunkFrames);
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    EXPECT_LT(MatchStream(heard, 0, reference).worst, 1e-4);
+
+    ogg->Stop();
+    ogg->Play();
+    loop.render(static_cast<int>(chunkFrames + 512));
+    refillAround([&] { ogg->Stop(); });
+    ALint state = 0, queued = -1;
+    alGetSourcei(ogg->source(), AL_SOURCE_STATE, &state);
+    alGetSourcei(ogg->source(), AL_BUFFERS_QUEUED, &queued);
+    EXPECT_EQ(state, AL_STOPPED);
+    EXPECT_EQ(queued, 0);
+    EXPECT_LT(Peak(Run(2048)), 1e-6);
+    ogg->Play();
+    std::vector<float> again = Run(2 * chunkFrames + kRate / 2);
+    EXPECT_LT(MatchStream(again, 0, reference, 2 * chunkFrames + kRate / 2 - 512).worst, 1e-4);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
 TEST_F(SoundPlayback, WavLoopsAfterPlayLoopedAndAPausedOneStaysPausedOnStop)
 {
     const std::vector<int16_t> tone = Tone(0.05, 882.0, 0.5);

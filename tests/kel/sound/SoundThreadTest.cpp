@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "LogCapture.h"
 #include "SoundTestSupport.h"
@@ -81,6 +82,49 @@ TEST(SoundThread, RefillsAStreamWhileTheMainThreadCreatesAndRemovesSounds)
     EXPECT_LT(match.worst, 1e-4);
     EXPECT_EQ(manager.listedSounds().size(), 1u);
     EXPECT_TRUE(manager.removeSound(music));
+}
+
+// Streams stopped, restarted, paused and removed at any moment of the thread's passes, while
+// mixing keeps them refilling: the calls may land while a stream decodes outside the lock.
+TEST(SoundThread, StreamsStoppedAndRemovedWhileTheyRefill)
+{
+    Foreground();
+    Loopback loop;
+    ASSERT_TRUE(loop.ready());
+    OpenALSoundManager manager(loop.device, loop.context, true);
+    ASSERT_TRUE(manager.threadStarted());
+    const std::string ogg = ReadBytes(StorePath(kMusic));
+    auto start = [&] {
+        std::unique_ptr<kel::ResourceData> bytes(MemoryResource("stream.ogg", ogg, kel::RESOURCE_OGG));
+        Sound* stream = manager.CreateSound2D(bytes.get());
+        stream->SetVolume(0.0f);
+        stream->PlayLooped();
+        return stream;
+    };
+    std::vector<Sound*> streams = {start(), start(), start()};
+    for (int round = 0; round < 240; ++round) {
+        loop.render(8192); // half a chunk: every stream refills every other round
+        Sleep(static_cast<DWORD>(round % 7));
+        Sound*& stream = streams[static_cast<size_t>(round / 4) % streams.size()];
+        switch (round % 4) {
+        case 0:
+            ASSERT_TRUE(manager.removeSound(stream));
+            stream = start();
+            break;
+        case 1:
+            stream->Stop();
+            stream->PlayLooped();
+            break;
+        default:
+            manager.PauseMusic();
+            manager.ResumeMusic();
+        }
+    }
+    for (Sound* stream : streams) {
+        EXPECT_TRUE(stream->IsPlaying());
+        EXPECT_TRUE(manager.removeSound(stream));
+    }
+    EXPECT_TRUE(manager.listedSounds().empty());
 }
 
 TEST(SoundThread, ClearSoundsWaitsForThePassThatHoldsTheLock)

@@ -70,6 +70,7 @@ OggSound::OggSound(SoundManager* manager, ResourceData* resource)
     fadeFactor_.store(0.0f);
     volume_.store(1.0f);
     std::memset(&file_, 0, sizeof(file_));
+    InitializeCriticalSection(&decoderLock_);
     alGenBuffers(2, buffers_);
     alGenSources(1, &source_);
     loadOgg(resource);
@@ -77,12 +78,14 @@ OggSound::OggSound(SoundManager* manager, ResourceData* resource)
 
 OggSound::~OggSound()
 {
+    // Stop waits for a decode of this stream still running on the sound thread.
     Stop();
     alDeleteSources(1, &source_);
     alDeleteBuffers(2, buffers_);
     if (opened_)
         ov_clear(&file_);
     delete stream_;
+    DeleteCriticalSection(&decoderLock_);
 }
 
 void OggSound::loadOgg(ResourceData* resource)
@@ -139,7 +142,7 @@ void OggSound::rewind()
         ov_time_seek(&file_, 0.0);
 }
 
-bool OggSound::queueNextChunk(uint32_t buffer)
+int OggSound::decodeInto(uint32_t buffer)
 {
     int size = fillChunk();
     if (size == 0 && looping_.load()) {
@@ -148,15 +151,24 @@ bool OggSound::queueNextChunk(uint32_t buffer)
     }
     if (size == 0) {
         rewind();
+        return 0;
+    }
+    alBufferData(buffer, format_, chunk_, size, rate_);
+    // The short last chunk is queued; the next one starts again at the beginning.
+    if (size < kChunkSize && looping_.load())
+        rewind();
+    return size;
+}
+
+bool OggSound::queueNextChunk(uint32_t buffer)
+{
+    Guard decoder(&decoderLock_);
+    if (decodeInto(buffer) == 0) {
         ended_.store(true);
         return false;
     }
     ALuint name = buffer;
-    alBufferData(name, format_, chunk_, size, rate_);
     alSourceQueueBuffers(source_, 1, &name);
-    // The short last chunk is queued; the next one starts again at the beginning.
-    if (size < kChunkSize && looping_.load())
-        rewind();
     return true;
 }
 
@@ -178,22 +190,82 @@ void OggSound::unqueueAll()
 void OggSound::Update()
 {
     Guard guard(lock_);
+    if (beginRefill()) {
+        enterDecoder();
+        decodeRefill();
+        finishRefill();
+    }
+}
+
+bool OggSound::beginRefill()
+{
+    Guard guard(lock_);
+    Guard decoder(&decoderLock_);
     if (!opened_ || ended_.load())
-        return;
+        return false;
+    // One refill at a time; a buffer already off the source still waits for its chunk.
+    if (refill_ != Refill::None)
+        return true;
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
     if (processed == 1) {
         ALuint name = 0;
         alSourceUnqueueBuffers(source_, 1, &name);
         buffers_[current_] = name;
-        queueNextChunk(name);
-        current_ = 1 - current_;
-    } else if (processed >= 2) {
+        refillBuffer_ = name;
+        refill_ = Refill::Taken;
+        return true;
+    }
+    if (processed >= 2) {
         // The source ran dry: start over from the current stream position.
         alSourceUnqueueBuffers(source_, 2, buffers_);
         current_ = 0;
         Play();
     }
+    return false;
+}
+
+void OggSound::decodeRefill()
+{
+    // Entered by the caller (enterDecoder) while the sound was known to be alive.
+    if (refill_ == Refill::Taken) {
+        refillSize_ = decodeInto(refillBuffer_);
+        refill_ = Refill::Decoded;
+    }
+    LeaveCriticalSection(&decoderLock_);
+}
+
+void OggSound::finishRefill()
+{
+    Guard guard(lock_);
+    Guard decoder(&decoderLock_);
+    if (refill_ != Refill::Decoded) {
+        refill_ = Refill::None;
+        return;
+    }
+    refill_ = Refill::None;
+    current_ = 1 - current_;
+    if (refillSize_ <= 0) {
+        ended_.store(true);
+        return;
+    }
+    ALuint name = refillBuffer_;
+    alSourceQueueBuffers(source_, 1, &name);
+    if (state() != AL_STOPPED)
+        return;
+    // The other buffer played out while this one decoded: go on with this one at once and take the
+    // played one off (ahead of it in the queue) for the next pass to refill.
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    ALint queued = 0;
+    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+    if (queued > 1 && processed > 0) {
+        alSourceUnqueueBuffers(source_, 1, &name);
+        buffers_[current_] = name;
+        refillBuffer_ = name;
+        refill_ = Refill::Taken;
+    }
+    alSourcePlay(source_);
 }
 
 void OggSound::Play()
@@ -209,6 +281,9 @@ void OggSound::Play()
         return;
     }
     // Buffers left from a natural end are still queued (processed); they cannot be refilled while queued.
+    // A refill under way is dropped: its buffer is refilled here.
+    Guard decoder(&decoderLock_);
+    refill_ = Refill::None;
     unqueueAll();
     ended_.store(false);
     current_ = 0;
@@ -253,6 +328,7 @@ void OggSound::Resume()
 void OggSound::Stop()
 {
     Guard guard(lock_);
+    Guard decoder(&decoderLock_);
     const int32_t now = state();
     if (now != AL_PLAYING && now != AL_PAUSED)
         return;
@@ -265,6 +341,7 @@ void OggSound::Stop()
     unqueueAll();
     ended_.store(false);
     current_ = 0;
+    refill_ = Refill::None;
 }
 
 void OggSound::SetVolume(float volume)

@@ -35,6 +35,7 @@ void OpenALSoundManager::Initialization()
     musicVolume_.store(0.7f);
     focus_.store(1.0f);
     InitializeCriticalSection(&lock_);
+    InitializeCriticalSection(&passLock_);
 
     Log& log = Log::instance();
     bool started;
@@ -81,6 +82,7 @@ OpenALSoundManager::~OpenALSoundManager()
     stopAllSounds();
     Shutdown();
     // Last, since listed Ogg sounds still hold the lock.
+    DeleteCriticalSection(&passLock_);
     DeleteCriticalSection(&lock_);
 }
 
@@ -154,9 +156,11 @@ Sound* OpenALSoundManager::CreateSound3D(ResourceData* resource)
 
 void OpenALSoundManager::ClearSounds()
 {
-    // The sound thread walks the list under the lock.
+    // The sound thread walks the list under the lock. Unlisted sounds go back to their holders, who
+    // may delete them: the pass lets go of them too.
     ScopedLock guard(&lock_);
     sounds_.clear();
+    std::fill(refills_.begin(), refills_.end(), nullptr);
 }
 
 std::vector<Sound*> OpenALSoundManager::listedSounds()
@@ -167,10 +171,43 @@ std::vector<Sound*> OpenALSoundManager::listedSounds()
 
 void OpenALSoundManager::UpdateSounds()
 {
+    ScopedLock pass(&passLock_);
+    {
+        ScopedLock guard(&lock_);
+        updateListed();
+    }
+    // Streams decode with only their own decoder lock held: main-thread calls go on meanwhile.
+    for (size_t i = 0;; ++i) {
+        OggSound* stream = nullptr;
+        {
+            ScopedLock guard(&lock_);
+            if (i >= refills_.size())
+                break;
+            stream = refills_[i];
+            // Entered while the stream is surely listed; its Stop and deletion wait for the decode.
+            if (stream)
+                stream->enterDecoder();
+        }
+        if (stream)
+            stream->decodeRefill();
+    }
     ScopedLock guard(&lock_);
+    for (OggSound* stream : refills_)
+        if (stream)
+            stream->finishRefill();
+    refills_.clear();
+}
+
+void OpenALSoundManager::updateListed()
+{
     const DeviceManager& device = DeviceManager::instance();
     for (Sound* sound : sounds_) {
-        sound->Update();
+        if (OggSound* stream = dynamic_cast<OggSound*>(sound)) {
+            if (stream->beginRefill())
+                refills_.push_back(stream);
+        } else {
+            sound->Update();
+        }
 
         const bool foreground = device.active && !device.desktopLocked;
         float focus = focus_.load();
@@ -237,6 +274,9 @@ bool OpenALSoundManager::removeSound(Sound* sound)
     auto it = std::find(sounds_.begin(), sounds_.end(), sound);
     if (it == sounds_.end() || !sound)
         return false;
+    for (OggSound*& stream : refills_)
+        if (stream == sound)
+            stream = nullptr;
     sound->Stop();
     delete sound;
     sounds_.erase(it);

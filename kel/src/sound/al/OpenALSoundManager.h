@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "sound/SoundManager.h"
 #include "win32/sync.h"
 
 namespace kel {
+
+class OggSound;
 
 class OpenALSoundManager : public SoundManager {
 public:
@@ -50,8 +53,15 @@ public:
 private:
     static void SoundThread(void* self);
     Sound* createSound(ResourceData* resource, bool positional);
+    // The per-sound steps of a pass under lock_; streams needing a decode join refills_.
+    void updateListed();
 
     CRITICAL_SECTION lock_;
+    // One pass at a time, since the pass's refills are kept between its locked steps.
+    CRITICAL_SECTION passLock_;
+    // Streams whose buffer the current pass took for decoding outside lock_; guarded by lock_.
+    // removeSound blanks its entry, so the pass never touches a deleted stream.
+    std::vector<OggSound*> refills_;
     // Read by the sound thread while the main thread sets them.
     std::atomic<float> soundVolume_{1.0f};
     std::atomic<float> musicVolume_{0.7f};
