@@ -199,11 +199,12 @@ FolderListings& Listings()
     return *listings;
 }
 
-// Resolves a normalised path. `missing` tells that the result exists in no spelling (its folder holds
-// no such name, or is itself missing). `absent`: the caller already found the path missing as written.
-void Resolve(const std::string& path, std::string& resolved, bool& missing, bool absent = false)
+// Resolves a normalised path. `missing` is 0, or the errno a stat of the result would give when it
+// exists in no spelling (its folder holds no such name, or is missing or no folder).
+// `absent`: the caller already found the path missing as written.
+void Resolve(const std::string& path, std::string& resolved, int& missing, bool absent = false)
 {
-    missing = false;
+    missing = 0;
     if (!absent && Exists(path)) {
         resolved = path;
         return;
@@ -242,13 +243,14 @@ void Resolve(const std::string& path, std::string& resolved, bool& missing, bool
         std::string candidate = Join(current, part);
         // Below a name found in no spelling nothing can be found either.
         if (!missing && part != "." && part != ".." && (first || !Exists(candidate))) {
+            errno = 0;
             auto listing = first && statted ? Listings().Get(current, st) : Listings().Get(current);
             std::string want = Lower(part);
             auto match = listing ? listing->First(want) : std::vector<FolderEntry>::const_iterator();
             if (listing && match != listing->entries.end() && match->folded == want)
                 candidate = Join(current, match->name);
             else
-                missing = true;
+                missing = listing || errno == 0 ? ENOENT : errno;
         }
         first = false;
         current = candidate;
@@ -257,7 +259,7 @@ void Resolve(const std::string& path, std::string& resolved, bool& missing, bool
 }
 
 // ResolvePath, also telling whether the result is known to exist in no spelling.
-bool ResolveName(const std::string& name, std::string& resolved, bool& missing)
+bool ResolveName(const std::string& name, std::string& resolved, int& missing)
 {
     if (name.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -324,7 +326,7 @@ namespace platform {
 
 bool ResolvePath(const std::string& name, std::string& resolved)
 {
-    bool missing;
+    int missing;
     return ResolveName(name, resolved, missing);
 }
 
@@ -433,12 +435,12 @@ BOOL CreateDirectoryA(LPCSTR path, void*)
 DWORD GetFileAttributesA(LPCSTR path)
 {
     std::string resolved;
-    bool missing = false;
+    int missing = 0;
     struct stat st;
     if (!path || !ResolveName(path, resolved, missing))
         return INVALID_FILE_ATTRIBUTES;
     if (missing) {
-        SetLastErrorFromErrno(ENOENT);
+        SetLastErrorFromErrno(missing);
         return INVALID_FILE_ATTRIBUTES;
     }
     if (::stat(resolved.c_str(), &st) != 0) {
@@ -510,7 +512,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
     state->folder = folder;
     auto listing = Listings().Get(folder);
     if (!listing && !folder.empty()) {
-        bool missing;
+        int missing;
         Resolve(folder, state->folder, missing, true);
         if (!missing && state->folder != folder)
             listing = Listings().Get(state->folder);
