@@ -10,6 +10,8 @@ find_package(Boost 1.74 REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+# The platform layer learns of lost windows and a lost display connection through Xlib itself.
+find_package(X11 REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(OGGV REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
 pkg_check_modules(ALUT REQUIRED IMPORTED_TARGET freealut)

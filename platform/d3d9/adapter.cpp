@@ -1,6 +1,7 @@
 // The adapter probe, its capabilities, and the Direct3D object with its creators.
 #include "d3d9/adapter.h"
 #include "d3d9/device.h"
+#include "win32/native_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -582,7 +583,7 @@ IDirect3D9* Direct3DCreate9(UINT SDKVersion)
     UINT version = SDKVersion & 0x7FFFFFFFu; // the top bit asks for the debug runtime
     if (version != D3D_SDK_VERSION && version != D3D_SDK_VERSION - 1)
         return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!platform::StartVideo() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     const d3d9::AdapterInfo* adapter = d3d9::Adapter();
     if (!adapter) {

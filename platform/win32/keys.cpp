@@ -1,9 +1,11 @@
-// Virtual-key table from SDL scancodes, the key states kept from the events seen, and US-layout characters.
+// Virtual-key table from SDL scancodes, the key states kept from the events seen, and each key's characters.
 #include "win32/keys.h"
 #include "win32/messages.h"
 #include "win32/ui_internal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 using namespace platform_ui;
 
@@ -171,6 +173,11 @@ BYTE GenericOf(BYTE vk)
 std::atomic<uint8_t> g_state[256];
 std::atomic<uint8_t> g_pressed[256];
 std::atomic<uintptr_t> g_layout { 0x04090409 };
+
+// Text from SDL's text input for each key's latest press, by the virtual key its messages carry.
+std::mutex g_textLock;
+std::u16string g_keyText[256];
+bool g_hasKeyText[256];
 
 void Press(BYTE vk, bool down, bool firstPress)
 {
@@ -400,11 +407,23 @@ uint16_t ModifiersForInjection(BYTE vk, bool down)
     return mod;
 }
 
+void SetKeyText(BYTE vk, const std::u16string& text)
+{
+    std::lock_guard<std::mutex> guard(g_textLock);
+    g_keyText[vk] = text;
+    g_hasKeyText[vk] = !text.empty();
+}
+
 void ResetKeys()
 {
     for (int i = 0; i < 256; ++i) {
         g_state[i] = 0;
         g_pressed[i] = 0;
+    }
+    std::lock_guard<std::mutex> guard(g_textLock);
+    for (int i = 0; i < 256; ++i) {
+        g_keyText[i].clear();
+        g_hasKeyText[i] = false;
     }
 }
 
@@ -439,6 +458,17 @@ int ToUnicode(UINT virtualKey, UINT, const BYTE* keyState, LPWSTR buffer, int bu
 {
     if (!buffer || bufferSize <= 0 || virtualKey > 255)
         return 0;
+    {
+        std::lock_guard<std::mutex> guard(g_textLock);
+        if (g_hasKeyText[virtualKey]) {
+            const std::u16string& text = g_keyText[virtualKey];
+            int n = static_cast<int>(std::min(text.size(), static_cast<size_t>(bufferSize)));
+            std::copy(text.begin(), text.begin() + n, buffer);
+            if (n < bufferSize)
+                buffer[n] = 0;
+            return n;
+        }
+    }
     BYTE own[256];
     if (!keyState) {
         GetKeyboardState(own);

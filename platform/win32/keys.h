@@ -109,12 +109,13 @@ SHORT GetAsyncKeyState(int virtualKey);
 // 256 bytes: 0x80 down, 0x01 toggled.
 BOOL GetKeyboardState(BYTE* state);
 
-// Translates a key on the US layout: letters with Shift and Caps Lock, digits and punctuation with
-// Shift, control characters for Ctrl with letters and [ \ ] (nothing with Ctrl+Alt), Enter, Tab,
-// Backspace, Escape, Space and the keypad. Alt alone does not change the character. Answers the
-// number of UTF-16 units written (0 or 1); the buffer is terminated when there is room.
-// Characters come from this table rather than SDL's text events, so a key message and its
-// character arrive together, on key-up as on key-down, as the Win32 call gives them.
+// The character of a key is the text SDL's text input gave for its latest press, following the
+// player's keyboard layout; the key's down and up messages both find it, as the Edit control types
+// on key release. Where no text came for the press (injected keys, Enter, Backspace, Ctrl with a
+// letter), the US layout's table gives it: letters with Shift and Caps Lock, digits and punctuation
+// with Shift, control characters for Ctrl with letters and [ \ ] (nothing with Ctrl+Alt), Enter,
+// Tab, Backspace, Escape, Space and the keypad; Alt alone does not change the character. Answers
+// the number of UTF-16 units written; the buffer is terminated when there is room.
 int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize, UINT flags);
 int ToUnicodeEx(
     UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize, UINT flags, HKL layout);

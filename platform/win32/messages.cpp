@@ -1,6 +1,7 @@
 // The message queue and pump: SDL events become Win32 messages with Win32's parameter packing.
 #include "win32/messages.h"
 #include "win32/cursor.h"
+#include "win32/display_link.h"
 #include "win32/gdi.h"
 #include "win32/keys.h"
 #include "win32/timing.h"
@@ -163,6 +164,31 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
     }
 }
 
+// The key that was pressed last while no text had come for it: late text (an input method's)
+// belongs to it while it is held.
+BYTE g_textlessKey = 0;
+
+// SDL queues a press's text right after its key event; it becomes the key's character.
+void TakeTextOfPress(const SDL_KeyboardEvent& e, BYTE vk)
+{
+    SDL_Event next;
+    std::u16string text;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT
+        && (next.text.windowID == e.windowID || next.text.windowID == 0 || e.windowID == 0)
+        && SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+        text = Utf8ToUtf16(next.text.text);
+    SetKeyText(vk, text);
+    g_textlessKey = text.empty() ? vk : 0;
+}
+
+void TranslateText(const SDL_TextInputEvent& e)
+{
+    if (g_textlessKey == 0 || !KeyDown(g_textlessKey))
+        return; // text of no key: key messages are the only way characters reach the engine
+    SetKeyText(g_textlessKey, Utf8ToUtf16(e.text));
+    g_textlessKey = 0;
+}
+
 void TranslateKey(const SDL_KeyboardEvent& e)
 {
     HWND window = WindowForSdlId(e.windowID);
@@ -173,6 +199,8 @@ void TranslateKey(const SDL_KeyboardEvent& e)
     if (!KeyFromSdl(e.keysym.scancode, e.keysym.sym, key))
         return; // a key with no virtual key
     bool down = e.type == SDL_KEYDOWN;
+    if (down)
+        TakeTextOfPress(e, key.vk);
     bool wasDown = KeyDown(key.specific);
     ReconcileModifiers(e.keysym.mod, key.specific);
     SetKeyDown(key, down);
@@ -272,6 +300,7 @@ BOOL Peek(MSG* msg, HWND window, UINT min, UINT max, UINT remove)
         return FALSE;
     bool ui = OnUiThread();
     if (ui) {
+        DestroyLostWindows();
         ServiceRaiseRequests();
         ServiceAutoClose();
     }
@@ -351,9 +380,12 @@ void TranslateEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: TranslateButton(event.button); break;
     case SDL_MOUSEWHEEL: TranslateWheel(event.wheel); break;
-    default:
-        // Text input is not used: characters come with the key messages (keys.h).
+    case SDL_TEXTINPUT: TranslateText(event.text); break;
+    case SDL_SYSWMEVENT:
+        NoteSystemEvent(event);
+        DestroyLostWindows();
         break;
+    default: break;
     }
 }
 
@@ -387,18 +419,22 @@ BOOL TranslateMessage(const MSG* msg)
         return FALSE;
     BYTE state[256];
     GetKeyboardState(state);
-    WCHAR text[4] = {};
+    WCHAR text[16] = {};
     UINT scan = (static_cast<DWORD>(msg->lParam) >> 16) & 0x1FF;
-    if (ToUnicode(static_cast<UINT>(msg->wParam), scan, state, text, 4, 0) != 1)
+    int units = ToUnicode(static_cast<UINT>(msg->wParam), scan, state, text, 16, 0);
+    if (units <= 0)
         return FALSE;
-    MSG ch = *msg;
-    ch.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    ch.wParam = text[0];
-    if (OnUiThread()) {
-        g_input.push_front(ch); // the character is taken next, before later input
-    } else {
-        std::lock_guard<std::mutex> guard(g_postLock);
-        g_posted.push_front(ch);
+    // One character message per UTF-16 unit, taken next, before later input.
+    for (int i = units - 1; i >= 0; --i) {
+        MSG ch = *msg;
+        ch.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+        ch.wParam = text[i];
+        if (OnUiThread()) {
+            g_input.push_front(ch);
+        } else {
+            std::lock_guard<std::mutex> guard(g_postLock);
+            g_posted.push_front(ch);
+        }
     }
     return TRUE;
 }

@@ -1,5 +1,6 @@
 // Registry of window handles and their SDL windows.
 #include "win32/native_window.h"
+#include "win32/ui_internal.h"
 
 #include <map>
 #include <mutex>
@@ -45,5 +46,7 @@ HWND WindowFromNative(SDL_Window* native)
             return entry.first;
     return nullptr;
 }
+
+bool StartVideo() { return platform_ui::EnsureVideo(); }
 
 } // namespace platform

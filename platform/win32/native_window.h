@@ -14,5 +14,8 @@ void UnregisterNativeWindow(HWND window);
 SDL_Window* NativeWindow(HWND window);
 // The handle registered for an SDL window, or null.
 HWND WindowFromNative(SDL_Window* native);
+// Starts SDL's video once for both layers; false without a display (the offscreen and dummy
+// drivers count only when SDL_VIDEODRIVER names them), which is then told on standard error.
+bool StartVideo();
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // Foundations of the windowing layer: UTF conversions, SDL video start-up and the handle table.
 #include "win32/ui_internal.h"
+#include "win32/display_link.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -122,6 +124,32 @@ namespace {
     std::atomic<bool> g_uiClaimed { false };
     std::atomic<uint32_t> g_wakeEvent { 0 };
     std::atomic<bool> g_virtual { false };
+    // SDL_VIDEODRIVER may name one driver or a comma-separated list of them.
+    bool DriverNamed(const char* driver)
+    {
+        const char* list = std::getenv("SDL_VIDEODRIVER");
+        if (!list)
+            return false;
+        size_t length = std::strlen(driver);
+        for (const char* p = list; *p;) {
+            const char* end = std::strchr(p, ',');
+            size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
+            if (n == length && SDL_strncasecmp(p, driver, n) == 0)
+                return true;
+            p += n;
+            if (*p == ',')
+                ++p;
+        }
+        return false;
+    }
+
+    void ReportNoDisplay(const char* why)
+    {
+        std::fprintf(stderr,
+            "No display found (%s): the game needs an X11 or Wayland display; set DISPLAY or WAYLAND_DISPLAY\n",
+            why && *why ? why : "video start failed");
+        std::fflush(stderr);
+    }
 } // namespace
 
 bool EnsureVideo()
@@ -135,14 +163,25 @@ bool EnsureVideo()
         return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_videoFailed = true;
+        ReportNoDisplay(SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool virtualDriver = driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+    if (virtualDriver && !DriverNamed(driver)) {
+        // SDL falls back on a virtual driver by itself: the game would run unseen and never end.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_videoFailed = true;
+        ReportNoDisplay("only a virtual video driver could start");
         return false;
     }
     uint32_t wake = SDL_RegisterEvents(1);
     g_wakeEvent = wake == static_cast<uint32_t>(-1) ? 0 : wake;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    g_virtual = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    g_virtual = virtualDriver;
     SyncToggleKeys(static_cast<uint16_t>(SDL_GetModState()));
-    SDL_StopTextInput(); // characters come with key messages; no input-method window is wanted
+    // Characters come from text input, so that they follow the player's keyboard layout (keys.h).
+    SDL_StartTextInput();
+    WatchDisplayConnection();
     g_videoReady = true;
     return true;
 }

@@ -190,6 +190,8 @@ void NotifySize(WindowObject& window);
 void NotifyMove(WindowObject& window);
 bool MatchesWindow(const WindowObject& window, const char* className, const std::string* titleUtf8);
 void SetIcon(WindowObject& window, WPARAM which, HICON icon);
+// Windows whose X window another client destroyed get the destruction they missed (WM_DESTROY).
+void DestroyLostWindows();
 
 // ---- messages ----
 void QueueInput(const MSG& message);
@@ -215,6 +217,8 @@ WORD MouseKeyFlags();
 int ScancodeForVirtualKey(BYTE vk);
 uint16_t ModifiersForInjection(BYTE vk, bool down);
 void ResetKeys();
+// The text a key's latest press produced ("" for none: the US table then answers for it).
+void SetKeyText(BYTE vk, const std::u16string& text);
 
 // ---- painting ----
 void DestroyPaintResources(WindowObject& window);

@@ -55,6 +55,16 @@ void InjectKey(BYTE virtualKey, bool down, bool repeat)
     Push(event);
 }
 
+void InjectText(const char* utf8)
+{
+    if (!utf8 || !EnsureVideo())
+        return;
+    SDL_Event event = Blank(SDL_TEXTINPUT);
+    event.text.windowID = SdlIdOf(nullptr);
+    SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
+    Push(event);
+}
+
 void InjectMouseMove(HWND window, int x, int y)
 {
     SDL_Event event = Blank(SDL_MOUSEMOTION);

@@ -18,6 +18,8 @@ namespace platform {
 // A key by its virtual key (VK_SHIFT/VK_CONTROL/VK_MENU mean the left keys; VK_RETURN the main
 // Enter key), with the modifier flags that the keys held so far imply, as SDL sets them.
 void InjectKey(BYTE virtualKey, bool down, bool repeat = false);
+// Text input as SDL reports it after a key press on the player's layout (UTF-8).
+void InjectText(const char* utf8);
 // Pointer events in client pixels; buttons 1 left, 2 middle, 3 right, 4 and 5 the side buttons.
 void InjectMouseMove(HWND window, int x, int y);
 void InjectMouseButton(HWND window, int button, bool down, int x, int y, int clicks = 1);

@@ -1,6 +1,7 @@
 // Window classes, windows over SDL windows, placement, activation and the foreground window.
 #include "win32/window.h"
 #include "win32/cursor.h"
+#include "win32/display_link.h"
 #include "win32/messages.h"
 #include "win32/native_window.h"
 #include "win32/timing.h"
@@ -162,6 +163,7 @@ HWND Create(DWORD exStyle, const std::string& className, const std::string& titl
     HWND handle = static_cast<HWND>(AddHandle(win));
     win->handle = handle;
     platform::RegisterNativeWindow(handle, win->sdl);
+    WatchWindow(handle, win->sdl);
     win->dc = CreateWindowDc(handle);
     if (cls->icon)
         SetIcon(*win, ICON_BIG, cls->icon);
@@ -314,6 +316,18 @@ bool MatchesWindow(const WindowObject& window, const char* className, const std:
     return !titleUtf8 || Utf16ToUtf8(WindowTitle(window)) == *titleUtf8;
 }
 
+void DestroyLostWindows()
+{
+    for (HWND window : TakeLostWindows()) {
+        auto win = FindWindowObject(window);
+        if (!win || win->destroying)
+            continue; // destroyed by us: its DestroyNotify came after
+        // Its X window is gone: the Direct3D layer finds no window to present to from here on.
+        platform::UnregisterNativeWindow(window);
+        DestroyWindow(window);
+    }
+}
+
 void SetIcon(WindowObject& window, WPARAM which, HICON icon)
 {
     if (which == ICON_SMALL)
@@ -431,6 +445,7 @@ BOOL DestroyWindow(HWND window)
     DestroyPaintResources(*win);
     DestroyDc(win->dc);
     platform::UnregisterNativeWindow(window);
+    ForgetWindow(window);
     if (win->sdl)
         SDL_DestroyWindow(win->sdl);
     win->sdl = nullptr;

@@ -8,6 +8,7 @@
 #include "graphics/Renderer.h"
 #include "graphics/win32/directx9/DirectX9SceneManager.h"
 #include "resource/LocaleManager.h"
+#include "win32/display_link.h"
 #include "win32/system.h"
 #include "win32/timing.h"
 
@@ -20,6 +21,12 @@ namespace kel {
 namespace {
 
 const char* const kWindowClass = "KelWnd";
+
+// The display went away under the game: the layer ends the process right after this.
+void OnDisplayLost(const char* what)
+{
+    Log::instance().error("DeviceManager: %s, the game ends\n", what ? what : "the display was lost");
+}
 
 bool EqualsIgnoreCase(const char* a, const char* b)
 {
@@ -102,8 +109,10 @@ bool DeviceManager::Init()
     instanceHandle = GetModuleHandleA(nullptr);
     getGpuInfo();
 
-    if (!createWindow())
+    if (!createWindow()) {
+        log.error("DeviceManager::Init() Window creation failed (error %u).\n", static_cast<unsigned>(GetLastError()));
         return false;
+    }
 
     initialised = renderer->onApplicationInit();
     if (!initialised) {
@@ -169,6 +178,7 @@ bool DeviceManager::Init()
 bool DeviceManager::createWindow()
 {
     Log& log = Log::instance();
+    platform::SetDisplayLostHandler(&OnDisplayLost);
     systemCursor = false;
     gameCursor = loadCursor("store/cursor.cur");
     currentCursor = gameCursor;
@@ -821,6 +831,8 @@ LRESULT DeviceManager::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_DESTROY:
         PostQuitMessage(0);
+        // The window is gone (destroyed from outside): the loop has nothing left to run in.
+        quit = true;
         return 0;
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED)

@@ -144,6 +144,38 @@ TEST_F(DeviceWindowTest, KeysBecomeKeyEventsWithVirtualCodeAltAndCharacter)
     EXPECT_FALSE(device.quit);
 }
 
+TEST_F(DeviceWindowTest, KeysTypeTheTextOfThePlayersLayoutOnDownAndUp)
+{
+    // The key beside Backspace's row gives "é" on a French layout, "ß" on a German one; the key
+    // right of L gives "ж" on a Russian one. SDL reports the press, its text, then the release.
+    struct Case {
+        BYTE key;
+        const char* text;
+        uint16_t character;
+    };
+    const Case cases[] = {{'2', "\xC3\xA9", 0x00E9}, {VK_OEM_MINUS, "\xC3\x9F", 0x00DF}, {VK_OEM_1, "\xD0\xB6", 0x0436}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_keys.clear();
+        platform::InjectKey(c.key, true);
+        platform::InjectText(c.text);
+        platform::InjectKey(c.key, false);
+        device.processMessages();
+        ASSERT_EQ(g_keys.size(), 2u);
+        EXPECT_EQ(g_keys[0].action, 0u);
+        EXPECT_EQ(g_keys[0].virtualKey, c.key);
+        EXPECT_EQ(g_keys[0].character, c.character);
+        EXPECT_EQ(g_keys[1].action, 1u);
+        EXPECT_EQ(g_keys[1].character, c.character) << "the key-up carries its press's text";
+    }
+    // A press with no text of its own (an injected key) falls back on the US table again.
+    g_keys.clear();
+    platform::InjectKey('2', true);
+    device.processMessages();
+    ASSERT_EQ(g_keys.size(), 1u);
+    EXPECT_EQ(g_keys[0].character, '2');
+}
+
 TEST_F(DeviceWindowTest, AltF4SetsQuitAndStillDeliversTheKey)
 {
     platform::InjectKey(VK_MENU, true);
