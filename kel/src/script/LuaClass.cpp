@@ -1,7 +1,6 @@
 // The non-template half of the class export: object records, metatables and the error report.
 #include "script/LuaClass.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -115,14 +114,8 @@ void* CheckedObject(lua_State* state, int index, const std::string* classTag, Re
     return CheckedUserdata(state, index, classTag, check);
 }
 
-void* CheckedUserdata(lua_State* state, int index, const std::string* classTag, ReferenceCheck check)
+void* CheckedRecord(const LuaObjectRecord* record, bool sized, const std::string* classTag, ReferenceCheck check)
 {
-    bool sized = lua_objlen(state, index) >= sizeof(LuaObjectRecord);
-    const LuaObjectRecord* record = static_cast<const LuaObjectRecord*>(lua_touserdata(state, index));
-    // The usual case first: a live object of the class, owned by Lua or with nothing to ask.
-    if (sized && classTag && record->classTag == classTag && record->object &&
-        (!check || record->createdByNew || record->isCopy))
-        return record->object;
     return CheckedRecordObject(record, sized, classTag, check);
 }
 
@@ -151,29 +144,6 @@ bool PushClassMetatable(lua_State* state, const char* className)
     }
     lua_pop(state, 1);
     return false;
-}
-
-LuaValueList ArgumentsFrom(lua_State* state, int first, int last)
-{
-    LuaValueList arguments;
-    AppendValues(state, first, last, arguments);
-    return arguments;
-}
-
-int PushResults(lua_State* state, const LuaValueList& results)
-{
-    // One check makes room for every result; compound ones check again for their contents.
-    if (results.size() > static_cast<size_t>(INT_MAX) || !lua_checkstack(state, static_cast<int>(results.size())))
-        throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
-    for (const LuaValue& result : results) {
-        switch (result.type()) {
-        case LUA_TNIL: lua_pushnil(state); break;
-        case LUA_TBOOLEAN: lua_pushboolean(state, result.getBoolean()); break;
-        case LUA_TNUMBER: lua_pushnumber(state, result.getNumber()); break;
-        default: PushLuaValue(state, result); break;
-        }
-    }
-    return static_cast<int>(results.size());
 }
 
 } // namespace Impl

@@ -1,6 +1,7 @@
 // Exporting engine and game classes to Lua: class tables, object records, ownership, method wrappers.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -72,8 +73,21 @@ typedef bool (*ReferenceCheck)(const void* object);
 // The live object at the stack index: raises TypeMismatchError for a value that is not an object
 // of the class, LuaError for a deleted object or for a reference the check calls dead.
 void* CheckedObject(lua_State* state, int index, const std::string* classTag, ReferenceCheck check);
+// The report of CheckedUserdata for anything but a live object of the class; never returns normally
+// for such a record.
+void* CheckedRecord(const LuaObjectRecord* record, bool sized, const std::string* classTag, ReferenceCheck check);
+
 // The same for a stack index already known to hold a full userdata.
-void* CheckedUserdata(lua_State* state, int index, const std::string* classTag, ReferenceCheck check);
+inline void* CheckedUserdata(lua_State* state, int index, const std::string* classTag, ReferenceCheck check)
+{
+    bool sized = lua_objlen(state, index) >= sizeof(LuaObjectRecord);
+    const LuaObjectRecord* record = static_cast<const LuaObjectRecord*>(lua_touserdata(state, index));
+    // The usual case first: a live object of the class, owned by Lua or with nothing to ask.
+    if (sized && classTag && record->classTag == classTag && record->object &&
+        (!check || record->createdByNew || record->isCopy))
+        return record->object;
+    return CheckedRecord(record, sized, classTag, check);
+}
 // The same for a userdata argument already converted to a value (its bytes are the record).
 void* CheckedObject(const LuaValue& value, const std::string* classTag, ReferenceCheck check);
 
@@ -81,8 +95,29 @@ void* CheckedObject(const LuaValue& value, const std::string* classTag, Referenc
 // has none.
 bool PushClassMetatable(lua_State* state, const char* className);
 
-LuaValueList ArgumentsFrom(lua_State* state, int first, int last);
-int PushResults(lua_State* state, const LuaValueList& results);
+inline LuaValueList ArgumentsFrom(lua_State* state, int first, int last)
+{
+    LuaValueList arguments;
+    AppendValues(state, first, last, arguments);
+    return arguments;
+}
+
+inline int PushResults(lua_State* state, const LuaValueList& results)
+{
+    // One check makes room for every result; compound ones check again for their contents.
+    if (results.size() > static_cast<size_t>(INT_MAX) || !lua_checkstack(state, static_cast<int>(results.size())))
+        throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
+    for (const LuaValue& result : results) {
+        switch (result.type()) {
+        case LUA_TNIL: lua_pushnil(state); break;
+        case LUA_TBOOLEAN: lua_pushboolean(state, result.getBoolean()); break;
+        case LUA_TNUMBER: lua_pushnumber(state, result.getNumber()); break;
+        case LUA_TSTRING: lua_pushlstring(state, result.getString().data(), result.getString().size()); break;
+        default: PushLuaValue(state, result); break;
+        }
+    }
+    return static_cast<int>(results.size());
+}
 
 } // namespace Impl
 

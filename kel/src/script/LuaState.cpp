@@ -255,7 +255,7 @@ int ProtectedSet(lua_State* state)
 }
 
 // Pushes a key: plain ones straight, the rest through the full conversion.
-void PushKey(lua_State* state, const LuaValue& key)
+inline void PushKey(lua_State* state, const LuaValue& key)
 {
     if (IsPlain(key.type()))
         PushPlain(state, key);
@@ -263,9 +263,22 @@ void PushKey(lua_State* state, const LuaValue& key)
         PushLuaValue(state, key);
 }
 
+// The rest of GetEntry for a missing entry of a table with a metatable: the nil entry and the
+// metatable are on top.
+int GetEntryThroughMetatable(lua_State* state, int tableIndex, const LuaValue& key)
+{
+    lua_pop(state, 2);
+    EnsureStack(state, 3, "LuaSlot");
+    lua_pushcfunction(state, ProtectedGet);
+    lua_pushvalue(state, tableIndex);
+    PushKey(state, key);
+    Impl::ThrowOnLuaError(state, lua_pcall(state, 2, 1, 0));
+    return lua_type(state, -1);
+}
+
 // Pushes table[key] for the table at tableIndex, with room made for two values; answers the
 // entry's type.
-int GetEntry(lua_State* state, int tableIndex, const LuaValue& key)
+inline int GetEntry(lua_State* state, int tableIndex, const LuaValue& key)
 {
     tableIndex = AbsoluteIndex(state, tableIndex);
     // Metamethods are asked only about a missing entry, so a present one is read raw.
@@ -274,13 +287,7 @@ int GetEntry(lua_State* state, int tableIndex, const LuaValue& key)
     int type = lua_type(state, -1);
     if (type != LUA_TNIL || !lua_getmetatable(state, tableIndex))
         return type;
-    lua_pop(state, 2);
-    EnsureStack(state, 3, "LuaSlot");
-    lua_pushcfunction(state, ProtectedGet);
-    lua_pushvalue(state, tableIndex);
-    PushKey(state, key);
-    Impl::ThrowOnLuaError(state, lua_pcall(state, 2, 1, 0));
-    return lua_type(state, -1);
+    return GetEntryThroughMetatable(state, tableIndex, key);
 }
 
 // Stores the value on top under the key below it into the table at tableIndex; pops both.
@@ -311,25 +318,21 @@ void RequireTable(lua_State* state, int index)
         throw TypeMismatchError("table", lua_typename(state, type));
 }
 
-// Impl::AppendValues, kept here so that the calls can inline it.
-inline void AppendStackValues(lua_State* state, int first, int last, LuaValueList& values)
+// Appends a copy of the value of that type at an absolute stack position; plain values are made
+// in place.
+void AppendValue(lua_State* state, int index, int type, LuaValueList& values)
 {
-    if (last >= first)
-        values.reserve(values.size() + static_cast<size_t>(last - first + 1));
-    for (int index = first; index <= last; ++index) {
-        // Plain values are made in place; the rest go through the full conversion.
-        switch (lua_type(state, index)) {
-        case LUA_TNIL: values.emplace_back(); break;
-        case LUA_TBOOLEAN: values.emplace_back(lua_toboolean(state, index) != 0); break;
-        case LUA_TNUMBER: values.emplace_back(static_cast<double>(lua_tonumber(state, index))); break;
-        case LUA_TSTRING: {
-            size_t length = 0;
-            const char* bytes = lua_tolstring(state, index, &length);
-            values.emplace_back(std::string(bytes, length));
-            break;
-        }
-        default: values.emplace_back(ToLuaValue(state, index)); break;
-        }
+    switch (type) {
+    case LUA_TNIL: values.emplace_back(); break;
+    case LUA_TBOOLEAN: values.emplace_back(lua_toboolean(state, index) != 0); break;
+    case LUA_TNUMBER: values.emplace_back(static_cast<double>(lua_tonumber(state, index))); break;
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(state, index, &length);
+        values.emplace_back(std::string(bytes, length));
+        break;
+    }
+    default: values.emplace_back(ToLuaValue(state, index)); break;
     }
 }
 
@@ -357,7 +360,9 @@ inline int PushPath(lua_State* state, const LuaValueList& path, int height)
 // Calls the function at the top position, height, with the arguments and returns every result;
 // the function is consumed on every path, so the stack ends at height - 1.
 // The caller has made room for the arguments (roomMade) or not, and knows the function's type.
-inline LuaValueList CallFunctionAt(lua_State* state, int height, int type, bool roomMade, const LuaValueList& arguments)
+// Inlined into both callers: the call from a slot is the hot path of every C++ to Lua call.
+__attribute__((always_inline)) inline LuaValueList CallFunctionAt(lua_State* state, int height, int type, bool roomMade,
+                                                                  const LuaValueList& arguments)
 {
     if (type != LUA_TFUNCTION) {
         if (height > 0)
@@ -377,8 +382,16 @@ inline LuaValueList CallFunctionAt(lua_State* state, int height, int type, bool 
     int code = lua_pcall(state, static_cast<int>(arguments.size()), LUA_MULTRET, 0);
     if (code != 0)
         Impl::ThrowOnLuaError(state, code);
+    int top = lua_gettop(state);
     LuaValueList results;
-    AppendStackValues(state, height, lua_gettop(state), results);
+    results.reserve(static_cast<size_t>(top - height + 1));
+    for (int index = height; index <= top; ++index) {
+        int type = lua_type(state, index);
+        if (type == LUA_TNUMBER)
+            results.emplace_back(static_cast<double>(lua_tonumber(state, index)));
+        else
+            AppendValue(state, index, type, results);
+    }
     return results; // the guard pops the results
 }
 
@@ -442,7 +455,15 @@ void ThrowOnLuaError(lua_State* state, int code)
 
 void AppendValues(lua_State* state, int first, int last, LuaValueList& values)
 {
-    AppendStackValues(state, first, last, values);
+    if (last >= first)
+        values.reserve(values.size() + static_cast<size_t>(last - first + 1));
+    for (int index = first; index <= last; ++index) {
+        int type = lua_type(state, index);
+        if (type == LUA_TNUMBER)
+            values.emplace_back(static_cast<double>(lua_tonumber(state, index)));
+        else
+            AppendValue(state, index, type, values);
+    }
 }
 
 LuaValueList CallTopOfStack(const LuaValueList& arguments, lua_State* state)

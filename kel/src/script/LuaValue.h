@@ -154,7 +154,11 @@ public:
         }
         return *this;
     }
-    ~LuaValue() { release(); }
+    ~LuaValue()
+    {
+        if (type_ >= LUA_TSTRING)
+            releaseHeld();
+    }
 
     // The shared nil value (missing table entries) and empty table value.
     static const LuaValue& nilValue();
@@ -223,6 +227,8 @@ private:
     void copyHeld(const LuaValue& other);
     void assignHeld(const LuaValue& other);
     void releaseCompound() noexcept;
+    // Frees a string or compound payload without resetting the value (it is going away).
+    void releaseHeld() noexcept;
     // Takes other's payload into this value, which holds none yet; other is left nil.
     void take(LuaValue& other) noexcept
     {
@@ -368,8 +374,10 @@ public:
     void pop_back() noexcept { data_[--size_].~LuaValue(); }
     void clear() noexcept
     {
-        while (size_)
-            pop_back();
+        size_t count = size_;
+        size_ = 0;
+        for (size_t i = 0; i < count; ++i)
+            data_[i].~LuaValue();
     }
     void resize(size_t count, const LuaValue& value = LuaValue())
     {
@@ -431,8 +439,15 @@ private:
 
 inline LuaValue::LuaValue(const LuaValueList& list)
 {
-    if (!list.empty())
-        *this = list.front();
+    if (list.empty())
+        return;
+    const LuaValue& first = list.front();
+    if (first.type_ < LUA_TSTRING) {
+        scalar_ = first.scalar_;
+        type_ = first.type_;
+    } else {
+        copyHeld(first);
+    }
 }
 
 inline LuaValue::LuaValue(LuaValueList&& list) noexcept

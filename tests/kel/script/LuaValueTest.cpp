@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,39 @@ TEST(LuaValueTest, FromAListTakesTheFirstElement)
     results.push_back(LuaValue(4));
     results.push_back(LuaValue("second"));
     EXPECT_EQ(LuaValue(results).getNumber(), 4.0);
+}
+
+TEST(LuaValueTest, ListsKeepTheirValuesInPlaceAndOnTheHeap)
+{
+    // Strings longer than std::string keeps in place, so that a lost or doubled copy shows.
+    auto text = [](int i) { return std::string(20, static_cast<char>('a' + i)); };
+    for (size_t count : {size_t(0), size_t(3), LuaValueList::kInlineCapacity, size_t(9)}) {
+        LuaValueList list;
+        for (size_t i = 0; i < count; ++i)
+            list.push_back(LuaValue(text(static_cast<int>(i))));
+        if (count)
+            list.push_back(list[0]); // an element of the list itself, also when the list must grow
+        LuaValueList copy(list);
+        LuaValueList moved(std::move(copy));
+        EXPECT_TRUE(copy.empty()) << count;
+        LuaValueList assigned{LuaValue(1)};
+        assigned = moved;
+        assigned = std::move(assigned);
+        ASSERT_EQ(assigned.size(), count ? count + 1 : 0) << count;
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(assigned[i].getString(), text(static_cast<int>(i))) << count;
+        if (count) {
+            EXPECT_EQ(assigned.back().getString(), text(0)) << count;
+        }
+        EXPECT_EQ(assigned, list);
+    }
+
+    LuaValueList list{LuaValue(1), LuaValue(2), LuaValue(3), LuaValue(4)};
+    list.insert(list.begin() + 1, LuaValue("in"));
+    list.erase(list.begin() + 3, list.end());
+    EXPECT_EQ(list, (LuaValueList{LuaValue(1), LuaValue("in"), LuaValue(2)}));
+    EXPECT_THROW(list.at(3), std::out_of_range);
+    EXPECT_EQ(LuaValue(LuaValueList{LuaValue("first"), LuaValue(2)}).getString(), "first");
 }
 
 TEST(LuaValueTest, KeysSortByTypeNameThenValue)
