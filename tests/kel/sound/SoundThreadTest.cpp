@@ -1,6 +1,7 @@
 // The real sound thread beside the main thread, the game's default-device start and the no-device path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <future>
@@ -120,10 +121,15 @@ TEST(SoundThread, StreamsStoppedAndRemovedWhileTheyRefill)
             manager.ResumeMusic();
         }
     }
-    for (Sound* stream : streams) {
-        EXPECT_TRUE(stream->IsPlaying());
+    // A stream mixed dry before a pass came is restarted by the next pass.
+    auto allPlaying = [&] {
+        return std::all_of(streams.begin(), streams.end(), [](Sound* stream) { return stream->IsPlaying(); });
+    };
+    for (int wait = 0; wait < 400 && !allPlaying(); ++wait)
+        Sleep(5);
+    EXPECT_TRUE(allPlaying());
+    for (Sound* stream : streams)
         EXPECT_TRUE(manager.removeSound(stream));
-    }
     EXPECT_TRUE(manager.listedSounds().empty());
 }
 

@@ -239,10 +239,9 @@ void OggSound::finishRefill()
 {
     Guard guard(lock_);
     Guard decoder(&decoderLock_);
-    if (refill_ != Refill::Decoded) {
-        refill_ = Refill::None;
+    // Cancelled, or not decoded yet: a later pass decodes a taken buffer.
+    if (refill_ != Refill::Decoded)
         return;
-    }
     refill_ = Refill::None;
     current_ = 1 - current_;
     if (refillSize_ <= 0) {

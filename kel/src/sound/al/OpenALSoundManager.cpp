@@ -35,7 +35,6 @@ void OpenALSoundManager::Initialization()
     musicVolume_.store(0.7f);
     focus_.store(1.0f);
     InitializeCriticalSection(&lock_);
-    InitializeCriticalSection(&passLock_);
 
     Log& log = Log::instance();
     bool started;
@@ -82,7 +81,6 @@ OpenALSoundManager::~OpenALSoundManager()
     stopAllSounds();
     Shutdown();
     // Last, since listed Ogg sounds still hold the lock.
-    DeleteCriticalSection(&passLock_);
     DeleteCriticalSection(&lock_);
 }
 
@@ -171,7 +169,6 @@ std::vector<Sound*> OpenALSoundManager::listedSounds()
 
 void OpenALSoundManager::UpdateSounds()
 {
-    ScopedLock pass(&passLock_);
     {
         ScopedLock guard(&lock_);
         updateListed();

@@ -57,10 +57,9 @@ private:
     void updateListed();
 
     CRITICAL_SECTION lock_;
-    // One pass at a time, since the pass's refills are kept between its locked steps.
-    CRITICAL_SECTION passLock_;
-    // Streams whose buffer the current pass took for decoding outside lock_; guarded by lock_.
-    // removeSound blanks its entry, so the pass never touches a deleted stream.
+    // Streams whose buffer a pass took for decoding outside lock_; guarded by lock_. removeSound and
+    // ClearSounds blank their entries, so a pass never touches a stream its holder may delete. A
+    // stream's own refill state keeps every refill decoded and queued once, whichever pass does it.
     std::vector<OggSound*> refills_;
     // Read by the sound thread while the main thread sets them.
     std::atomic<float> soundVolume_{1.0f};
