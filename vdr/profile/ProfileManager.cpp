@@ -310,7 +310,7 @@ void ProfileManager::finishLevel(uint32_t time, uint32_t medal)
             if (collectionPieces[piece] < 255)
                 ++collectionPieces[piece];
             if (listener)
-                listener->onCollectionPieceAwarded(static_cast<uint32_t>(piece));
+                listener->onLevelFinished(static_cast<uint32_t>(piece));
         }
     }
     updateAvailability();

@@ -1,7 +1,7 @@
 // The game-state singleton: profile list, levels database and the selected profile's progress.
 #pragma once
 
-#include "profile/GameHandler.h"
+#include "play/GameHandler.h"
 #include "profile/LevelsDatabase.h"
 #include "profile/MultiProfile.h"
 #include "profile/ProfileFile.h"

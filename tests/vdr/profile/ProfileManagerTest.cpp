@@ -538,7 +538,18 @@ protected:
         return Read(std::string(std::getenv("VDR_SOURCE_DIR")) + "/store/levels.xml");
     }
     struct Recorder : vdr::IGameHandler {
-        void onCollectionPieceAwarded(uint32_t piece) override { pieces.push_back(piece); }
+        void onOrderChanged(uint32_t, uint32_t, int32_t) override {}
+        void sendTransport(uint32_t) override {}
+        void onTransportReturning(uint32_t) override {}
+        void onTransportDelivered(uint32_t) override {}
+        void onEntityUnlocked(uint32_t) override {}
+        void spawnEntity(uint32_t) override {}
+        void removeEntity(uint32_t) override {}
+        void onStockChanged(uint32_t, int32_t) override {}
+        void onLevelFinished(uint32_t piece) override { pieces.push_back(piece); }
+        void onAchievementUnlocked(uint32_t) override {}
+        void onMoneyChanged(int32_t) override {}
+        bool canChangeMoney(int32_t, uint32_t, uint32_t) override { return true; }
         std::vector<uint32_t> pieces;
     };
 };

@@ -1,0 +1,72 @@
+// The game-status stack every 3D game scene is built on; its top is the current status.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace vdr {
+
+enum GameStatus : int32_t {
+    GAME_STATUS_NONE = 0,
+    GAME_STATUS_TO_OPEN = 1,
+    GAME_STATUS_TO_BEGIN = 2,
+    GAME_STATUS_TO_PLAY = 3,
+    GAME_STATUS_TO_FINISH = 4,
+    GAME_STATUS_TO_EXIT = 5,
+    GAME_STATUS_TO_RESTART = 6,
+    GAME_STATUS_PLAY = 7,
+    GAME_STATUS_TO_PAUSE = 8,
+    GAME_STATUS_PAUSE = 9,
+    GAME_STATUS_UNPAUSE = 10,
+    GAME_STATUS_OPTIONS = 11,
+    GAME_STATUS_TO_HELP_ANIMALS = 12,
+    GAME_STATUS_TO_HELP_ACHIEVE = 13,
+    GAME_STATUS_HELP = 14,
+    GAME_STATUS_HELP_ANIMALS = 15,
+    GAME_STATUS_HELP_ACHIEVE = 16,
+    GAME_STATUS_RESULTS_SCREEN = 17,
+    GAME_STATUS_ACHIEVES_SCREEN = 18,
+    GAME_STATUS_COLLECTIONS_SCREEN_OPEN = 19,
+    GAME_STATUS_COLLECTIONS_SCREEN = 20,
+    GAME_STATUS_COLLECTIONS_SCREEN_APPLY = 21,
+    GAME_STATUS_GOALS_SCREEN = 22,
+    GAME_STATUS_GOALS_PAUSE = 23,
+    GAME_STATUS_GOALS_SCREEN_CONTINUE = 24,
+    GAME_STATUS_SHOP_STORAGE = 25,
+    GAME_STATUS_SHOP_SELL = 26,
+    GAME_STATUS_SHOP_BUY = 27,
+    GAME_STATUS_SHOP_SELL_CLOSE = 28,
+    GAME_STATUS_SHOP_BUY_CLOSE = 29,
+    GAME_STATUS_EXIT = 30,
+    GAME_STATUS_RESTART = 31,
+    GAME_STATUS_IN_RESTART = 32,
+    GAME_STATUS_CONFIRM_GOALS_EXIT = 33,
+    GAME_STATUS_CONFIRM_EXIT = 34,
+    GAME_STATUS_CONFIRM_RESTART = 35,
+    GAME_STATUS_CONFIRM_TUTORIAL_RESTART = 36,
+    GAME_STATUS_START_GAME_AFTER_CUT_SCENE = 37,
+    GAME_STATUS_TUTORIAL_DIALOG = 38,
+    GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ = 39,
+};
+
+class GameController {
+public:
+    // The stack starts holding TO_OPEN.
+    GameController();
+    virtual ~GameController() = default;
+
+    // Purchase and notice operations; the level scene overrides them.
+    virtual void buyAnimal(int32_t kind);
+    virtual void buyBuilding(int32_t plot, int32_t uid, bool free);
+    virtual void upgradeTransport(int32_t kind, int32_t uid);
+    virtual void notifyNoMoney();
+
+    GameStatus getStatus() const { return statusStack.back(); }
+    // True while the world stands still: a pause, a menu, a screen, a shop or a modal dialogue.
+    bool isFrozen() const;
+
+    // Its back is the current status; never empty.
+    std::deque<GameStatus> statusStack;
+};
+
+} // namespace vdr
