@@ -342,34 +342,27 @@ bool MakeRoom(lua_State* state, size_t count, int extra)
     return count <= static_cast<size_t>(INT_MAX - extra) && lua_checkstack(state, static_cast<int>(count) + extra);
 }
 
-// Leaves the value at the path on the stack, which the caller found at height and made room for
-// two more values on; answers the value's type.
-inline int PushPath(lua_State* state, const LuaValueList& path, int height)
+// Leaves the value at the path on the stack, with room made for two more values; answers the
+// value's type. The caller puts the stack back when this raises.
+inline int PushPathUnguarded(lua_State* state, const LuaValueList& path)
 {
-    StackGuard guard(state, height);
     int type = GetEntry(state, LUA_GLOBALSINDEX, path[0]);
     for (size_t i = 1; i < path.size(); ++i) {
         RequireTable(state, -1);
         type = GetEntry(state, -1, path[i]);
         lua_remove(state, -2);
     }
-    guard.release();
     return type;
 }
 
-// Calls the function at the top position, height, with the arguments and returns every result;
-// the function is consumed on every path, so the stack ends at height - 1.
-// The caller has made room for the arguments (roomMade) or not, and knows the function's type.
-// Inlined into both callers: the call from a slot is the hot path of every C++ to Lua call.
-__attribute__((always_inline)) inline LuaValueList CallFunctionAt(lua_State* state, int height, int type, bool roomMade,
-                                                                  const LuaValueList& arguments)
+// Calls the function of that type at the top position, height, with the arguments and returns
+// every result. The caller has made room for the arguments (roomMade) or not, and its guard puts
+// the stack back to height - 1 on every path, so the function is always consumed.
+__attribute__((always_inline)) inline LuaValueList CallPushed(lua_State* state, int height, int type, bool roomMade,
+                                                              const LuaValueList& arguments)
 {
-    if (type != LUA_TFUNCTION) {
-        if (height > 0)
-            lua_pop(state, 1);
+    if (type != LUA_TFUNCTION)
         throw TypeMismatchError("function", lua_typename(state, type));
-    }
-    StackGuard guard(state, height - 1);
     // One check makes room for every argument; compound ones check again for their contents.
     if (!roomMade && !MakeRoom(state, arguments.size(), 0))
         throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
@@ -386,13 +379,13 @@ __attribute__((always_inline)) inline LuaValueList CallFunctionAt(lua_State* sta
     LuaValueList results;
     results.reserve(static_cast<size_t>(top - height + 1));
     for (int index = height; index <= top; ++index) {
-        int type = lua_type(state, index);
-        if (type == LUA_TNUMBER)
+        int resultType = lua_type(state, index);
+        if (resultType == LUA_TNUMBER)
             results.emplace_back(static_cast<double>(lua_tonumber(state, index)));
         else
-            AppendValue(state, index, type, results);
+            AppendValue(state, index, resultType, results);
     }
-    return results; // the guard pops the results
+    return results; // the caller's guard pops the results
 }
 
 } // namespace
@@ -469,7 +462,9 @@ void AppendValues(lua_State* state, int first, int last, LuaValueList& values)
 LuaValueList CallTopOfStack(const LuaValueList& arguments, lua_State* state)
 {
     int height = lua_gettop(state);
-    return CallFunctionAt(state, height, height > 0 ? lua_type(state, height) : LUA_TNONE, false, arguments);
+    int type = height > 0 ? lua_type(state, height) : LUA_TNONE;
+    StackGuard guard(state, height > 0 ? height - 1 : 0);
+    return CallPushed(state, height, type, false, arguments);
 }
 
 } // namespace Impl
@@ -530,7 +525,9 @@ LuaSlot LuaSlot::operator[](const LuaValue& key) const
 void LuaSlot::pushValue() const
 {
     EnsureStack(state_, 2, "LuaSlot");
-    PushPath(state_, path_, lua_gettop(state_));
+    StackGuard guard(state_);
+    PushPathUnguarded(state_, path_);
+    guard.release();
 }
 
 void LuaSlot::pushTableChain() const
@@ -567,13 +564,14 @@ LuaSlot& LuaSlot::operator=(const LuaValue& value)
 
 LuaValueList LuaSlot::operator()(const LuaValueList& arguments) const
 {
-    int height = lua_gettop(state_);
+    // The walk and the call leave the stack as they found it.
+    StackGuard guard(state_);
     // One check for the walk and every argument, when the stack has room for them all.
     bool roomMade = MakeRoom(state_, arguments.size(), 2);
     if (!roomMade)
         EnsureStack(state_, 2, "LuaSlot");
-    int type = PushPath(state_, path_, height);
-    return CallFunctionAt(state_, height + 1, type, roomMade, arguments);
+    int type = PushPathUnguarded(state_, path_);
+    return CallPushed(state_, guard.top() + 1, type, roomMade, arguments);
 }
 
 LuaValueList LuaSlot::operator()() const

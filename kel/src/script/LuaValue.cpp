@@ -171,14 +171,6 @@ void LuaValue::releaseCompound() noexcept
     }
 }
 
-void LuaValue::releaseHeld() noexcept
-{
-    if (type_ == LUA_TSTRING)
-        string_.~basic_string();
-    else
-        releaseCompound();
-}
-
 void LuaValue::swap(LuaValue& other) noexcept
 {
     LuaValue mine(std::move(*this));

@@ -156,8 +156,12 @@ public:
     }
     ~LuaValue()
     {
-        if (type_ >= LUA_TSTRING)
-            releaseHeld();
+        if (type_ >= LUA_TSTRING) {
+            if (type_ == LUA_TSTRING)
+                string_.~basic_string();
+            else
+                releaseCompound();
+        }
     }
 
     // The shared nil value (missing table entries) and empty table value.
@@ -227,8 +231,6 @@ private:
     void copyHeld(const LuaValue& other);
     void assignHeld(const LuaValue& other);
     void releaseCompound() noexcept;
-    // Frees a string or compound payload without resetting the value (it is going away).
-    void releaseHeld() noexcept;
     // Takes other's payload into this value, which holds none yet; other is left nil.
     void take(LuaValue& other) noexcept
     {
