@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,6 +50,7 @@ struct MutexObject {
     int recursion = 0;
     int fd = -1;
     bool fileLocked = false;
+    std::string lockPath;
     std::string socketPath;
     Server server;
 };
@@ -67,6 +69,14 @@ std::map<std::string, std::weak_ptr<MutexObject>>& Named()
 {
     static auto* named = new std::map<std::string, std::weak_ptr<MutexObject>>;
     return *named;
+}
+
+// Under g_reportLock, which is taken last (never while waiting for another lock).
+std::mutex g_reportLock;
+platform::InstanceLockReport& LastReport()
+{
+    static auto* report = new platform::InstanceLockReport;
+    return *report;
 }
 
 struct RaiseRequest {
@@ -316,8 +326,12 @@ DWORD Acquire(MutexObject& m, DWORD timeout)
                 break;
             if (errno == EINTR)
                 continue;
-            if (errno != EWOULDBLOCK)
+            if (errno != EWOULDBLOCK) {
+                std::string reason = m.lockPath + ": " + std::strerror(errno);
+                std::lock_guard<std::mutex> reportGuard(g_reportLock);
+                LastReport().refused.push_back(reason);
                 return WAIT_FAILED;
+            }
             auto now = Clock::now();
             if (timeout != INFINITE && now >= deadline)
                 return WAIT_TIMEOUT;
@@ -456,23 +470,39 @@ HANDLE CreateMutexA(void*, BOOL initialOwner, LPCSTR name)
         if (mutex) {
             SetLastError(ERROR_ALREADY_EXISTS);
         } else {
-            std::string folder = platform::InstanceFolder();
-            if (folder.empty()) {
-                SetLastError(ERROR_PATH_NOT_FOUND);
-                return nullptr;
-            }
-            std::string lockPath = folder + "/" + stem + ".lock";
-            int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            struct stat st;
-            if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            // The first place that can hold the lock file wins; every place passed over is reported.
+            platform::InstanceLockReport report;
+            std::vector<std::string> folders = platform::InstanceFolders(&report.refused);
+            int fd = -1;
+            std::string folder;
+            for (const std::string& candidate : folders) {
+                std::string lockPath = candidate + "/" + stem + ".lock";
+                fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+                int error = errno;
+                struct stat st;
+                if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+                    folder = candidate;
+                    report.lockPath = lockPath;
+                    break;
+                }
+                report.refused.push_back(lockPath + ": "
+                    + (fd < 0 ? std::string(std::strerror(error)) : std::string("not a file of this user")));
                 if (fd >= 0)
                     ::close(fd);
-                SetLastError(ERROR_ACCESS_DENIED);
+                fd = -1;
+            }
+            {
+                std::lock_guard<std::mutex> reportGuard(g_reportLock);
+                LastReport() = report;
+            }
+            if (fd < 0) {
+                SetLastError(folders.empty() ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
                 return nullptr;
             }
             mutex = std::make_shared<MutexObject>();
             mutex->stem = stem;
             mutex->fd = fd;
+            mutex->lockPath = report.lockPath;
             mutex->socketPath = folder + "/" + stem + ".sock";
             Named()[stem] = mutex;
             SetLastError(ERROR_SUCCESS);
@@ -534,16 +564,39 @@ BOOL CloseHandle(HANDLE handle)
 
 namespace platform {
 
-std::string InstanceFolder()
+std::vector<std::string> InstanceFolders(std::vector<std::string>* refused)
 {
+    std::vector<std::string> folders;
+    auto refuse = [&](const std::string& why) {
+        if (refused)
+            refused->push_back(why);
+    };
     std::string runtime = GetEnv("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime[0] == '/' && PrivateFolder(runtime))
-        return runtime;
+    if (!runtime.empty()) {
+        if (runtime[0] == '/' && PrivateFolder(runtime))
+            folders.push_back(runtime);
+        else
+            refuse("XDG_RUNTIME_DIR " + runtime + ": not a private folder of this user");
+    }
     std::string base = AppDataFolder();
-    if (base.empty() || base[0] != '/')
-        return std::string();
-    CreateFolders(base);
-    return PrivateFolder(base) ? base : std::string();
+    if (base.empty()) {
+        refuse("the per-user folder: none is set");
+    } else if (base[0] != '/') {
+        refuse(base + ": not an absolute folder");
+    } else {
+        CreateFolders(base);
+        if (PrivateFolder(base))
+            folders.push_back(base);
+        else
+            refuse(base + ": not a private folder of this user");
+    }
+    return folders;
+}
+
+InstanceLockReport LastInstanceLockReport()
+{
+    std::lock_guard<std::mutex> guard(g_reportLock);
+    return LastReport();
 }
 
 std::string InstanceFileStem(const char* mutexName)

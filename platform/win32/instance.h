@@ -4,6 +4,7 @@
 #include "win32/ui_types.h"
 
 #include <string>
+#include <vector>
 
 constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
 constexpr DWORD WAIT_ABANDONED = 0x00000080;
@@ -14,9 +15,11 @@ constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 // lock between processes: flock on "vdr-<name>.lock" in XDG_RUNTIME_DIR (when it is an absolute
 // folder of this user, closed to others), else in platform::AppDataFolder(). A "Global\" or "Local\"
 // prefix is a namespace and dropped; the rest is reduced to [A-Za-z0-9_-] (others become '_') so it
-// can never reach another folder, and over 64 characters is refused. The kernel frees the lock
-// when a process dies. Opening the same name again in one process gives a handle to the same
-// mutex (ERROR_ALREADY_EXISTS). Null when the lock file cannot be made.
+// can never reach another folder, and over 64 characters is refused. When the lock file cannot be
+// made in the first folder (its path taken by a folder, say) the next one is tried; what was passed
+// over is told by platform::LastInstanceLockReport. The kernel frees the lock when a process dies.
+// Opening the same name again in one process gives a handle to the same mutex
+// (ERROR_ALREADY_EXISTS). Null when no folder can hold the lock file.
 HANDLE CreateMutexA(void* security, BOOL initialOwner, LPCSTR name);
 HANDLE CreateMutexW(void* security, BOOL initialOwner, LPCWSTR name);
 inline HANDLE CreateMutex(void* security, BOOL initialOwner, LPCSTR name)
@@ -37,8 +40,17 @@ BOOL CloseHandle(HANDLE handle);
 
 namespace platform {
 
-// Folder of the lock and socket files (see CreateMutexA); empty when there is none.
-std::string InstanceFolder();
+// Folders that may hold the lock and socket files, in the order CreateMutexA tries them; each place
+// that cannot serve is added to refused ("<place>: <reason>") when given.
+std::vector<std::string> InstanceFolders(std::vector<std::string>* refused = nullptr);
+
+// What the last named CreateMutexA (and a wait on it whose lock call failed) met: the lock file in
+// use (empty when none could be made) and every place that could not hold it, with the reason.
+struct InstanceLockReport {
+    std::string lockPath;
+    std::vector<std::string> refused;
+};
+InstanceLockReport LastInstanceLockReport();
 // The lock-file stem a mutex name becomes ("Global\VDR" gives "vdr-VDR"); empty when refused.
 std::string InstanceFileStem(const char* mutexName);
 // Raise requests from other copies that the message pump has carried out so far.

@@ -12,6 +12,10 @@
 
 #include <unistd.h>
 
+#if defined(VDR_ADDRESS_SANITIZER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace platform_ui;
 
 namespace {
@@ -156,7 +160,12 @@ std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> g_filter { nullptr };
 volatile sig_atomic_t g_inFilter = 0;
 bool g_installed = false;
 struct sigaction g_previous[32];
+#if defined(VDR_ADDRESS_SANITIZER)
+// The sanitizer handles memory faults and prints the report that finds their cause.
+const int kSignals[] = { SIGILL, SIGABRT };
+#else
 const int kSignals[] = { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT };
+#endif
 std::terminate_handler g_previousTerminate = nullptr;
 
 DWORD CodeOf(int sig, const siginfo_t* info)
@@ -228,6 +237,13 @@ void Install()
     }
     g_previousTerminate = std::set_terminate(&OnTerminate);
 }
+
+#if defined(VDR_ADDRESS_SANITIZER)
+// quick_exit skips the sanitizer's own exit-time leak check. Registered before main, this handler
+// runs after every later one (the log's close among them), so leaks are reported last.
+void LeakCheckAtQuickExit() { __lsan_do_leak_check(); }
+[[maybe_unused]] const int g_leakCheckRegistered = std::at_quick_exit(&LeakCheckAtQuickExit);
+#endif
 
 struct DesktopObject : Object {
     DesktopObject()

@@ -21,8 +21,25 @@ HLOCAL LocalAlloc(UINT flags, size_t bytes);
 // Answers null on success.
 HLOCAL LocalFree(HLOCAL memory);
 
+// True in AddressSanitizer builds: the sanitizer then reports memory faults and leaks itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define VDR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VDR_ADDRESS_SANITIZER 1
+#endif
+#endif
+namespace platform {
+#if defined(VDR_ADDRESS_SANITIZER)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+} // namespace platform
+
 // Ends the process at once: C stdio is flushed and at_quick_exit handlers run, static destructors
-// do not (other threads may still be using those objects).
+// do not (other threads may still be using those objects). In sanitizer builds the leak check
+// runs after those handlers, as it would at a normal exit.
 [[noreturn]] void ExitProcess(UINT exitCode);
 
 // The module handle of the program (non-null for a null name); other names give null.
@@ -58,7 +75,9 @@ struct EXCEPTION_POINTERS {
 typedef LONG (*LPTOP_LEVEL_EXCEPTION_FILTER)(EXCEPTION_POINTERS*);
 
 // Installs handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (on an alternate stack for the
-// calling thread) and std::terminate. A fatal signal or termination calls the filter once with the
+// calling thread) and std::terminate; in sanitizer builds SIGSEGV, SIGBUS and SIGFPE stay with the
+// sanitizer, so that it reports the fault. The filter runs inside a signal handler: it may only
+// do what is async-signal-safe (no allocation, no locks). A fatal signal or termination calls the filter once with the
 // matching exception code (EXCEPTION_CPP for termination, STATUS_FATAL_APP_EXIT for abort); when it
 // answers EXCEPTION_EXECUTE_HANDLER the process ends at once with exit code 128 + the signal number
 // (SIGABRT's for termination); otherwise the earlier handler or the default action goes on, so the

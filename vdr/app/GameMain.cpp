@@ -18,6 +18,7 @@
 #include "ui/UserMenuManager.h"
 #include "particles/kit.h"
 #include "win32/crt.h"
+#include "win32/files.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -151,7 +152,10 @@ void onDevicePointerDown(int32_t x, int32_t y, int32_t button)
 
 LONG OnUnhandledException(EXCEPTION_POINTERS*)
 {
-    MessageBoxA(kel::DeviceManager::instance().window, "Error", "", MB_ICONERROR);
+    // Runs inside a signal handler, perhaps with the heap or a lock in a broken state: a fixed
+    // text through one write, no allocation, no locks.
+    static const char kText[] = "Error\n";
+    _write(2, kText, sizeof(kText) - 1);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -197,12 +201,19 @@ int GameMain()
 
     WString title = kel::LocaleText(locale, "window_name");
     InstanceMutex = CreateMutexA(nullptr, FALSE, "Global\\VDR");
-    if (WaitForSingleObject(InstanceMutex, 50) == WAIT_TIMEOUT) {
+    DWORD wait = InstanceMutex ? WaitForSingleObject(InstanceMutex, 50) : WAIT_FAILED;
+    for (const std::string& place : platform::LastInstanceLockReport().refused)
+        log.warning("GameMain() single-instance lock not at %s\n", place.c_str());
+    if (wait == WAIT_TIMEOUT) {
         if (HWND running = FindWindowW(u"KelWnd", title.c_str()))
             SetForegroundWindow(running);
         LocalFree(argv);
         return 0;
     }
+    // This copy is the running one: "game.html" is its own from here on.
+    log.openFile();
+    if (wait == WAIT_FAILED)
+        log.error("GameMain() no single-instance lock can be made: running as the only copy\n");
 
     auto* menu = new kel::GUI::MenuManager(&device, WindowWidth, WindowHeight);
     menu->attachToDevice();

@@ -41,7 +41,7 @@ void onDevicePointerMove(int32_t x, int32_t y);
 void onDevicePointerUp(int32_t x, int32_t y, int32_t button);
 void onDevicePointerDown(int32_t x, int32_t y, int32_t button);
 
-// The process-wide crash filter: an "Error" box, then the process ends.
+// The process-wide crash filter: "Error" on standard error, then the process ends. Async-signal-safe.
 LONG OnUnhandledException(EXCEPTION_POINTERS* exception);
 
 // Runs the whole game; returns only when another copy is already running (after asking it to

@@ -9,6 +9,8 @@
 int main(int argc, char** argv)
 {
     kel::Log::setFolderSource(&vdr::GetUserDataFolder);
+    // "game.html" belongs to the copy that holds the single-instance lock: GameMain opens it then.
+    kel::Log::holdUntilOpened();
     platform::SetCommandLine(argc, argv);
 
     vdr::ComputeBuildSerial();

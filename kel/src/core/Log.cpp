@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kel {
@@ -13,6 +14,9 @@ namespace kel {
 namespace {
 
 Log::FolderSource g_folderSource = nullptr;
+bool g_holdUntilOpened = false;
+
+void CloseAtQuickExit() { Log::instance().close(); }
 
 const char kHeader[] =
     "<html>\n"
@@ -58,9 +62,39 @@ Log& Log::instance()
 
 void Log::setFolderSource(FolderSource source) { g_folderSource = source; }
 
+void Log::holdUntilOpened() { g_holdUntilOpened = true; }
+
 Log::Log()
 {
     InitializeCriticalSection(&lock_);
+    consoleEcho_ = false;
+    htmlMode_ = true;
+    held_ = g_holdUntilOpened;
+    if (!held_)
+        openLocked();
+    // ExitProcess ends through quick_exit: this is what writes the footer on the way out.
+    std::at_quick_exit(&CloseAtQuickExit);
+}
+
+void Log::openFile()
+{
+    EnterCriticalSection(&lock_);
+    if (held_ && !closed_) {
+        held_ = false;
+        openLocked();
+        for (const HeldEntry& entry : heldEntries_) {
+            std::string item = kItemOpen[entry.level] + EscapeMarkup(entry.message.c_str()) + "</li>\n";
+            if (file_ >= 0)
+                _write(file_, item.data(), static_cast<unsigned int>(item.size()));
+        }
+        heldEntries_.clear();
+        heldEntries_.shrink_to_fit();
+    }
+    LeaveCriticalSection(&lock_);
+}
+
+void Log::openLocked()
+{
     std::string folder = g_folderSource ? g_folderSource() : platform::AppDataFolder();
     if (!folder.empty()) {
         path_ = folder + "\\" + "game.html";
@@ -68,8 +102,6 @@ Log::Log()
     } else {
         errno = ENOENT;
     }
-    consoleEcho_ = false;
-    htmlMode_ = true;
     if (file_ < 0) {
         std::printf("Can't open log file error #%d\n", errno);
         std::fflush(stdout);
@@ -123,7 +155,9 @@ void Log::write(Level level, const char* format, va_list args)
         entry += message;
     }
     EnterCriticalSection(&lock_);
-    if (file_ >= 0)
+    if (held_ && !closed_)
+        heldEntries_.push_back(HeldEntry{level, message});
+    else if (file_ >= 0)
         _write(file_, entry.data(), static_cast<unsigned int>(entry.size()));
     if (consoleEcho_) {
         std::fputs(kPrefix[level], stdout);
@@ -136,6 +170,15 @@ void Log::write(Level level, const char* format, va_list args)
 void Log::close()
 {
     EnterCriticalSection(&lock_);
+    if (held_ && !closed_) {
+        // This copy never took the file over: what it had to say goes to standard error.
+        for (const HeldEntry& entry : heldEntries_) {
+            std::string line = kPrefix[entry.level] + entry.message;
+            _write(2, line.data(), static_cast<unsigned int>(line.size()));
+        }
+        heldEntries_.clear();
+    }
+    closed_ = true;
     if (file_ >= 0) {
         if (htmlMode_)
             _write(file_, kFooter, sizeof(kFooter) - 1);

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "win32/sync.h"
 
@@ -25,11 +26,22 @@ public:
     // platform's application-data folder itself.
     static void setFolderSource(FolderSource source);
 
+    // Called before the first entry: the file is neither made nor truncated until openFile(), and
+    // entries are kept in memory meanwhile. The game holds its log until it knows it is the running
+    // copy, so a second copy never touches the running copy's file.
+    static void holdUntilOpened();
+
+    // Opens the file (truncating it), writes the header and the entries held so far; nothing when
+    // the log is not held or was opened or closed already.
+    void openFile();
+
     void info(const char* format, ...) KEL_PRINTF_FORMAT(2, 3);
     void warning(const char* format, ...) KEL_PRINTF_FORMAT(2, 3);
     void error(const char* format, ...) KEL_PRINTF_FORMAT(2, 3);
 
-    // Writes the footer and closes the file; later entries go nowhere (the program never calls it).
+    // Writes the footer and closes the file; later entries go nowhere. A log still held never made
+    // its file: its entries go to standard error in prefix form instead. Runs by itself when the
+    // process ends through ExitProcess (a quick-exit handler), so every normal way out closes it.
     void close();
 
     void setConsoleEcho(bool on) { consoleEcho_ = on; }
@@ -46,11 +58,20 @@ private:
     Log& operator=(const Log&) = delete;
 
     void write(Level level, const char* format, va_list args);
+    void openLocked();
+
+    struct HeldEntry {
+        Level level;
+        std::string message;
+    };
 
     bool consoleEcho_ = false;
     int file_ = -1;
     bool htmlMode_ = true;
     std::string path_;
+    bool held_ = false;
+    bool closed_ = false;
+    std::vector<HeldEntry> heldEntries_;
     CRITICAL_SECTION lock_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,15 +97,23 @@ TEST(CrashFilterTest, FatalSignalsAndTerminationReachTheFilterOnce)
     EXPECT_EXIT(
         {
             SetUnhandledExceptionFilter(&ShowErrorAndEnd);
-            std::raise(SIGSEGV);
+            std::raise(SIGILL);
         },
-        ::testing::ExitedWithCode(128 + SIGSEGV), "filter  code c0000005\nMessageBox error \"\": Error");
-    EXPECT_EXIT(
-        {
-            SetUnhandledExceptionFilter(&ShowErrorAndEnd);
-            std::raise(SIGFPE);
-        },
-        ::testing::ExitedWithCode(128 + SIGFPE), "filter  code c0000090");
+        ::testing::ExitedWithCode(128 + SIGILL), "filter  code c000001d\nMessageBox error \"\": Error");
+    if (!platform::kSanitizerBuild) {
+        EXPECT_EXIT(
+            {
+                SetUnhandledExceptionFilter(&ShowErrorAndEnd);
+                std::raise(SIGSEGV);
+            },
+            ::testing::ExitedWithCode(128 + SIGSEGV), "filter  code c0000005");
+        EXPECT_EXIT(
+            {
+                SetUnhandledExceptionFilter(&ShowErrorAndEnd);
+                std::raise(SIGFPE);
+            },
+            ::testing::ExitedWithCode(128 + SIGFPE), "filter  code c0000090");
+    }
     EXPECT_EXIT(
         {
             SetUnhandledExceptionFilter(&ShowErrorAndEnd);
@@ -129,6 +138,21 @@ TEST(CrashFilterTest, FatalSignalsAndTerminationReachTheFilterOnce)
         },
         "filter passed on");
     EXPECT_EQ(SetUnhandledExceptionFilter(nullptr), nullptr);
+}
+
+TEST(CrashFilterTest, InSanitizerBuildsTheSanitizerReportsMemoryFaults)
+{
+    if (!platform::kSanitizerBuild)
+        GTEST_SKIP() << "only sanitizer builds leave memory faults to the sanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetUnhandledExceptionFilter(&ShowErrorAndEnd);
+            volatile uintptr_t address = 16; // a real fault, not a null the sanitizer checks for itself
+            *reinterpret_cast<volatile int*>(address) = 1;
+        },
+        [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGSEGV); },
+        "AddressSanitizer: SEGV on unknown address");
 }
 
 TEST(ExitProcessTest, EndsAtOnceWithTheCodeAfterQuickExitHandlers)

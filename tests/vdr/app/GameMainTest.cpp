@@ -1,4 +1,4 @@
-// Start-up pieces: the command line, the language file, forwarding before the screen manager, build serial, GUI services.
+// Start-up pieces: the command line, the crash filter, the language file, forwarding before the screen manager, build serial, GUI services.
 #include "LogCapture.h"
 #include "app/GameMain.h"
 #include "core/DeviceManager.h"
@@ -14,10 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
+
+#if defined(VDR_ADDRESS_SANITIZER)
+// The sanitizer runtime's allocation hooks (its allocator interface; GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
 
 namespace {
 
@@ -109,6 +118,41 @@ TEST(ForwardingTest, InitCreatesTheScreenManagerAsDeviceMessageListener)
     vdr::onDevicePointerDown(1, 2, 1);
     vdr::onDevicePointerUp(1, 2, 1);
     EXPECT_EQ(log.count("Virtual method reached"), 0) << "the screen manager handles every forwarded event";
+}
+
+// Allocations made while the game's filter runs (sanitizer builds count them).
+volatile sig_atomic_t g_inFilter = 0;
+volatile sig_atomic_t g_allocations = 0;
+#if defined(VDR_ADDRESS_SANITIZER)
+void CountAllocation(const volatile void*, size_t)
+{
+    if (g_inFilter)
+        g_allocations = g_allocations + 1;
+}
+void IgnoreFree(const volatile void*) {}
+#endif
+
+// The game's filter as the signal handler calls it; one that allocated passes the signal on.
+LONG WatchedFilter(EXCEPTION_POINTERS* exception)
+{
+    g_inFilter = 1;
+    LONG answer = vdr::OnUnhandledException(exception);
+    g_inFilter = 0;
+    return g_allocations == 0 ? answer : EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST(CrashFilterTest, TheGameFilterWritesAFixedTextAndAllocatesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+#if defined(VDR_ADDRESS_SANITIZER)
+            __sanitizer_install_malloc_and_free_hooks(&CountAllocation, &IgnoreFree);
+#endif
+            SetUnhandledExceptionFilter(&WatchedFilter);
+            std::raise(SIGILL);
+        },
+        ::testing::ExitedWithCode(128 + SIGILL), "(^|\n)Error\n");
 }
 
 TEST(BuildSerialTest, WeeksSinceFirstDecember2011)

@@ -8,11 +8,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,20 +28,28 @@ using Clock = std::chrono::steady_clock;
 struct Game {
     pid_t pid = -1;
     std::string appData;
+    std::string errorPath;
 
     std::string logPath() const { return appData + "/Quendrel/Orvent/Vendrilla\\game.html"; }
     std::string log() const { return testing_support::ReadFile(logPath()); }
+    // What the copy wrote to standard error.
+    std::string errors() const { return testing_support::ReadFile(errorPath); }
 
+    // A copy gets its own per-user folder unless one is given (copies may share it, as a user's do).
     void start(const std::string& name, const std::string& lockFolder, std::vector<std::string> env,
-               std::vector<std::string> args = {})
+               std::vector<std::string> args = {}, const std::string& sharedAppData = "")
     {
-        appData = testing_support::MakeTempFolder(name);
+        appData = sharedAppData.empty() ? testing_support::MakeTempFolder(name) : sharedAppData;
+        errorPath = testing_support::MakeTempFolder(name + "_stderr") + "/stderr.txt";
         app_test::SeedWindowedProfile(appData);
         env.push_back("APPDATA=" + appData);
         env.push_back("XDG_RUNTIME_DIR=" + lockFolder);
         std::string program = std::string(std::getenv("VDR_GAME_DIR")) + "/vdr";
         pid = ::fork();
         if (pid == 0) {
+            int error = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (error >= 0)
+                ::dup2(error, 2);
             for (const std::string& e : env)
                 ::putenv(const_cast<char*>(e.c_str()));
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -59,7 +70,10 @@ struct Game {
             pid_t r = ::waitpid(pid, &status, WNOHANG);
             if (r == pid) {
                 pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                if (code != 0)
+                    std::fprintf(stderr, "%s", errors().c_str()); // a sanitizer's report, say
+                return code;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -96,6 +110,15 @@ std::string LockFolder(const std::string& name)
     return folder;
 }
 
+// The log's end, written when the program closes it.
+const char kFooter[] = "\t</ul>\n</body>\n</html>\n";
+
+bool EndsWithFooter(const std::string& log)
+{
+    size_t n = sizeof(kFooter) - 1;
+    return log.size() >= n && log.compare(log.size() - n, n, kFooter) == 0;
+}
+
 const std::vector<std::string> kDisplay = {"VDR_DISPLAY_MODES=1024x768,1280x720,1366x768,1920x1080",
                                            "VDR_DESKTOP_SIZE=1920x1080"};
 
@@ -115,6 +138,8 @@ TEST(StartupTest, RunsAndExitsWithZeroWhenItsWindowIsClosed)
     EXPECT_EQ(log.find("Sound manager initialization failed"), std::string::npos);
     EXPECT_EQ(log.find("Execution finished."), std::string::npos);
     EXPECT_EQ(log.find("class=\"error\""), std::string::npos) << log;
+    // Closing the window is a normal end: the log is closed, footer and all.
+    EXPECT_TRUE(EndsWithFooter(log)) << log;
 }
 
 TEST(StartupTest, WithoutASoundDeviceTheGameGoesOnMuted)
@@ -153,13 +178,111 @@ TEST(StartupTest, ASecondCopyEndsAtOnceWithoutAWindow)
     second.start("second_copy_second", lock, kDisplay);
     EXPECT_EQ(second.wait(30), 0);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
-    std::string log = second.log();
-    EXPECT_NE(log.find("Execution finished.\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find("DeviceManager window: "), std::string::npos) << "the second copy makes no window";
+    // The second copy's log never becomes a file: its lines go to standard error.
+    EXPECT_FALSE(std::ifstream(second.logPath()).good());
+    std::string errors = second.errors();
+    EXPECT_NE(errors.find("[WARNING] Execution finished.\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("DeviceManager window: "), std::string::npos) << "the second copy makes no window";
 
     // The first copy still runs, and a termination request closes its window like the close box.
     ::kill(first.pid, SIGTERM);
     EXPECT_EQ(first.wait(30), 0);
+    EXPECT_TRUE(EndsWithFooter(first.log()));
+}
+
+TEST(StartupTest, ASecondCopyOfTheSameUserLeavesTheRunningCopysLogWhole)
+{
+    std::string lock = LockFolder("shared_log_lock");
+    std::string appData = testing_support::MakeTempFolder("shared_log_appdata");
+    Game first;
+    std::vector<std::string> env = kDisplay;
+    env.push_back("VDR_CLOSE_AFTER_MS=60000");
+    first.start("shared_log_first", lock, env, {}, appData);
+    ASSERT_TRUE(first.waitForLog("DeviceManager window: ", 60)) << first.log();
+    std::string before = first.log();
+
+    Game second;
+    second.start("shared_log_second", lock, kDisplay, {}, appData);
+    EXPECT_EQ(second.wait(30), 0);
+    EXPECT_NE(second.errors().find("Execution finished.\n"), std::string::npos) << second.errors();
+
+    std::string during = first.log();
+    ASSERT_GE(during.size(), before.size());
+    EXPECT_EQ(during.substr(0, before.size()), before) << "the running copy's entries are kept";
+
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.wait(30), 0);
+    std::string after = first.log();
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(after.find("Execution finished."), std::string::npos) << "nothing of the second copy";
+    EXPECT_TRUE(EndsWithFooter(after)) << after;
+}
+
+TEST(StartupTest, ALockPathTakenByAFolderMovesTheGuardToThePerUserFolder)
+{
+    std::string lock = LockFolder("lock_is_folder");
+    ASSERT_EQ(::mkdir((lock + "/vdr-VDR.lock").c_str(), 0700), 0);
+    std::string appData = testing_support::MakeTempFolder("lock_is_folder_appdata");
+    Game first;
+    std::vector<std::string> env = kDisplay;
+    env.push_back("VDR_CLOSE_AFTER_MS=60000");
+    first.start("lock_is_folder_first", lock, env, {}, appData);
+    ASSERT_TRUE(first.waitForLog("DeviceManager window: ", 60)) << first.log();
+    std::string log = first.log();
+    EXPECT_NE(log.find("GameMain() single-instance lock not at " + lock + "/vdr-VDR.lock: Is a directory\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("running as the only copy"), std::string::npos);
+
+    // The guard still works: a second copy finds the lock in the per-user folder and ends.
+    Game second;
+    env.back() = "VDR_CLOSE_AFTER_MS=20000";
+    second.start("lock_is_folder_second", lock, env, {}, appData);
+    EXPECT_EQ(second.wait(15), 0);
+    EXPECT_NE(second.errors().find("Execution finished.\n"), std::string::npos) << second.errors();
+
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.wait(30), 0);
+}
+
+TEST(StartupTest, WithNoPlaceForTheLockTheCopyRunsAloneAndSaysSo)
+{
+    std::string lock = LockFolder("no_lock");
+    std::string appData = testing_support::MakeTempFolder("no_lock_appdata");
+    ASSERT_EQ(::mkdir((lock + "/vdr-VDR.lock").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((appData + "/vdr-VDR.lock").c_str(), 0700), 0);
+    Game game;
+    std::vector<std::string> env = kDisplay;
+    env.push_back("VDR_CLOSE_AFTER_MS=1500");
+    game.start("no_lock_game", lock, env, {}, appData);
+    ASSERT_EQ(game.wait(60), 0);
+    std::string log = game.log();
+    for (const std::string& line :
+         {"GameMain() single-instance lock not at " + lock + "/vdr-VDR.lock: Is a directory\n",
+          "GameMain() single-instance lock not at " + appData + "/vdr-VDR.lock: Is a directory\n",
+          std::string("<li class=\"error\">GameMain() no single-instance lock can be made: running as the only copy\n")})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    EXPECT_NE(log.find("DeviceManager window: "), std::string::npos) << "it runs";
+}
+
+TEST(StartupTest, TheLeakCheckRunsWhenTheWindowIsClosed)
+{
+#if defined(VDR_LEAK_LIBRARY)
+    // A library loaded into the program leaks one block: the check at the end must find it.
+    const char* preload = std::getenv("LD_PRELOAD");
+    std::vector<std::string> env = kDisplay;
+    env.push_back("VDR_CLOSE_AFTER_MS=1500");
+    env.push_back(std::string("LD_PRELOAD=") + (preload ? std::string(preload) + " " : "") + VDR_LEAK_LIBRARY);
+    Game game;
+    game.start("leak_check", LockFolder("leak_check_lock"), env);
+    EXPECT_NE(game.wait(60), 0);
+    std::string errors = game.errors();
+    EXPECT_NE(errors.find("LeakSanitizer: detected memory leaks"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("4096 byte(s) in 1 object(s)"), std::string::npos) << errors;
+    EXPECT_TRUE(EndsWithFooter(game.log())) << "the log is closed before the check";
+#else
+    GTEST_SKIP() << "leak checks belong to sanitizer builds";
+#endif
 }
 
 TEST(StartupTest, TheRunningCopyIsAskedToRaiseItsWindow)
@@ -205,7 +328,7 @@ TEST(StartupTest, TheRunningCopyIsAskedToRaiseItsWindow)
     }
     EXPECT_EQ(code, 0);
     EXPECT_EQ(platform::RaiseRequestsHandled(), raisedBefore + 1);
-    EXPECT_NE(second.log().find("Execution finished.\n"), std::string::npos);
+    EXPECT_NE(second.errors().find("Execution finished.\n"), std::string::npos) << second.errors();
     DestroyWindow(window);
     ReleaseMutex(mutex);
     CloseHandle(mutex);
