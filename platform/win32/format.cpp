@@ -90,7 +90,7 @@ struct Spec {
 
 template <typename Char>
 FormatStatus Format(const Char* format, const FormatArg* args, size_t count, std::basic_string<Char>& out,
-                    size_t maxUnits)
+                    size_t maxUnits, bool keepUnmatched)
 {
     FormatStatus status;
     Writer<Char> w(out, maxUnits);
@@ -199,6 +199,8 @@ FormatStatus Format(const Char* format, const FormatArg* args, size_t count, std
 
         char buffer[4200 + 64];
         const FormatArg* a = nullptr;
+        const bool okBefore = status.ok;
+        status.ok = true;
         switch (conv) {
         case 'd':
         case 'i':
@@ -319,6 +321,18 @@ FormatStatus Format(const Char* format, const FormatArg* args, size_t count, std
                 w.put(*q);
             break;
         }
+        if (!status.ok && keepUnmatched) {
+            switch (conv) {
+            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'e': case 'E': case 'f': case 'F':
+            case 'g': case 'G': case 'a': case 'A': case 'c': case 'C': case 's': case 'S': case 'p':
+                for (const Char* q = start; q <= p; ++q)
+                    w.put(*q);
+                break;
+            default:
+                break; // written above already
+            }
+        }
+        status.ok = status.ok && okBefore;
     }
     status.truncated = w.truncated();
     return status;
@@ -326,15 +340,16 @@ FormatStatus Format(const Char* format, const FormatArg* args, size_t count, std
 
 } // namespace
 
-FormatStatus FormatNarrow(const char* format, const FormatArg* args, size_t count, std::string& out, size_t maxUnits)
+FormatStatus FormatNarrow(const char* format, const FormatArg* args, size_t count, std::string& out, size_t maxUnits,
+                          bool keepUnmatched)
 {
-    return Format<char>(format, args, count, out, maxUnits);
+    return Format<char>(format, args, count, out, maxUnits, keepUnmatched);
 }
 
 FormatStatus FormatWide(const char16_t* format, const FormatArg* args, size_t count, std::u16string& out,
-                        size_t maxUnits)
+                        size_t maxUnits, bool keepUnmatched)
 {
-    return Format<char16_t>(format, args, count, out, maxUnits);
+    return Format<char16_t>(format, args, count, out, maxUnits, keepUnmatched);
 }
 
 } // namespace crt

@@ -68,11 +68,12 @@ struct FormatStatus {
 
 // Formats into out, keeping at most maxUnits characters; reads no argument beyond count.
 // "%s" takes either kind of string and converts it to the output's width (a unit above 0xFF
-// becomes '?' in narrow output).
+// becomes '?' in narrow output). With keepUnmatched, a conversion without an argument of its kind
+// is written as it stands in the format instead of leaving nothing.
 FormatStatus FormatNarrow(const char* format, const FormatArg* args, size_t count, std::string& out,
-                          size_t maxUnits = SIZE_MAX);
+                          size_t maxUnits = SIZE_MAX, bool keepUnmatched = false);
 FormatStatus FormatWide(const char16_t* format, const FormatArg* args, size_t count, std::u16string& out,
-                        size_t maxUnits = SIZE_MAX);
+                        size_t maxUnits = SIZE_MAX, bool keepUnmatched = false);
 
 template <typename... Args>
 std::u16string FormatWideText(size_t maxUnits, const char16_t* format, const Args&... args)

@@ -217,7 +217,7 @@ int GameMain()
 
     auto* menu = new kel::GUI::MenuManager(&device, WindowWidth, WindowHeight);
     menu->attachToDevice();
-    menu->SetSkinFile();
+    menu->SetSkinFile("store/gui/vdr.moss");
 
     kel::Timer::instance().start(kel::Timer::CLOCK_INTERFACE);
 

@@ -107,6 +107,8 @@ public:
 
     Renderer* renderer() const { return renderer_; }
     int32_t queued() const { return chunkCount; }
+    // The i-th chunk queued since the last flush; null outside them.
+    DirectXGeometryChunk* chunk(int32_t i) const { return i >= 0 && i < chunkCount ? chunks_[i] : nullptr; }
 
     int32_t chunkCount = 0;
     bool flushing = false;

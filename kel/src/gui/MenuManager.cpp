@@ -3,14 +3,18 @@
 
 #include "core/DeviceManager.h"
 #include "core/Utils.h"
+#include "resource/ContentManager.h"
 
 namespace kel {
 namespace GUI {
 
-void Scheme::SetSkinFile()
+void Scheme::SetSkinFile(const char* file)
 {
-    skinFile_ = "store/gui/vdr.moss";
-    // Once the GUI runs, the skin is loaded at once; that loading comes with the skin container.
+    if (guiInitialised_) {
+        skins_ = ContentManager::instance().LoadSkin(file ? file : "");
+        return;
+    }
+    skinFile_ = file ? file : "";
 }
 
 MenuManager::MenuManager(DeviceManager* device, int32_t width, int32_t height)
@@ -32,7 +36,7 @@ void MenuManager::onPointerUp(int32_t, int32_t, int32_t) {}
 
 void MenuManager::onPointerDown(int32_t, int32_t, int32_t) {}
 
-void MenuManager::onApplicationInit() { guiInitialised_ = true; }
+void MenuManager::onApplicationInit() { skins_ = ContentManager::instance().LoadSkin(skinFile_); }
 
 } // namespace GUI
 } // namespace kel

@@ -12,19 +12,23 @@ class DeviceManager;
 
 namespace GUI {
 
+class SkinContainer;
+
 // The skin part of a menu manager: which .moss skin file its windows use.
 class Scheme {
 public:
     Scheme() = default;
     virtual ~Scheme() = default;
 
-    // Selects the game's skin "store/gui/vdr.moss". Before the GUI has initialised the name is only
-    // recorded; it is loaded when the GUI initialises.
-    void SetSkinFile();
+    // Selects the .moss skin file. Until the GUI has initialised the name is only recorded; the menu
+    // manager loads it when the application initialises.
+    void SetSkinFile(const char* file);
 
     const std::string& skinFile() const { return skinFile_; }
+    SkinContainer* skins() const { return skins_; }
 
 protected:
+    SkinContainer* skins_ = nullptr; // the content manager's
     std::string skinFile_;
     bool guiInitialised_ = false;
 };
@@ -42,6 +46,7 @@ public:
     void onPointerMove(int32_t x, int32_t y) override;
     void onPointerUp(int32_t x, int32_t y, int32_t button) override;
     void onPointerDown(int32_t x, int32_t y, int32_t button) override;
+    // Loads the skin file through the content manager.
     void onApplicationInit() override;
 
     int32_t layerWidth() const { return layerWidth_; }

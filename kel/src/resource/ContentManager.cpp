@@ -6,6 +6,8 @@
 #include "core/Utils.h"
 #include "graphics/Renderer.h"
 #include "graphics/win32/directx9/DirectX9Texture.h"
+#include "gui/Font.h"
+#include "gui/Skin.h"
 #include "resource/LocaleManager.h"
 #include "resource/MOMaterial.h"
 #include "resource/MOAnimation.h"
@@ -692,6 +694,43 @@ MOMaterial* ContentManager::LoadMaterial(const std::string& name)
     entry.object = material;
     setObject(key, CONTENT_MATERIAL, entry);
     return material;
+}
+
+GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name)
+{
+    if (IContent* cached = getObject(CONTENT_SKIN, name))
+        return static_cast<GUI::SkinContainer*>(cached);
+    std::unique_ptr<ResourceData> stream(FindResource(name));
+    auto* skin = new GUI::SkinContainer;
+    skin->LoadFromFile(stream.get());
+    skin->setName(name.c_str());
+    ContentEntry entry;
+    entry.type = CONTENT_SKIN;
+    entry.object = skin;
+    setObject(name, CONTENT_SKIN, entry);
+    return skin;
+}
+
+GUI::Glyphs* ContentManager::LoadFont(const std::string& path, uint32_t pixelSize)
+{
+    auto* cached = static_cast<GUI::Glyphs*>(getObject(CONTENT_FONT, path));
+    if (cached && cached->pixelSize >= pixelSize)
+        return cached;
+    std::unique_ptr<ResourceData> stream(FindResource(path));
+    if (!stream->IsOpen())
+        return nullptr;
+    if (cached) {
+        GUI::Glyphs larger(stream.get(), pixelSize);
+        *cached = larger;
+        return cached;
+    }
+    auto* glyphs = new GUI::Glyphs(stream.get(), pixelSize);
+    glyphs->setName(path.c_str());
+    ContentEntry entry;
+    entry.type = CONTENT_FONT;
+    entry.object = glyphs;
+    setObject(path, CONTENT_FONT, entry);
+    return glyphs;
 }
 
 } // namespace kel

@@ -19,6 +19,10 @@ class MOModel;
 class MOAnimation;
 class Sound;
 class Texture;
+namespace GUI {
+class Glyphs;
+class SkinContainer;
+} // namespace GUI
 
 // A zip package of content, read through minizip; entries are found by name, case-insensitively.
 class ResourcePackage {
@@ -120,6 +124,12 @@ public:
     Texture* CreateTexture(const std::string& name, int kind);
     // A material from a .mom file, cached under MakeKey(name); one that fails to load keeps its defaults.
     MOMaterial* LoadMaterial(const std::string& name);
+    // The skin of a .moss file, cached under the name whether or not it loaded, so it is read once.
+    GUI::SkinContainer* LoadSkin(const std::string& name);
+    // The glyph atlas of a font file, cached per path. A cached atlas smaller than the pixel size is
+    // rendered again at that size in place, so fonts already holding it see the larger one. Null when
+    // the file cannot be opened.
+    GUI::Glyphs* LoadFont(const std::string& path, uint32_t pixelSize);
 
     // Cached bytes of a file read whole once, by key; the stream stays owned by the manager and is
     // seeked to 0 on every call. Null when nothing could be opened.

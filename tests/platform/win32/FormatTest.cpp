@@ -77,3 +77,16 @@ TEST(FormatTest, OutputStopsAtItsLimit)
 }
 
 } // namespace
+
+TEST(FormatTest, UnmatchedConversionsCanStayAsWritten)
+{
+    std::u16string out;
+    const crt::FormatArg args[] = {crt::FormatArg(5)};
+    crt::FormatStatus status = crt::FormatWide(u"%s|%d|%d|%n|%%|%k", args, 1, out, 2047, true);
+    // The string conversion refuses the number, the rest find no argument; "%n" still writes nothing.
+    EXPECT_EQ(out, u"%s|%d|%d||%|%k");
+    EXPECT_FALSE(status.ok);
+    out.clear();
+    crt::FormatWide(u"%d %5.2f", args, 1, out, 2047, true);
+    EXPECT_EQ(out, u"5 %5.2f");
+}

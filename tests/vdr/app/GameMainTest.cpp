@@ -209,7 +209,7 @@ TEST(MenuManagerTest, SkinFilesDebugOverlayAndDeviceSubscriptions)
     EXPECT_TRUE(marked.debugOverlay());
     EXPECT_EQ(plain.layerWidth(), 1280);
     EXPECT_EQ(plain.skinFile(), "store/gui/default.moss");
-    plain.SetSkinFile();
+    plain.SetSkinFile("store/gui/vdr.moss");
     EXPECT_EQ(plain.skinFile(), "store/gui/vdr.moss");
 
     EXPECT_TRUE(device.listeners.empty()) << "constructing subscribes nothing";

@@ -134,6 +134,8 @@ TEST(StartupTest, RunsAndExitsWithZeroWhenItsWindowIsClosed)
                              "updateWindowSize resolution native 1920x1080 and current 1280x720\n",
                              "DeviceManager window: 1366x768 and native: 1920x1080\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    // The global menu manager loaded the game's skin at the application's start: its fonts' glyph atlases.
+    EXPECT_NE(log.find("Font textures size: 1024x"), std::string::npos) << log;
     // The silent OpenAL backend of the tests is a working device.
     EXPECT_EQ(log.find("Sound manager initialization failed"), std::string::npos);
     EXPECT_EQ(log.find("Execution finished."), std::string::npos);
