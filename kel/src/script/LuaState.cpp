@@ -254,13 +254,17 @@ int ProtectedSet(lua_State* state)
     return 0;
 }
 
-// Pushes a key: plain ones straight, the rest through the full conversion.
-inline void PushKey(lua_State* state, const LuaValue& key)
+// Pushes a value with room made for it: plain ones straight, the rest through the full
+// conversion, which checks the stack again for their contents.
+inline void PushWithRoom(lua_State* state, const LuaValue& value)
 {
-    if (IsPlain(key.type()))
-        PushPlain(state, key);
-    else
-        PushLuaValue(state, key);
+    switch (value.type()) {
+    case LUA_TNUMBER: lua_pushnumber(state, value.getNumber()); break;
+    case LUA_TSTRING: lua_pushlstring(state, value.getString().data(), value.getString().size()); break;
+    case LUA_TBOOLEAN: lua_pushboolean(state, value.getBoolean()); break;
+    case LUA_TNIL: lua_pushnil(state); break;
+    default: PushLuaValue(state, value); break;
+    }
 }
 
 // The rest of GetEntry for a missing entry of a table with a metatable: the nil entry and the
@@ -271,7 +275,7 @@ int GetEntryThroughMetatable(lua_State* state, int tableIndex, const LuaValue& k
     EnsureStack(state, 3, "LuaSlot");
     lua_pushcfunction(state, ProtectedGet);
     lua_pushvalue(state, tableIndex);
-    PushKey(state, key);
+    PushWithRoom(state, key);
     Impl::ThrowOnLuaError(state, lua_pcall(state, 2, 1, 0));
     return lua_type(state, -1);
 }
@@ -282,7 +286,7 @@ inline int GetEntry(lua_State* state, int tableIndex, const LuaValue& key)
 {
     tableIndex = AbsoluteIndex(state, tableIndex);
     // Metamethods are asked only about a missing entry, so a present one is read raw.
-    PushKey(state, key);
+    PushWithRoom(state, key);
     lua_rawget(state, tableIndex);
     int type = lua_type(state, -1);
     if (type != LUA_TNIL || !lua_getmetatable(state, tableIndex))
@@ -363,15 +367,11 @@ __attribute__((always_inline)) inline LuaValueList CallPushed(lua_State* state, 
 {
     if (type != LUA_TFUNCTION)
         throw TypeMismatchError("function", lua_typename(state, type));
-    // One check makes room for every argument; compound ones check again for their contents.
+    // One check makes room for every argument.
     if (!roomMade && !MakeRoom(state, arguments.size(), 0))
         throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
-    for (const LuaValue& argument : arguments) {
-        if (IsPlain(argument.type()))
-            PushPlain(state, argument);
-        else
-            PushLuaValue(state, argument);
-    }
+    for (const LuaValue& argument : arguments)
+        PushWithRoom(state, argument);
     int code = lua_pcall(state, static_cast<int>(arguments.size()), LUA_MULTRET, 0);
     if (code != 0)
         Impl::ThrowOnLuaError(state, code);
