@@ -368,19 +368,19 @@ void ContentManager::UnloadModel(MOModel* model)
     if (entry == models.end() || entry->second.object != model)
         return;
     models.erase(entry);
-    // Nothing is counted, so what the remaining models still use is found by looking at them.
+    // Nothing is counted, so what the remaining models still use is found by looking at them: every
+    // live model counts, the instances of this one (which keep its meshes) and uncached models too.
     std::set<MOMaterial*> usedMaterials;
     std::set<MOAnimation*> usedAnimations;
-    for (auto& other : models) {
-        auto* survivor = static_cast<MOModel*>(other.second.object);
-        if (!survivor)
-            continue;
-        for (WrappedMesh* record : survivor->meshes)
+    MOModel::ForEachLiveModel([&](const MOModel& survivor) {
+        if (&survivor == model)
+            return;
+        for (WrappedMesh* record : survivor.meshes)
             if (record)
                 usedMaterials.insert(record->material);
-        for (auto& attached : survivor->animations)
+        for (auto& attached : survivor.animations)
             usedAnimations.insert(attached.second);
-    }
+    });
     std::set<MOMaterial*> released;
     for (WrappedMesh* record : model->meshes) {
         MOMaterial* material = record ? record->material : nullptr;
@@ -493,6 +493,21 @@ MOModel* ContentManager::LoadModel(const std::string& name)
     if (!setObject(key, CONTENT_MODEL, ContentEntry{CONTENT_MODEL, model, ""})) {
         delete model;
         return static_cast<MOModel*>(getObject(CONTENT_MODEL, key));
+    }
+    return model;
+}
+
+MOModel* ContentManager::LoadModelInstance(const std::string& name)
+{
+    ScopedLock guard(&lock_);
+    ResourceData* bytes = rawData(MakeKey(FileNameOf(name)));
+    if (!bytes)
+        return nullptr;
+    auto* model = new MOModel;
+    if (!model->loadFromResource(*bytes)) {
+        Log::instance().error("ContentManager::LoadModelInstance() Can't load model '%s'\n", name.c_str());
+        delete model;
+        return nullptr;
     }
     return model;
 }

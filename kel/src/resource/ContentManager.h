@@ -97,9 +97,13 @@ public:
 
     // Models and animations cached by key; the preload thread hands over what it loaded ahead.
     MOModel* LoadModel(const std::string& name);
+    // A new model of its own, owned by the caller and not cached, parsed from the file's bytes (read
+    // once and kept); null when the file is missing or does not load.
+    MOModel* LoadModelInstance(const std::string& name);
     MOAnimation* LoadAnimation(const std::string& name);
     // Deletes a cached model with its materials, their diffuse, normal and specular textures and its
-    // animations, keeping every one of them that another cached model or material still uses.
+    // animations, keeping every one of them that another live model (an instance of this one included)
+    // or material still uses.
     // Does nothing for null or a model not cached under its own name.
     void UnloadModel(MOModel* model);
 

@@ -3,6 +3,7 @@
 
 #include <tinyxml.h>
 
+#include <mutex>
 #include <set>
 
 #include "core/Log.h"
@@ -18,20 +19,88 @@ namespace kel {
 
 using namespace modelread;
 
-MOModel::MOModel() { MatrixIdentity4x4(transform); }
+namespace {
+
+// Models are made on the preload thread too; the registry lives to the end of the process.
+std::mutex& LiveLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::set<MOModel*>& LiveModels()
+{
+    static std::set<MOModel*>* models = new std::set<MOModel*>;
+    return *models;
+}
+
+} // namespace
+
+MOModelData::~MOModelData()
+{
+    delete skeleton;
+    for (WrappedMesh* mesh : meshes)
+        delete mesh;
+    for (MOTag* tag : tags)
+        delete tag;
+}
+
+void MOModel::ForEachLiveModel(const std::function<void(const MOModel&)>& visit)
+{
+    std::lock_guard<std::mutex> guard(LiveLock());
+    for (const MOModel* model : LiveModels())
+        visit(*model);
+}
+
+MOModel::MOModel()
+{
+    MatrixIdentity4x4(transform);
+    std::lock_guard<std::mutex> guard(LiveLock());
+    LiveModels().insert(this);
+}
 
 MOModel::MOModel(MOModel* source)
     : isInstance(true), sourceModel(source), meshCount(source->meshCount), tagCount(source->tagCount),
       meshes(source->meshes), currentTags(source->currentTags), bindTags(source->bindTags),
-      animations(source->animations), skeleton(source->skeleton), sharesData(true)
+      animations(source->animations), skeleton(source->skeleton), sharesData(true),
+      sharedData(source->ShareData())
 {
     MatrixIdentity4x4(transform);
     setName(source->getName());
     if (source->skeleton)
         pose = source->skeleton->Copy();
+    std::lock_guard<std::mutex> guard(LiveLock());
+    LiveModels().insert(this);
 }
 
-MOModel::~MOModel() { FreeOwned(); }
+MOModel::~MOModel()
+{
+    {
+        std::lock_guard<std::mutex> guard(LiveLock());
+        LiveModels().erase(this);
+    }
+    FreeOwned();
+}
+
+const std::shared_ptr<MOModelData>& MOModel::ShareData()
+{
+    if (!sharedData) {
+        sharedData = std::make_shared<MOModelData>();
+        sharedData->skeleton = skeleton;
+        sharedData->meshes = meshes;
+        for (auto& entry : currentTags)
+            sharedData->tags.insert(entry.second);
+        for (auto& entry : bindTags)
+            sharedData->tags.insert(entry.second);
+        sharesData = true;
+    } else {
+        for (auto& entry : addedTags)
+            sharedData->tags.insert(entry.second);
+    }
+    sharedData->tags.erase(nullptr);
+    addedTags.clear();
+    return sharedData;
+}
 
 void MOModel::FreeOwned()
 {
@@ -57,6 +126,8 @@ void MOModel::FreeOwned()
         for (MOTag* tag : owned)
             delete tag;
     }
+    // The last holder of shared data frees it.
+    sharedData.reset();
     skeleton = nullptr;
     meshes.clear();
     currentTags.clear();

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,14 +23,32 @@ class ResourceData;
 class Skeleton;
 class WrappedMesh;
 
+// The loaded data a model and its instances draw from: freed with the last of them, so a model that
+// is unloaded or deleted leaves its instances whole.
+struct MOModelData {
+    MOModelData() = default;
+    MOModelData(const MOModelData&) = delete;
+    MOModelData& operator=(const MOModelData&) = delete;
+    ~MOModelData();
+
+    Skeleton* skeleton = nullptr;
+    std::vector<WrappedMesh*> meshes;
+    std::set<MOTag*> tags;
+};
+
 class MOModel : public IContent {
 public:
     MOModel();
-    // An instance sharing the source's skeleton, mesh records and tag objects; the source must outlive it.
+    // An instance sharing the source's skeleton, mesh records and tag objects, which the two (and every
+    // other instance of them) then own together.
     explicit MOModel(MOModel* source);
     ~MOModel() override;
 
     MOModel* CreateInstance();
+
+    // Calls visit with every model alive now (cached, uncached and instances), under a lock that keeps
+    // models from being made or deleted meanwhile.
+    static void ForEachLiveModel(const std::function<void(const MOModel&)>& visit);
 
     bool loadFromResource(ResourceData& res);
     bool loadBIN(ResourceData& res);
@@ -92,7 +113,12 @@ public:
     bool sharesData = false;
 
 private:
+    std::shared_ptr<MOModelData> sharedData;
+
     void FreeOwned();
+    // Hands the skeleton, mesh records and tags (the added ones too, which instances copy) to the
+    // shared data, made on the first call.
+    const std::shared_ptr<MOModelData>& ShareData();
     // Every weight of every mesh names a joint of the skeleton.
     bool CheckJointIndices(ResourceData& res) const;
     // Moves the clock by dt in the play direction; true when a one-shot reached its end in this step.
