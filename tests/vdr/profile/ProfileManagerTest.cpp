@@ -441,6 +441,32 @@ TEST_F(ProfileManagerTest, ShortAndOverCountedBodies)
     }
 }
 
+TEST_F(ProfileManagerTest, AnEmptyBodyChangesNothingButTheLaunchCount)
+{
+    auto pm = manager();
+    ASSERT_TRUE(pm->createProfile(u"Before"));
+    pm->setAvatar(1);
+    pm->collectionPieces[9] = 3;
+    pm->levels.at("bravo")->flags = 3;
+    std::string path = user + "\\users\\empty.sav";
+    {
+        vdr::ProfileFile file(kKey);
+        ASSERT_TRUE(file.write(path));
+    }
+    EXPECT_EQ(Read(path).size(), 36u);
+    vdr::ProfileEntry entry;
+    entry.name = u"Empty";
+    entry.path = path;
+    pm->setCurrent(&entry);
+    EXPECT_EQ(pm->launchCount, 1u);
+    EXPECT_EQ(pm->avatar, 1u);
+    EXPECT_EQ(pm->collectionPieces[9], 3);
+    EXPECT_EQ(pm->levels.at("bravo")->flags, 3u);
+    EXPECT_FLOAT_EQ(pm->musicVolume, 0.7f);
+    EXPECT_FALSE(pm->reload());
+    pm->setCurrent(nullptr);
+}
+
 TEST_F(ProfileManagerTest, SelectingAndDamagedFiles)
 {
     auto pm = manager();
