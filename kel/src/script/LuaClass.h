@@ -73,8 +73,8 @@ typedef bool (*ReferenceCheck)(const void* object);
 // The live object at the stack index: raises TypeMismatchError for a value that is not an object
 // of the class, LuaError for a deleted object or for a reference the check calls dead.
 void* CheckedObject(lua_State* state, int index, const std::string* classTag, ReferenceCheck check);
-// The report of CheckedUserdata for anything but a live object of the class; never returns normally
-// for such a record.
+// The full check behind CheckedUserdata: the reference check, and the report for anything but a
+// live object of the class.
 void* CheckedRecord(const LuaObjectRecord* record, bool sized, const std::string* classTag, ReferenceCheck check);
 
 // The same for a stack index already known to hold a full userdata.

@@ -178,9 +178,9 @@ void LuaValue::swap(LuaValue& other) noexcept
     other.take(mine);
 }
 
-void LuaValue::throwMismatch(int32_t expected) const
+void LuaValue::throwMismatch(int32_t expected, int32_t found)
 {
-    throw TypeMismatchError(typeName(expected), typeName());
+    throw TypeMismatchError(typeName(expected), typeName(found));
 }
 
 const LuaValue& LuaValue::nilValue()

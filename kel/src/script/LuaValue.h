@@ -223,9 +223,10 @@ private:
     void requireType(int32_t type) const
     {
         if (type_ != type)
-            throwMismatch(type);
+            throwMismatch(type, type_);
     }
-    [[noreturn]] void throwMismatch(int32_t expected) const;
+    // Static, so that a check does not make a temporary value live in memory.
+    [[noreturn]] static void throwMismatch(int32_t expected, int32_t found);
     // Copies a string or compound payload into this value, which holds none yet; a throw leaves
     // it nil.
     void copyHeld(const LuaValue& other);
