@@ -149,27 +149,37 @@ void LayOut(const Glyphs& atlas, float scale, const char16_t* text, const Rect& 
     while (position < length) {
         const size_t rest = length - position;
         const char16_t* line = text + position;
-        size_t n = rest;
-        float w;
-        if (const char16_t* feed = std::char_traits<char16_t>::find(line, rest, u'\n')) {
-            n = static_cast<size_t>(feed - line) + 1;
-            w = atlas.GetTextWidthN(scale, line, static_cast<int>(n));
-        } else {
-            w = atlas.GetTextWidth(scale, line);
-        }
-        while (w > width) {
-            bool takeRest = n == 0;
-            while (!takeRest && n > 0 && IsBlank(line[n - 1]))
-                --n;
-            takeRest = takeRest || n == 0;
-            while (!takeRest && n > 0 && !IsBlank(line[n - 1]))
-                --n;
-            if (takeRest || n == 0) {
-                n = rest;
-                w = atlas.GetTextWidth(scale, line);
+        const char16_t* feed = std::char_traits<char16_t>::find(line, rest, u'\n');
+        const size_t candidate = feed ? static_cast<size_t>(feed - line) + 1 : rest;
+        // Shortening a line too wide drops trailing blanks and then the last word, again and again: it
+        // stops at the last word start (a non-blank after a blank) whose width fits. Widths only grow
+        // along the line, so one forward pass finds it, summed in the order the width measures sum.
+        size_t n = 0;
+        float w = 0.0f, sum = 0.0f;
+        bool found = false;
+        for (size_t i = 0;; ++i) {
+            if (sum > width)
+                break;
+            if (i == candidate) {
+                n = i;
+                w = sum;
+                found = true;
                 break;
             }
-            w = atlas.GetTextWidthN(scale, line, static_cast<int>(n));
+            if (i > 0 && IsBlank(line[i - 1]) && !IsBlank(line[i])) {
+                n = i;
+                w = sum;
+                found = true;
+            }
+            const char16_t c = line[i];
+            if (c != u'\n' && c <= atlas.largestCode)
+                if (const GlyphRecord* glyph = atlas.GetGlyph(c))
+                    sum += glyph->advance * scale;
+        }
+        if (!found) {
+            // Even the first word does not fit: the whole rest is one line.
+            n = rest;
+            w = atlas.GetTextWidth(scale, line);
         }
         if (n < 1)
             n = rest;
