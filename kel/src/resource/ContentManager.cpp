@@ -719,6 +719,20 @@ GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name)
     auto* skin = new GUI::SkinContainer;
     skin->LoadFromFile(stream.get());
     skin->setName(name.c_str());
+    // A cached skin lives to the end of the program, so its atlases and its fonts' glyphs must outlive the
+    // resource group they were loaded in: popping a group only forgets them.
+    for (auto& atlas : skin->atlases)
+        if (atlas.second)
+            atlas.second->managed = false;
+    auto keepFont = [](GUI::Font* font) {
+        if (font && font->glyphs)
+            font->glyphs->managed = false;
+    };
+    keepFont(skin->defaultFont);
+    for (GUI::Skin* each : skin->skins)
+        for (auto& element : each->elements)
+            for (const GUI::SkinState& state : element.second->states)
+                keepFont(state.font);
     ContentEntry entry;
     entry.type = CONTENT_SKIN;
     entry.object = skin;

@@ -128,7 +128,8 @@ public:
     Texture* CreateTexture(const std::string& name, int kind);
     // A material from a .mom file, cached under MakeKey(name); one that fails to load keeps its defaults.
     MOMaterial* LoadMaterial(const std::string& name);
-    // The skin of a .moss file, cached under the name whether or not it loaded, so it is read once.
+    // The skin of a .moss file, cached under the name whether or not it loaded, so it is read once. It
+    // lives to the end of the program with its atlases and font glyphs, whatever group is popped.
     GUI::SkinContainer* LoadSkin(const std::string& name);
     // The glyph atlas of a font file, cached per path. A cached atlas smaller than the pixel size is
     // rendered again at that size in place, so fonts already holding it see the larger one. Null when

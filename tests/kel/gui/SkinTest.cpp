@@ -349,4 +349,26 @@ TEST_F(SkinTest, TheStoreSkinsLoadWithEveryElementAndEveryPrefixIsRefused)
     }
 }
 
+TEST_F(SkinTest, LoadSkinCachesEvenAFailedSkinAndKeepsWhatItUsesBeyondItsGroup)
+{
+    kel::ContentManager& content = kel::ContentManager::instance();
+    LogCapture log;
+    SkinContainer* missing = content.LoadSkin("store/gui/no-such-skin.moss");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->loaded);
+    EXPECT_EQ(content.LoadSkin("store/gui/no-such-skin.moss"), missing);
+
+    content.PushResourceGroup("a-screen");
+    SkinContainer* game = content.LoadSkin("store/gui/default.moss");
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->loaded);
+    content.PopResourceGroup();
+    EXPECT_EQ(content.LoadSkin("store/gui/default.moss"), game);
+    // The fonts' glyphs outlived the group they were loaded in.
+    ASSERT_NE(game->defaultFont, nullptr);
+    ASSERT_NE(game->defaultFont->glyphs, nullptr);
+    EXPECT_EQ(game->defaultFont->glyphs->pixelSize, 20u);
+    EXPECT_GT(game->defaultFont->GetLineHeight(), 0.0f);
+}
+
 } // namespace
