@@ -5,7 +5,7 @@
 
 namespace vdr {
 
-class Combometer : public kel::GUI::ParentControl {
+class Combometer : public kel::GUI::SkinnedControl {
 public:
     Combometer(const char* name, kel::GUI::ParentControl* parent);
 

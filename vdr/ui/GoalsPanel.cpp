@@ -3,7 +3,7 @@
 
 namespace vdr {
 
-GoalsPanel::GoalsPanel(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::ParentControl(name, parent) {}
+GoalsPanel::GoalsPanel(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::SkinnedControl(kel::GUI::CONTROL_PANEL, name, parent, false) {}
 
 kel::GUI::Control* GoalsPanel::Create(const char* name, kel::GUI::ParentControl* parent) { return new GoalsPanel(name, parent); }
 

@@ -5,7 +5,7 @@
 
 namespace vdr {
 
-class GoalsPanel : public kel::GUI::ParentControl {
+class GoalsPanel : public kel::GUI::SkinnedControl {
 public:
     GoalsPanel(const char* name, kel::GUI::ParentControl* parent);
 

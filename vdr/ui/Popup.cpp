@@ -3,7 +3,7 @@
 
 namespace vdr {
 
-Popup::Popup(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::ParentControl(name, parent) {}
+Popup::Popup(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::Window(name, parent) {}
 
 kel::GUI::Control* Popup::Create(const char* name, kel::GUI::ParentControl* parent) { return new Popup(name, parent); }
 

@@ -1,11 +1,11 @@
 // The game's popup control ("VDRPopup" in layouts): the framed dialog window.
 #pragma once
 
-#include "gui/Control.h"
+#include "gui/Window.h"
 
 namespace vdr {
 
-class Popup : public kel::GUI::ParentControl {
+class Popup : public kel::GUI::Window {
 public:
     Popup(const char* name, kel::GUI::ParentControl* parent);
 

@@ -3,7 +3,7 @@
 #include "app/GameMain.h"
 #include "core/DeviceManager.h"
 #include "core/Utils.h"
-#include "gui/Control.h"
+#include "gui/Container.h"
 #include "gui/ControlFactory.h"
 #include "gui/MenuManager.h"
 #include "profile/BuildSerial.h"
@@ -182,15 +182,15 @@ TEST(ControlFactoryTest, GameControlsAreCreatedByName)
     EXPECT_FALSE(factory.registerControl("VDRCombometer", &vdr::Combometer::Create));
     EXPECT_FALSE(factory.registerControl("VDRPopup", &vdr::Combometer::Create)) << "the first creator stays";
 
-    kel::GUI::ParentControl parent("root", nullptr);
+    kel::GUI::Container parent(nullptr);
     std::unique_ptr<kel::GUI::Control> popup(factory.create("VDRPopup", "dialog", &parent));
     std::unique_ptr<kel::GUI::Control> goals(factory.create("VDRGoals", "panel-goals", &parent));
     std::unique_ptr<kel::GUI::Control> meter(factory.create("VDRCombometer", "combo", nullptr));
     EXPECT_NE(dynamic_cast<vdr::Popup*>(popup.get()), nullptr);
     EXPECT_NE(dynamic_cast<vdr::GoalsPanel*>(goals.get()), nullptr);
     EXPECT_NE(dynamic_cast<vdr::Combometer*>(meter.get()), nullptr);
-    EXPECT_EQ(popup->name(), "dialog");
-    EXPECT_EQ(goals->parent(), &parent);
+    EXPECT_STREQ(popup->get_name(), "dialog");
+    EXPECT_EQ(goals->parent, &parent);
     EXPECT_EQ(factory.create("VDRUnknown", "x", nullptr), nullptr);
 }
 
