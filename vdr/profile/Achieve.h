@@ -25,6 +25,8 @@ public:
     void onTrigger(TriggerRecord& record) override;
     // Earns achievement n (0..33): the profile's listener hears of it first; an earned one stays as it is.
     void unlock(uint32_t index);
+    // The locale key of achievement n's title ("$ach_..."; its description adds "_descr"); null past 33.
+    static const char* textKey(uint32_t index);
 
     // Per-level progress, set by init.
     uint32_t buildProgress[kBuildingTypes];
