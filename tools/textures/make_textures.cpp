@@ -1,6 +1,7 @@
 // make_textures: writes our procedural test and game textures (PNG, TGA, DXT DDS and a DXT cube map) into store/textures.
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,6 +27,35 @@ Image Checker(int size, int cells, Rgba a, Rgba b, uint8_t alpha = 255)
                 c = Rgba{255, 255, 255, 255};
             c.a = (x < size / 2) ? 255 : alpha;
             image[static_cast<size_t>(y) * size + x] = c;
+        }
+    return image;
+}
+
+// A round decal: colour c, alpha by the distance r from the centre (0 at the middle, 1 at the edge).
+template <typename AlphaOf>
+Image Radial(int size, Rgba c, AlphaOf alphaOf)
+{
+    Image image(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) / size * 2.0f - 1.0f, dy = (y + 0.5f) / size * 2.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy), a = r >= 1.0f ? 0.0f : alphaOf(r);
+            Rgba t = c;
+            t.a = static_cast<uint8_t>(std::lround(255.0f * (a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a)));
+            image[static_cast<size_t>(y) * size + x] = t;
+        }
+    return image;
+}
+
+// The pulsing production aura: a bright ring with four notches, so its turning shows.
+Image Aura(int size)
+{
+    Image image = Radial(size, Rgba{255, 250, 220, 255}, [](float r) { return 1.0f - std::fabs(r - 0.75f) * 4.0f; });
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int cx = x - size / 2, cy = y - size / 2;
+            if ((cx > -3 && cx < 3) || (cy > -3 && cy < 3))
+                image[static_cast<size_t>(y) * size + x].a /= 3;
         }
     return image;
 }
@@ -236,6 +266,10 @@ int main(int argc, char** argv)
     ok &= WriteDds(folder + "stone_dxt1.dds", {Checker(64, 8, grey, cream)}, 64, 1, 7);
     ok &= WriteDds(folder + "stone_dxt3.dds", {Checker(64, 4, blue, cream, 64)}, 64, 3, 1);
     ok &= WriteDds(folder + "stone_dxt5.dds", {Checker(64, 4, green, red, 160)}, 64, 5, 1);
+    // Ground decals of the farm buildings.
+    ok &= WritePng(folder + "shadow.png", Radial(64, Rgba{0, 0, 0, 255}, [](float r) { return 0.6f * (1.0f - r * r); }),
+                   64, true);
+    ok &= WritePng(folder + "aura_buildings.png", Aura(64), 64, true);
     // Faces +X, -X, +Y, -Y, +Z, -Z, each a colour of its own.
     const Rgba faceColours[6] = {red, Rgba{0, 200, 200, 255}, green, Rgba{200, 0, 200, 255}, blue,
                                  Rgba{220, 200, 0, 255}};
