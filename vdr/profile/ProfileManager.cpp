@@ -21,6 +21,7 @@ namespace vdr {
 namespace {
 
 const char* const kLevelsFile = "store/levels.xml";
+const char* const kPricesFile = "store/scripts/prices.lua";
 // Key, index, four texts, six values and R: the smallest level record.
 const int kMinRecordSize = 2 + 4 + 4 * 2 + 6 * 4 + 4;
 
@@ -72,18 +73,7 @@ ProfileManager::ProfileManager(const std::string& userFolder, const std::string&
 {
     kel::Log& log = kel::Log::instance();
     keyString = key;
-    std::fill(std::begin(cameraEye), std::end(cameraEye), 0.0f);
-    std::fill(std::begin(cameraTarget), std::end(cameraTarget), 0.0f);
-    std::memset(hardwareScores, 0xFF, sizeof(hardwareScores));
-    std::memset(reservedBlock, 0, sizeof(reservedBlock));
-    std::memset(achievementFlags, 0, sizeof(achievementFlags));
-    std::memset(collectionPieces, 0, sizeof(collectionPieces));
-    std::memset(chosenCollections, 0, sizeof(chosenCollections));
-    std::memset(activeCollections, 0, sizeof(activeCollections));
-    std::memset(hintShown, 0, sizeof(hintShown));
-    std::memset(mapConfirmMarks, 0, sizeof(mapConfirmMarks));
-    std::memset(planetIcons, 0, sizeof(planetIcons));
-    std::memset(achievementCounters, 0, sizeof(achievementCounters));
+    initDefaults();
     setAvatar(2);
 
     kel::DeviceManager& device = kel::DeviceManager::instance();
@@ -109,9 +99,38 @@ ProfileManager::ProfileManager(const std::string& userFolder, const std::string&
     mergeLevelsFile();
     log.info("ProfileManager::ProfileManager() %u levels known\n", static_cast<unsigned>(levels.size()));
 
+    initEconomy();
+    loadPrices(kPricesFile);
     currentLevel = -1;
     listener = nullptr;
     std::memset(reservedBlock, 0, sizeof(reservedBlock));
+}
+
+ProfileManager::ProfileManager(const ScriptBridge::LuaValueList&)
+    : fullscreen(1), launchCount(0), cameraStateA(0.0f), cameraStateB(0), cameraStateC(0.0f), cameraSaved(0),
+      avatar(2), mapConfirmCount(0), tutorialOff(0), hintsOff(0), lowDevice(0), lastMedal(0), tutorialRunning(0),
+      comboFactor(2.0f), musicVolume(0.7f), soundVolume(1.0f), currentLevel(-1), listener(nullptr)
+{
+    initDefaults();
+    initEconomy();
+    std::fill(std::begin(prices), std::end(prices), 0);
+}
+
+void ProfileManager::initDefaults()
+{
+    std::fill(std::begin(cameraEye), std::end(cameraEye), 0.0f);
+    std::fill(std::begin(cameraTarget), std::end(cameraTarget), 0.0f);
+    std::memset(hardwareScores, 0xFF, sizeof(hardwareScores));
+    std::memset(reservedBlock, 0, sizeof(reservedBlock));
+    std::memset(achievementFlags, 0, sizeof(achievementFlags));
+    std::memset(collectionPieces, 0, sizeof(collectionPieces));
+    std::memset(chosenCollections, 0, sizeof(chosenCollections));
+    std::memset(activeCollections, 0, sizeof(activeCollections));
+    std::memset(hintShown, 0, sizeof(hintShown));
+    std::memset(mapConfirmMarks, 0, sizeof(mapConfirmMarks));
+    std::memset(planetIcons, 0, sizeof(planetIcons));
+    std::memset(achievementCounters, 0, sizeof(achievementCounters));
+    avatar = 2;
 }
 
 bool ProfileManager::mergeLevelsFile()

@@ -5,11 +5,39 @@
 #include "profile/LevelsDatabase.h"
 #include "profile/MultiProfile.h"
 #include "profile/ProfileFile.h"
+#include "script/LuaValue.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace ScriptBridge {
+class LuaSlot;
+}
 
 namespace vdr {
+
+// One level goal: gather `target` of the uid (400: money).
+struct Goal {
+    bool done;
+    uint32_t uid;
+    uint32_t target;
+    uint32_t current;
+};
+
+// One line of a transport's load list; `load` is count times the uid's unit size.
+struct TransportOrder {
+    uint32_t uid;
+    uint32_t count;
+    uint32_t load;
+};
+
+// What the level economy reads of a building the level script places.
+struct PlacedBuilding {
+    uint32_t uid;     // the building code as constructed: a base for an empty plot, base + 1 built
+    uint32_t level;   // 1..4
+    uint32_t charges; // the well's water charges
+};
 
 class ProfileManager : public MultiProfile, public LevelsDatabase {
 public:
@@ -21,6 +49,11 @@ public:
 
     // The game uses instance(); tests build managers over a folder and key string of their own.
     explicit ProfileManager(const std::string& userFolder, const std::string& key = ProfileKeyString());
+    // A bare manager made by Lua's "new": defaults and an empty level economy, no files touched.
+    explicit ProfileManager(const ScriptBridge::LuaValueList& arguments);
+    static const char* luaClassName() { return "ProfileManager"; }
+    // Stores the Lua class "ProfileManager" with its five methods into the slot.
+    static void registerLuaClass(const ScriptBridge::LuaSlot& slot);
 
     // Selects the entry and loads its file.
     void setCurrent(ProfileEntry* entry) override;
@@ -54,6 +87,70 @@ public:
 
     // Merges "store/levels.xml" into the database.
     bool mergeLevelsFile();
+
+    // ---- level economy ----
+    enum : uint32_t { kUids = 518, kPricedUids = 327, kSlots = 11, kSlotOffers = 17, kMoney = 400, kWater = 402 };
+    enum : uint32_t { kTransportTypes = 3, kTruck = 1, kPlane = 2 };
+
+    // Runs the prices script (the game's is "store/scripts/prices.lua"); an entry it cannot give
+    // is logged and its price is 0. False when any entry was missing.
+    bool loadPrices(const std::string& scriptName);
+
+    void resetLevelState();
+    // Changes the money by amount (negative to pay) when the listener allows it and the money suffices.
+    bool addMoney(int32_t amount, int32_t reason, int32_t uid);
+    uint32_t getMoney() const { return stock[kMoney]; }
+    uint32_t getStockValue() const;
+    void setStorageLevel(uint32_t level);
+    void registerBuilding(const PlacedBuilding& building, uint8_t slot);
+    bool setItemCount(uint32_t uid, uint32_t count);
+    bool addItem(uint32_t uid);
+    bool removeItem(uint32_t uid);
+    bool addItem402(uint32_t n);
+    void addGoal(uint32_t uid, uint32_t target);
+    void updateGoals();
+    void completeGoals();
+    // The per-frame step of a level.
+    void update();
+
+    uint32_t getStock(uint32_t uid) const { return uid < kUids ? stock[uid] : 0; }
+    uint32_t getProduced(uint32_t uid) const { return uid < kUids ? produced[uid] : 0; }
+    int32_t getPrice(uint32_t uid) const { return uid >= 1 && uid <= kPricedUids ? prices[uid] : 0; }
+    uint32_t getUnitSize(uint32_t uid) const { return uid >= 1 && uid < kUids ? unitSize[uid] : 0; }
+    bool isUnlocked(uint32_t uid) const { return uid < kUids && unlocked[uid] != 0; }
+    // Capacity + bonus - used, never below 0 (the storage is over-full when a bonus ends).
+    uint32_t getFreeStorage() const;
+    uint32_t getSlotBuilding(uint32_t slot) const;
+    void setSlotBuilding(uint32_t slot, uint32_t code);
+    uint32_t getSlotInitialBuilding(uint32_t slot) const;
+    void setStorageBonus(uint32_t bonus) { storageBonus = bonus; }
+    void clearStorageBonus() { storageBonus = 0; }
+
+    // ---- transports (type 1 truck, 2 plane; 0 exists but never travels) ----
+    bool isTransportReady(uint32_t type) const;
+    TransportOrder* findOrder(uint32_t type, uint32_t uid);
+    uint32_t getOrderItemCount(uint32_t type, uint32_t uid) const;
+    uint32_t getOrderCount(uint32_t type) const;
+    bool isOrderFull(uint32_t type) const;
+    float getOrderFill(uint32_t type) const;
+    uint32_t getOrderPrice(uint32_t type) const;
+    void addOrderItem(uint32_t type, uint32_t uid);
+    void removeOrderItem(uint32_t type, uint32_t uid);
+    bool removeOrderAt(uint32_t type, uint32_t position);
+    void addOrderMax(uint32_t type, uint32_t uid);
+    void sendTransport(uint32_t type);
+    // Advances the trip; its progress, 1.0 when there is none.
+    float updateTransport(uint32_t type);
+    float getTripTime(uint32_t type) const;
+    uint32_t getTransportSlots(uint32_t type) const;
+    uint32_t getTransportCapacity(uint32_t type) const;
+
+    // ---- the level script's methods on "Profile" ----
+    ScriptBridge::LuaValueList luaSetMoneyCount(const ScriptBridge::LuaValueList& arguments);
+    ScriptBridge::LuaValueList luaSetItemCount(const ScriptBridge::LuaValueList& arguments);
+    ScriptBridge::LuaValueList luaAddGoal(const ScriptBridge::LuaValueList& arguments);
+    ScriptBridge::LuaValueList luaSetTransportLevel(const ScriptBridge::LuaValueList& arguments);
+    ScriptBridge::LuaValueList luaUnlockBuy(const ScriptBridge::LuaValueList& arguments);
 
     // Saved in every profile file.
     uint8_t fullscreen;
@@ -90,9 +187,37 @@ public:
     float musicVolume;
     float soundVolume;
 
-    // The level being played, as a record index; -1 for none. The level economy joins here.
+    // The level being played, as a record index; -1 for none.
     int32_t currentLevel;
     IGameHandler* listener;
+
+    // Level economy, not saved; entry 400 of stock is the money.
+    uint32_t stock[kUids];
+    uint32_t produced[kUids];
+    uint32_t displayedMoney;
+    float displayedWater;
+    int32_t prices[kPricedUids + 1];
+    uint32_t unitSize[kUids];
+    uint8_t unlocked[kUids];
+    std::vector<Goal> goals;
+    bool allGoalsDone;
+    uint32_t storageLevel;
+    uint32_t storageCapacity;
+    uint32_t storageBonus;
+    uint32_t storageUsed;
+    uint32_t wellLevel;
+    uint32_t slotBuilding[kSlots + 1];
+    uint32_t slotInitialBuilding[kSlots + 1];
+    uint32_t slotOffers[kSlots + 1][kSlotOffers];
+    uint32_t slotOfferCount[kSlots + 1];
+    uint32_t moneyStepTime;
+    uint32_t incomeTime;
+
+    // Transports, by type.
+    uint8_t transportLevel[kTransportTypes];
+    uint32_t tripStart[kTransportTypes];
+    uint8_t tripCount[kTransportTypes];
+    std::vector<TransportOrder> orders[kTransportTypes];
 
 private:
     ProfileManager(const ProfileManager&) = delete;
@@ -105,6 +230,16 @@ private:
     // What createProfile clears; a listed profile without a file starts from it too.
     void clearForNewProfile();
     void checkLoadedValues();
+    // Construction steps shared by both constructors.
+    void initDefaults();
+    void initEconomy();
+    // Logs and answers false for a uid outside the tables.
+    static bool checkUid(const char* where, uint32_t uid);
+    static bool checkType(const char* where, uint32_t type);
+    bool isStorable(uint32_t uid) const { return (uid >= 300 && uid < kUids) || uid == 5; }
+    // storageUsed changed by delta units, never below 0.
+    void changeStorageUsed(int64_t delta);
+    void playSound(const char* name);
 };
 
 } // namespace vdr
