@@ -56,8 +56,9 @@ public:
     {
         platform::UseManualClock(50000);
         kel::Timer& timer = kel::Timer::instance();
+        // The game clock starts past 0, which a trip's start time keeps for "no trip".
         for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 0;
+            timer.clocks[clock].time = clock == kel::Timer::CLOCK_GAME ? 1000 : 0;
             timer.clocks[clock].speed = 1.0f;
             timer.start(clock);
         }
