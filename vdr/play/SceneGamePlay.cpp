@@ -1,0 +1,109 @@
+// The level scene's least form: registry, achievements, the level script's start and the profile's reports.
+#include "play/SceneGamePlay.h"
+
+#include "core/Log.h"
+#include "play/GameClasses.h"
+#include "profile/Achieve.h"
+#include "profile/ProfileManager.h"
+#include "script/LuaClass.h"
+#include "script/LuaError.h"
+#include "script/LuaState.h"
+#include "script/Script.h"
+
+namespace vdr {
+
+SceneGamePlay::SceneGamePlay(ProfileManager& profile) : profile(&profile)
+{
+    achieve.reset(new Achieve(*this, profile));
+    profile.listener = this;
+}
+
+SceneGamePlay::SceneGamePlay(const ScriptBridge::LuaValueList&) : profile(nullptr) {}
+
+SceneGamePlay::~SceneGamePlay()
+{
+    if (profile && profile->listener == this)
+        profile->listener = nullptr;
+}
+
+void SceneGamePlay::registerLuaClass(const ScriptBridge::LuaSlot& slot)
+{
+    ScriptBridge::LuaClass<SceneGamePlay>::registerLuaClass(slot);
+}
+
+bool SceneGamePlay::loadLevel(const std::string& scriptText)
+{
+    if (!profile)
+        return false;
+    profile->resetLevelState();
+    bool ran = true;
+    try {
+        levelScript.reset(new ScriptBridge::LuaState(true));
+        kel::registerEngineGlobals(levelScript->handle());
+        exportGameClasses(*levelScript, this, profile);
+        levelScript->runText(scriptText);
+    } catch (const ScriptBridge::LuaError& error) {
+        kel::Log::instance().error("SceneFarm::loadLevel() Level script throw exception: %s\n", error.what());
+        ran = false;
+    }
+    if (achieve)
+        achieve->init(static_cast<uint32_t>(profile->currentLevel));
+    fire(11, 0, kel::Variable(profile->currentLevel + 1));
+    return ran;
+}
+
+void SceneGamePlay::gameStep()
+{
+    if (!isFrozen())
+        fire(0, 0, kel::Variable(0));
+    if (!profile)
+        return;
+    levelWon = levelWon || profile->allGoalsDone;
+    profile->update();
+}
+
+void SceneGamePlay::onOrderChanged(uint32_t, uint32_t uid, int32_t count)
+{
+    fire(9, static_cast<int32_t>(uid), kel::Variable(count));
+}
+
+void SceneGamePlay::sendTransport(uint32_t kind) { departures.push_back(kind); }
+
+void SceneGamePlay::onTransportReturning(uint32_t kind)
+{
+    returns.push_back(kind);
+    fire(8, 6, kel::Variable(0));
+}
+
+void SceneGamePlay::onTransportDelivered(uint32_t kind) { fire(8, kind == ProfileManager::kTruck ? 8 : 9, kel::Variable(0)); }
+
+void SceneGamePlay::onEntityUnlocked(uint32_t uid) { unlockedEntities.push_back(uid); }
+
+void SceneGamePlay::spawnEntity(uint32_t uid) { spawnRequests.push_back(uid); }
+
+void SceneGamePlay::removeEntity(uint32_t uid) { removeRequests.push_back(uid); }
+
+void SceneGamePlay::onStockChanged(uint32_t uid, int32_t count)
+{
+    fire(1, static_cast<int32_t>(uid), kel::Variable(count));
+}
+
+void SceneGamePlay::onLevelFinished(uint32_t collectionPiece)
+{
+    awardedPieces.push_back(collectionPiece);
+    fire(16, 0, kel::Variable(0));
+}
+
+void SceneGamePlay::onAchievementUnlocked(uint32_t index) { achievementsShown.push_back(index); }
+
+void SceneGamePlay::onMoneyChanged(int32_t money) { fire(12, money, kel::Variable(0)); }
+
+bool SceneGamePlay::canChangeMoney(int32_t amount, uint32_t reason, uint32_t)
+{
+    if (reason == 6)
+        fire(3, 1, kel::Variable(amount));
+    // The tutorial's current step decides once tutorials exist.
+    return true;
+}
+
+} // namespace vdr

@@ -1,0 +1,83 @@
+// The level scene: its trigger registry and achievements, and its reports as the profile's listener.
+#pragma once
+
+#include "play/GameController.h"
+#include "play/GameHandler.h"
+#include "profile/GameTriggers.h"
+#include "script/LuaValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ScriptBridge {
+class LuaSlot;
+class LuaState;
+}
+
+namespace vdr {
+
+class Achieve;
+class ProfileManager;
+
+class SceneGamePlay : public GameController, public GameTriggers, public IGameHandler {
+public:
+    // Builds the registry and the achievements over it, and listens to the profile until destroyed.
+    explicit SceneGamePlay(ProfileManager& profile);
+    // A bare scene made by Lua's "new": no profile, no achievements, listens to nobody.
+    explicit SceneGamePlay(const ScriptBridge::LuaValueList& arguments);
+    ~SceneGamePlay() override;
+
+    static const char* luaClassName() { return "SceneGamePlay"; }
+    static void registerLuaClass(const ScriptBridge::LuaSlot& slot);
+
+    // Resets the level economy, runs the level script's text in a state of its own with the game
+    // classes, sets up the achievements of the current level and reports the level started.
+    // False when the script raised (logged).
+    bool loadLevel(const std::string& scriptText);
+    // One frame of the game step: the timer tick (unless frozen), the win test, the profile's step.
+    void gameStep();
+
+    bool isFreePlay() const { return freePlay && !tutorialActive; }
+    Achieve* getAchieve() { return achieve.get(); }
+
+    // IGameHandler
+    void onOrderChanged(uint32_t category, uint32_t uid, int32_t count) override;
+    void sendTransport(uint32_t kind) override;
+    void onTransportReturning(uint32_t kind) override;
+    void onTransportDelivered(uint32_t kind) override;
+    void onEntityUnlocked(uint32_t uid) override;
+    void spawnEntity(uint32_t uid) override;
+    void removeEntity(uint32_t uid) override;
+    void onStockChanged(uint32_t uid, int32_t count) override;
+    void onLevelFinished(uint32_t collectionPiece) override;
+    void onAchievementUnlocked(uint32_t index) override;
+    void onMoneyChanged(int32_t money) override;
+    bool canChangeMoney(int32_t amount, uint32_t reason, uint32_t uid) override;
+
+    // Read and incremented by each creature's set-up.
+    int32_t creatureCounter = 0;
+    bool freePlay = true;
+    bool tutorialActive = false;
+    bool levelWon = false;
+
+    // Until the field's entities, the vehicles and the HUD exist, their requests are recorded here in order.
+    std::vector<uint32_t> departures;        // sendTransport
+    std::vector<uint32_t> returns;           // onTransportReturning
+    std::vector<uint32_t> spawnRequests;     // spawnEntity
+    std::vector<uint32_t> removeRequests;    // removeEntity
+    std::vector<uint32_t> unlockedEntities;  // onEntityUnlocked: buy buttons to refresh
+    std::vector<uint32_t> awardedPieces;     // onLevelFinished
+    std::vector<uint32_t> achievementsShown; // onAchievementUnlocked: "notify_achieve_%d"
+
+private:
+    SceneGamePlay(const SceneGamePlay&) = delete;
+    SceneGamePlay& operator=(const SceneGamePlay&) = delete;
+
+    ProfileManager* profile;
+    std::unique_ptr<Achieve> achieve;
+    std::unique_ptr<ScriptBridge::LuaState> levelScript;
+};
+
+} // namespace vdr
