@@ -53,12 +53,13 @@ TEST(ProfileStartupTest, TheRememberedProfileIsSelectedAppliedAndReloaded)
     ASSERT_EQ(RunGame(appData, lock), 0);
 
     std::string log = testing_support::ReadFile(appData + "/Quendrel/Orvent/Vendrilla\\game.html");
-    // In this order: the list, the first read, the window choice, the levels, then the screen manager's reload.
+    // In this order: the list, the first read, the window choice, the levels, the prices, then the screen manager's reload.
     const char* steps[] = {"ProfileManager::ProfileManager() 1 profiles listed, current '",
                            "ProfileManager: profile 'Windowed' read, launch 1",
                            "ProfileManager::ProfileManager() Profile loaded",
                            "ProfileManager::ProfileManager() Fullscreen 0",
                            "ProfileManager::ProfileManager() 90 levels known",
+                           "ProfileManager::loadPrices() Prices read from 'store/scripts/prices.lua'\n",
                            "DeviceManager window: 1366x768",
                            "ProfileManager: profile 'Windowed' read, launch 1",
                            "UserMenuManager::UserMenuManager() Profile reloaded"};
