@@ -107,21 +107,41 @@ struct TreeBench {
     }
 };
 
-// Floor: 1,000 chunks of prepared 16-vertex nine-slices, queued as the widgets queue theirs.
+// Floor: 1,000 chunks of the same nine-slices prepared once, with the widgets' material, queued as they queue theirs.
 void BM_Queue1000PreparedNineSlices(benchmark::State& state)
 {
     TreeBench b;
     if (!b.open(state))
         return;
     kel::GeometryQueue& queue = b.renderer->geometryQueue();
-    std::vector<kel::GUI::DirectXWidget::Vertex> vertices(16, {1, 1, 0, 0.5f, 0.5f});
-    std::vector<uint16_t> indices(54, 0);
+    std::vector<std::vector<kel::GUI::DirectXWidget::Vertex>> prepared;
+    for (const kel::Rect& r : b.rects) {
+        const float X[4] = {r.left, r.left + 4, r.right - 4, r.right}, Y[4] = {r.top, r.top + 4, r.bottom - 4, r.bottom};
+        std::vector<kel::GUI::DirectXWidget::Vertex> v;
+        for (int row = 0; row < 4; ++row)
+            for (int c = 0; c < 4; ++c)
+                v.push_back({X[c], Y[row], 0.0f, c / 3.0f, row / 3.0f});
+        prepared.push_back(v);
+    }
+    std::vector<uint16_t> indices;
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t i = static_cast<uint16_t>(4 * row + c);
+            for (uint16_t k : {i, uint16_t(i + 1), uint16_t(i + 4), uint16_t(i + 5), uint16_t(i + 4), uint16_t(i + 1)})
+                indices.push_back(k);
+        }
     for (auto _ : state) {
-        for (size_t i = 0; i < b.rects.size(); ++i) {
+        for (const auto& v : prepared) {
             kel::DirectXGeometryChunk* chunk = queue.createChunk();
             chunk->setIndexData(reinterpret_cast<const uint8_t*>(indices.data()), false, 54, false);
-            chunk->setVertexData(reinterpret_cast<const uint8_t*>(vertices.data()), 0x102, 20, 16, true);
-            chunk->embeddedMaterial.state[kel::MS_MATERIAL_COLOUR] = 0xFFFFFFFFu;
+            chunk->setVertexData(reinterpret_cast<const uint8_t*>(v.data()), 0x102, 20, 16, true);
+            kel::MOMaterial& m = chunk->embeddedMaterial;
+            m.state[kel::MS_ALPHA_BLEND] = 1;
+            m.state[kel::MS_DEPTH_TEST] = 0;
+            m.state[kel::MS_DEPTH_WRITE] = 0;
+            m.state[kel::MS_LIGHTING] = 0;
+            m.state[kel::MS_LIT_MATERIAL_COLOURS] = 1;
+            m.state[kel::MS_MATERIAL_COLOUR] = 0xFFFFFFFFu;
             chunk->draw(2);
         }
         state.PauseTiming();
