@@ -98,6 +98,18 @@ TEST_F(FarmContentTest, EveryBuildingTypeHasItsModelAndProcessClipAtEachLevel)
     }
 }
 
+TEST_F(FarmContentTest, EveryProductionSoundIsInTheStore)
+{
+    for (int i = 0; i < vdr::kProductionRowCount; ++i)
+        for (int level = 1; level <= 4; ++level) {
+            const vdr::ProductionSettings s = vdr::productionSettings(vdr::productionRow(i), level);
+            if (!s.sound)
+                continue;
+            std::unique_ptr<kel::ResourceData> file(cm.FindResource(s.sound));
+            EXPECT_TRUE(file->IsOpen() && file->GetSize() > 0) << s.sound;
+        }
+}
+
 TEST_F(FarmContentTest, StorageTagsBoxesAndOverlays)
 {
     for (int level = 1; level <= 4; ++level) {
