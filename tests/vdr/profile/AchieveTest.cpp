@@ -1,10 +1,11 @@
-// Achievements over a real trigger registry and profile manager: each of the 34 earned, the break rules,
+// Achievements in a real level scene over a real profile manager: each of the 34 earned, the break rules,
 // level-only and per-level rules, counters that add up over levels and survive a save.
 #include "ProfileTestSupport.h"
 #include "LogCapture.h"
 
 #include "core/DeviceManager.h"
 #include "profile/Achieve.h"
+#include "play/SceneGamePlay.h"
 #include "profile/GameTriggers.h"
 #include "profile/ProfileManager.h"
 #include "resource/LocaleManager.h"
@@ -26,30 +27,7 @@ using vdr::Achieve;
 using vdr::GameTriggers;
 using vdr::LevelRecord;
 using vdr::ProfileManager;
-
-// Reports into the registry as the level scene does; remembers the achievements it was told of.
-struct Level : vdr::IGameHandler {
-    explicit Level(GameTriggers& t) : triggers(t) {}
-    void onOrderChanged(uint32_t, uint32_t uid, int32_t count) override { triggers.fire(9, int32_t(uid), count); }
-    void sendTransport(uint32_t) override {}
-    void onTransportReturning(uint32_t) override { triggers.fire(8, 6, 0); }
-    void onTransportDelivered(uint32_t type) override { triggers.fire(8, type == 1 ? 8 : 9, 0); }
-    void onEntityUnlocked(uint32_t) override {}
-    void spawnEntity(uint32_t) override {}
-    void removeEntity(uint32_t) override {}
-    void onStockChanged(uint32_t uid, int32_t count) override { triggers.fire(1, int32_t(uid), count); }
-    void onLevelFinished(uint32_t) override { triggers.fire(16, 0, 0); }
-    void onAchievementUnlocked(uint32_t index) override { earned.push_back(index); }
-    void onMoneyChanged(int32_t money) override { triggers.fire(12, money, 0); }
-    bool canChangeMoney(int32_t amount, uint32_t reason, uint32_t) override
-    {
-        if (reason == 6)
-            triggers.fire(3, 1, amount);
-        return true;
-    }
-    GameTriggers& triggers;
-    std::vector<uint32_t> earned;
-};
+using vdr::SceneGamePlay;
 
 class AchieveTest : public ProfileFolder {
 public: // the table's steps reach the level through these
@@ -74,28 +52,28 @@ public: // the table's steps reach the level through these
         ProfileFolder::TearDown();
     }
 
-    // A level as the scene loads it: reset, then Achieve::init with the level's index.
+    // A level as the scene loads it: the economy reset, the level script, the achievements of the level.
     void start(uint32_t index)
     {
         end();
-        triggers = std::make_unique<GameTriggers>();
-        level = std::make_unique<Level>(*triggers);
-        achieve = std::make_unique<Achieve>(*triggers, *pm);
-        pm->listener = level.get();
-        pm->resetLevelState();
-        pm->setStorageLevel(4);
         pm->currentLevel = static_cast<int32_t>(index);
-        achieve->init(index);
-        triggers->fire(11, 0, static_cast<int32_t>(index + 1));
+        scene = std::make_unique<SceneGamePlay>(*pm);
+        ASSERT_TRUE(scene->loadLevel("Profile:setMoneyCount(0)"));
+        pm->setStorageLevel(4);
+        triggers = scene.get();
+        achieve = scene->getAchieve();
+        ASSERT_NE(achieve, nullptr);
     }
     void end()
     {
+        scene.reset();
+        triggers = nullptr;
+        achieve = nullptr;
         if (pm)
-            pm->listener = nullptr;
-        achieve.reset();
-        level.reset();
-        triggers.reset();
+            EXPECT_EQ(pm->listener, nullptr);
     }
+    // The achievements the scene was told of, in order.
+    const std::vector<uint32_t>& told() const { return scene->achievementsShown; }
     void fire(uint32_t type, int32_t id, int32_t value = 0) { triggers->fire(type, id, kel::Variable(value)); }
     // The level completed (its result first, as the scene records it), then left after ms of play.
     void complete() { fire(11, 2, pm->currentLevel + 1); }
@@ -135,9 +113,9 @@ public: // the table's steps reach the level through these
     void stock(uint32_t uid, uint32_t count) { EXPECT_TRUE(pm->setItemCount(uid, count)) << uid << " " << count; }
 
     std::unique_ptr<ProfileManager> pm;
-    std::unique_ptr<GameTriggers> triggers;
-    std::unique_ptr<Level> level;
-    std::unique_ptr<Achieve> achieve;
+    std::unique_ptr<SceneGamePlay> scene;
+    GameTriggers* triggers = nullptr;
+    Achieve* achieve = nullptr;
 };
 
 // Every achievement, earned by a sequence of the level's events: the last step earns it, and only the
@@ -297,9 +275,9 @@ TEST_F(AchieveTest, EachAchievementIsEarnedByItsEvents)
         want.push_back(c.flag);
         std::sort(want.begin(), want.end());
         EXPECT_EQ(newlyEarned(preset), want);
-        std::vector<uint32_t> told = level->earned;
-        std::sort(told.begin(), told.end());
-        EXPECT_EQ(told, want);
+        std::vector<uint32_t> shown = told();
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, want);
     }
 }
 
@@ -402,7 +380,7 @@ TEST_F(AchieveTest, EarnedAchievementsRegisterNothing)
     EXPECT_NE(triggers->find("achieve_banker"), nullptr);
     for (int i = 0; i < 10; ++i)
         fire(21, 7, 1);
-    EXPECT_TRUE(level->earned.empty());
+    EXPECT_TRUE(told().empty());
 }
 
 // Progress that adds up over levels, and progress that starts over with each one.
@@ -424,7 +402,7 @@ TEST_F(AchieveTest, CountersAcrossLevels)
     leave(1);
     EXPECT_TRUE(has(7));
     EXPECT_EQ(pm->achievementCounters[2], 43200000u);
-    EXPECT_EQ(level->earned, std::vector<uint32_t>{7});
+    EXPECT_EQ(told(), std::vector<uint32_t>{7});
     start(4);
     EXPECT_EQ(triggers->find("achieve_timer"), nullptr);
 
@@ -529,12 +507,12 @@ TEST_F(AchieveTest, UnlockReportsOnceAndIgnoresOtherIndexes)
     start(0);
     achieve->unlock(12);
     achieve->unlock(12);
-    EXPECT_EQ(level->earned, std::vector<uint32_t>{12});
+    EXPECT_EQ(told(), std::vector<uint32_t>{12});
     testing_support::LogCapture log;
     achieve->unlock(34);
     achieve->unlock(0xFFFFFFFFu);
     EXPECT_EQ(log.count("Achieve::unlock() Unknown achievement"), 2);
-    EXPECT_EQ(level->earned, std::vector<uint32_t>{12});
+    EXPECT_EQ(told(), std::vector<uint32_t>{12});
     pm->listener = nullptr;
     achieve->unlock(13);
     EXPECT_TRUE(has(13));
