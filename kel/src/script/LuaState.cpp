@@ -51,6 +51,20 @@ private:
     bool armed_ = true;
 };
 
+// A StackGuard that is never released, for the hot paths: nothing to test on the way out.
+class StackRestorer {
+public:
+    explicit StackRestorer(lua_State* state) : state_(state), top_(lua_gettop(state)) {}
+    ~StackRestorer() { lua_settop(state_, top_); }
+    StackRestorer(const StackRestorer&) = delete;
+    StackRestorer& operator=(const StackRestorer&) = delete;
+    int top() const { return top_; }
+
+private:
+    lua_State* state_;
+    int top_;
+};
+
 // ---- ToLuaValue ----
 
 int AppendDumpedCode(lua_State*, const void* piece, size_t size, void* data)
@@ -294,6 +308,22 @@ inline int GetEntry(lua_State* state, int tableIndex, const LuaValue& key)
     return GetEntryThroughMetatable(state, tableIndex, key);
 }
 
+__attribute__((noinline, cold)) int GetGlobalThroughMetatable(lua_State* state, const char* name, size_t length)
+{
+    return GetEntryThroughMetatable(state, LUA_GLOBALSINDEX, LuaValue(std::string(name, length)));
+}
+
+// GetEntry in the globals table for a key given as bytes.
+inline int GetGlobal(lua_State* state, const char* name, size_t length)
+{
+    lua_pushlstring(state, name, length);
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    int type = lua_type(state, -1);
+    if (type != LUA_TNIL || !lua_getmetatable(state, LUA_GLOBALSINDEX))
+        return type;
+    return GetGlobalThroughMetatable(state, name, length);
+}
+
 // Stores the value on top under the key below it into the table at tableIndex; pops both.
 void SetEntry(lua_State* state, int tableIndex)
 {
@@ -346,17 +376,14 @@ bool MakeRoom(lua_State* state, size_t count, int extra)
     return count <= static_cast<size_t>(INT_MAX - extra) && lua_checkstack(state, static_cast<int>(count) + extra);
 }
 
-// Leaves the value at the path on the stack, with room made for two more values; answers the
-// value's type. The caller puts the stack back when this raises.
-inline int PushPathUnguarded(lua_State* state, const LuaValueList& path)
+[[noreturn]] __attribute__((noinline, cold)) void ThrowNotFunction(lua_State* state, int type)
 {
-    int type = GetEntry(state, LUA_GLOBALSINDEX, path[0]);
-    for (size_t i = 1; i < path.size(); ++i) {
-        RequireTable(state, -1);
-        type = GetEntry(state, -1, path[i]);
-        lua_remove(state, -2);
-    }
-    return type;
+    throw TypeMismatchError("function", lua_typename(state, type));
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void ThrowNoRoom()
+{
+    throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
 }
 
 // Calls the function of that type at the top position, height, with the arguments and returns
@@ -366,10 +393,10 @@ __attribute__((always_inline)) inline LuaValueList CallPushed(lua_State* state, 
                                                               const LuaValueList& arguments)
 {
     if (type != LUA_TFUNCTION)
-        throw TypeMismatchError("function", lua_typename(state, type));
+        ThrowNotFunction(state, type);
     // One check makes room for every argument.
     if (!roomMade && !MakeRoom(state, arguments.size(), 0))
-        throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
+        ThrowNoRoom();
     for (const LuaValue& argument : arguments)
         PushWithRoom(state, argument);
     int code = lua_pcall(state, static_cast<int>(arguments.size()), LUA_MULTRET, 0);
@@ -515,9 +542,29 @@ LuaSlot::LuaSlot(lua_State* state, LuaValueList path) : state_(state), path_(std
         throw LuaError("A 'LuaSlot' needs at least one key.");
 }
 
+void LuaSlot::makePath() const
+{
+    path_.emplace_back(std::string(name_, nameLength_));
+}
+
+inline int LuaSlot::pushPathUnguarded() const
+{
+    if (path_.empty())
+        return GetGlobal(state_, name_, nameLength_);
+    int type = GetEntry(state_, LUA_GLOBALSINDEX, path_[0]);
+    for (size_t i = 1; i < path_.size(); ++i) {
+        RequireTable(state_, -1);
+        type = GetEntry(state_, -1, path_[i]);
+        lua_remove(state_, -2);
+    }
+    return type;
+}
+
 LuaSlot LuaSlot::operator[](const LuaValue& key) const
 {
     LuaSlot deeper(*this);
+    if (deeper.path_.empty())
+        deeper.makePath();
     deeper.path_.push_back(key);
     return deeper;
 }
@@ -526,7 +573,7 @@ void LuaSlot::pushValue() const
 {
     EnsureStack(state_, 2, "LuaSlot");
     StackGuard guard(state_);
-    PushPathUnguarded(state_, path_);
+    pushPathUnguarded();
     guard.release();
 }
 
@@ -536,9 +583,10 @@ void LuaSlot::pushTableChain() const
     StackGuard guard(state_);
     EnsureStack(state_, 2, "LuaSlot");
     GetEntry(state_, LUA_GLOBALSINDEX, globalsKey);
-    for (size_t i = 0; i + 1 < path_.size(); ++i) {
+    const LuaValueList& keys = path();
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
         RequireTable(state_, -1);
-        GetEntry(state_, -1, path_[i]);
+        GetEntry(state_, -1, keys[i]);
         lua_remove(state_, -2);
     }
     RequireTable(state_, -1);
@@ -556,7 +604,7 @@ LuaSlot& LuaSlot::operator=(const LuaValue& value)
 {
     StackGuard guard(state_);
     pushTableChain();
-    PushLuaValue(state_, path_.back());
+    PushLuaValue(state_, path().back());
     PushLuaValue(state_, value);
     SetEntry(state_, -3);
     return *this;
@@ -564,14 +612,22 @@ LuaSlot& LuaSlot::operator=(const LuaValue& value)
 
 LuaValueList LuaSlot::operator()(const LuaValueList& arguments) const
 {
+    // One check for the walk and every argument, when the stack has room for them all; the
+    // rare call that needs more is made apart, so the common one carries no state for it.
+    if (__builtin_expect(!MakeRoom(state_, arguments.size(), 2), 0))
+        return callWithoutRoom(arguments);
     // The walk and the call leave the stack as they found it.
-    StackGuard guard(state_);
-    // One check for the walk and every argument, when the stack has room for them all.
-    bool roomMade = MakeRoom(state_, arguments.size(), 2);
-    if (!roomMade)
-        EnsureStack(state_, 2, "LuaSlot");
-    int type = PushPathUnguarded(state_, path_);
-    return CallPushed(state_, guard.top() + 1, type, roomMade, arguments);
+    StackRestorer restorer(state_);
+    int type = pushPathUnguarded();
+    return CallPushed(state_, restorer.top() + 1, type, true, arguments);
+}
+
+LuaValueList LuaSlot::callWithoutRoom(const LuaValueList& arguments) const
+{
+    StackRestorer restorer(state_);
+    EnsureStack(state_, 2, "LuaSlot");
+    int type = pushPathUnguarded();
+    return CallPushed(state_, restorer.top() + 1, type, false, arguments);
 }
 
 LuaValueList LuaSlot::operator()() const

@@ -1,6 +1,7 @@
 // Moving LuaValues on and off the interpreter stack, and named access to an interpreter's globals.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include <lua.hpp>
@@ -88,27 +89,51 @@ public:
     void pushTableChain() const;
 
     lua_State* state() const { return state_; }
-    const LuaValueList& path() const { return path_; }
+    const LuaValueList& path() const
+    {
+        if (path_.empty())
+            makePath();
+        return path_;
+    }
 
 private:
     friend class LuaState;
-    // The slot of one global of a LuaState, whose handle is never null: the name goes straight
-    // into the path.
-    LuaSlot(lua_State* state, const char* name) : state_(state) { path_.emplace_back(name); }
-    LuaSlot(lua_State* state, const std::string& name) : state_(state) { path_.emplace_back(name); }
+    static constexpr size_t kShortName = 23;
+
+    // The slot of one global of a LuaState, whose handle is never null. A short name is kept in
+    // the slot itself and the path list is made only when asked for, so that naming a global
+    // for a call or a read builds no list.
+    LuaSlot(lua_State* state, const char* name, size_t length) : state_(state)
+    {
+        if (length <= kShortName) {
+            std::memcpy(name_, name, length);
+            nameLength_ = static_cast<unsigned char>(length);
+        } else {
+            path_.emplace_back(std::string(name, length));
+        }
+    }
+    // The path from the short name; path_ is empty exactly while the slot holds one.
+    void makePath() const;
+    // Leaves the value at the path on the stack, with room made for two more values; answers
+    // its type. The caller puts the stack back when this raises.
+    int pushPathUnguarded() const;
+    // The call when the stack cannot take the walk and every argument at once.
+    LuaValueList callWithoutRoom(const LuaValueList& arguments) const;
 
     lua_State* state_;
-    LuaValueList path_;
+    mutable LuaValueList path_;
+    unsigned char nameLength_ = 0;
+    char name_[kShortName];
 };
 
 inline LuaSlot LuaState::operator[](const std::string& name) const
 {
-    return LuaSlot(state_, name);
+    return LuaSlot(state_, name.data(), name.size());
 }
 
 inline LuaSlot LuaState::operator[](const char* name) const
 {
-    return LuaSlot(state_, name);
+    return LuaSlot(state_, name ? name : "", name ? std::strlen(name) : 0);
 }
 
 } // namespace ScriptBridge

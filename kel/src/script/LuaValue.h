@@ -377,10 +377,11 @@ public:
     void pop_back() noexcept { data_[--size_].~LuaValue(); }
     void clear() noexcept
     {
-        size_t count = size_;
+        LuaValue* value = data_;
+        LuaValue* end = data_ + size_;
         size_ = 0;
-        for (size_t i = 0; i < count; ++i)
-            data_[i].~LuaValue();
+        for (; value != end; ++value)
+            value->~LuaValue();
     }
     void resize(size_t count, const LuaValue& value = LuaValue())
     {

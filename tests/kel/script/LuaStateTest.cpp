@@ -299,6 +299,51 @@ TEST_F(LuaStateTest, SlotsReadWriteAndCallByPath)
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+TEST_F(LuaStateTest, GlobalNamesOfEveryLengthNameTheirVariable)
+{
+    // Short names are held in the slot itself and longer ones in its path: both must name the
+    // same variable for every access, and the path must read back the whole name.
+    const std::string names[] = {
+        std::string(),
+        "a",
+        std::string(23, 'k'),
+        std::string(24, 'l'),
+        std::string(80, 'm'),
+        std::string("zero\0inside", 11),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        lua[name] = LuaValue(LuaValueMap());
+        lua[name][LuaValue("n")] = LuaValue(4);
+        lua_pushlstring(L(), name.data(), name.size());
+        lua_rawget(L(), LUA_GLOBALSINDEX);
+        lua_getfield(L(), -1, "n");
+        EXPECT_EQ(lua_tonumber(L(), -1), 4.0);
+        lua_pop(L(), 2);
+
+        const LuaSlot slot = lua[name];
+        const LuaSlot copy(slot);
+        EXPECT_EQ(copy[LuaValue("n")].value().getNumber(), 4.0);
+        EXPECT_EQ(slot.path(), LuaValueList{LuaValue(name)});
+        EXPECT_EQ(slot[LuaValue("n")].path(), (LuaValueList{LuaValue(name), LuaValue("n")}));
+        EXPECT_EQ(slot.path(), LuaValueList{LuaValue(name)}); // asking again adds nothing
+
+        lua[name] = LuaValue(&AddOne);
+        EXPECT_EQ(LuaValue(lua[name](LuaValueList{LuaValue(1)})).getNumber(), 2.0);
+        EXPECT_EQ(LuaValue(copy(LuaValueList{LuaValue(2)})).getNumber(), 3.0);
+        EXPECT_EQ(lua_gettop(L()), 0);
+    }
+    const char* none = nullptr;
+    EXPECT_EQ(lua[none].path(), LuaValueList{LuaValue("")});
+    EXPECT_EQ(LuaValue(lua[none](LuaValueList{LuaValue(5)})).getNumber(), 6.0); // the empty name's function
+
+    // A global only the globals' __index knows is found for a call, as for a read.
+    lua.runText("setmetatable(_G, {__index = function(t, k) if k == 'lent' then return math.max end end})");
+    EXPECT_EQ(LuaValue(lua["lent"](LuaValueList{LuaValue(3), LuaValue(8)})).getNumber(), 8.0);
+    EXPECT_EQ(lua[std::string(30, 'u')].value().type(), LUA_TNIL);
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
 TEST_F(LuaStateTest, SlotFailuresNameTheTypesAndKeepTheStack)
 {
     lua.runText("five = 5");
