@@ -74,6 +74,7 @@ ProfileManager::ProfileManager(const std::string& userFolder, const std::string&
     kel::Log& log = kel::Log::instance();
     keyString = key;
     initDefaults();
+    initEconomy();
     setAvatar(2);
 
     kel::DeviceManager& device = kel::DeviceManager::instance();
@@ -99,10 +100,9 @@ ProfileManager::ProfileManager(const std::string& userFolder, const std::string&
     mergeLevelsFile();
     log.info("ProfileManager::ProfileManager() %u levels known\n", static_cast<unsigned>(levels.size()));
 
-    initEconomy();
-    loadPrices(kPricesFile);
     currentLevel = -1;
     listener = nullptr;
+    loadPrices(kPricesFile);
     std::memset(reservedBlock, 0, sizeof(reservedBlock));
 }
 
