@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,6 +57,33 @@ Image Aura(int size)
             const int cx = x - size / 2, cy = y - size / 2;
             if ((cx > -3 && cx < 3) || (cy > -3 && cy < 3))
                 image[static_cast<size_t>(y) * size + x].a /= 3;
+        }
+    return image;
+}
+
+// The edit field's cursor: a white upright bar with soft edges on a clear square.
+Image TextCursor(int size)
+{
+    Image image(static_cast<size_t>(size) * size, Rgba{255, 255, 255, 0});
+    const int middle = size / 2;
+    for (int y = 2; y < size - 2; ++y)
+        for (int x = middle - 2; x < middle + 2; ++x)
+            image[static_cast<size_t>(y) * size + x].a = (x == middle - 2 || x == middle + 1) ? 128 : 255;
+    return image;
+}
+
+// A button glyph: a filled diamond of one colour with a dark rim, clear around it.
+Image Glyph(int size, Rgba fill)
+{
+    Image image(static_cast<size_t>(size) * size, Rgba{0, 0, 0, 0});
+    const int half = size / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int d = std::abs(x - half) + std::abs(y - half);
+            if (d < half - 3)
+                image[static_cast<size_t>(y) * size + x] = fill;
+            else if (d < half)
+                image[static_cast<size_t>(y) * size + x] = Rgba{20, 20, 20, 255};
         }
     return image;
 }
@@ -277,6 +305,9 @@ int main(int argc, char** argv)
     for (const Rgba& c : faceColours)
         faces.push_back(Checker(32, 2, c, Rgba{30, 30, 30, 255}));
     ok &= WriteDds(folder + "sky_cube.dds", faces, 32, 1, 6);
+    ok &= WritePng(folder + "ui/text_cursor.png", TextCursor(32), 32, true);
+    ok &= WritePng(folder + "ui/glyph_diamond.png", Glyph(32, Rgba{230, 180, 30, 255}), 32, true);
+    ok &= WritePng(folder + "ui/glyph_diamond_disabled.png", Glyph(32, Rgba{140, 140, 140, 255}), 32, true);
     if (!ok) {
         std::fprintf(stderr, "make_textures: cannot write into %s\n", folder.c_str());
         return 1;
