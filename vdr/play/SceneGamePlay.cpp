@@ -62,6 +62,31 @@ void SceneGamePlay::gameStep()
     profile->update();
 }
 
+bool SceneGamePlay::openTransportShop(uint32_t type)
+{
+    if (!profile || (type != ProfileManager::kTruck && type != ProfileManager::kPlane) ||
+        !profile->isTransportReady(type))
+        return false;
+    profile->orders[type].clear();
+    fire(8, type == ProfileManager::kTruck ? 0 : 1, kel::Variable(0));
+    return true;
+}
+
+void SceneGamePlay::upgradeTransport(int32_t kind, int32_t uid)
+{
+    const int32_t base = kind == static_cast<int32_t>(ProfileManager::kTruck)  ? 200
+                         : kind == static_cast<int32_t>(ProfileManager::kPlane) ? 205
+                                                                                : -1;
+    if (!profile || base < 0 || uid <= base || uid > base + 4) {
+        kel::Log::instance().error("SceneGamePlay::upgradeTransport() No level %d of transport %d\n", uid, kind);
+        return;
+    }
+    if (!profile->addMoney(-profile->getPrice(static_cast<uint32_t>(uid)), 2, uid))
+        return;
+    profile->transportLevel[kind] = static_cast<uint8_t>(uid - base);
+    fire(15, 0, kel::Variable(0));
+}
+
 void SceneGamePlay::onOrderChanged(uint32_t, uint32_t uid, int32_t count)
 {
     fire(9, static_cast<int32_t>(uid), kel::Variable(count));

@@ -39,6 +39,11 @@ public:
     // One frame of the game step: the timer tick (unless frozen), the win test, the profile's step.
     void gameStep();
 
+    // Opens a transport's shop (1 sell by truck, 2 buy by plane) only while it is ready, with its list emptied.
+    bool openTransportShop(uint32_t type);
+    // Buys the transport level `uid` (201-204 truck, 206-209 plane) at its price.
+    void upgradeTransport(int32_t kind, int32_t uid) override;
+
     bool isFreePlay() const { return freePlay && !tutorialActive; }
     Achieve* getAchieve() { return achieve.get(); }
 

@@ -115,6 +115,31 @@ TEST_F(SceneGamePlayTest, GameStepTicksUnlessFrozenAndRunsTheProfile)
     EXPECT_TRUE(scene.levelWon);
 }
 
+TEST_F(SceneGamePlayTest, TransportShopAndLevels)
+{
+    SceneGamePlay scene(profile);
+    profile.prices[202] = 300;
+    profile.stock[400] = 500;
+    EXPECT_FALSE(scene.openTransportShop(1)); // no truck yet
+    scene.upgradeTransport(1, 202);
+    EXPECT_EQ(profile.transportLevel[1], 2u);
+    EXPECT_EQ(profile.getMoney(), 200u);
+    scene.upgradeTransport(1, 202); // 300 due, 200 held
+    EXPECT_EQ(profile.getMoney(), 200u);
+    scene.upgradeTransport(2, 202); // not a plane level
+    EXPECT_EQ(profile.transportLevel[2], 0u);
+
+    profile.setStorageLevel(1);
+    profile.setItemCount(301, 3);
+    profile.addOrderItem(1, 301);
+    EXPECT_TRUE(scene.openTransportShop(1));
+    EXPECT_TRUE(profile.orders[1].empty());
+    profile.addOrderItem(1, 301);
+    profile.sendTransport(1);
+    EXPECT_FALSE(scene.openTransportShop(1)); // on its trip
+    EXPECT_EQ(profile.orders[1].size(), 1u);
+}
+
 // ---- the level script and the game classes ----
 
 class LevelScriptTest : public SceneGamePlayTest {
