@@ -9,6 +9,8 @@
 #include "script/LuaError.h"
 #include "script/LuaState.h"
 #include "script/Script.h"
+#include "world/Building.h"
+#include "world/Item.h"
 
 namespace vdr {
 
@@ -122,6 +124,65 @@ void SceneGamePlay::onLevelFinished(uint32_t collectionPiece)
 void SceneGamePlay::onAchievementUnlocked(uint32_t index) { achievementsShown.push_back(index); }
 
 void SceneGamePlay::onMoneyChanged(int32_t money) { fire(12, money, kel::Variable(0)); }
+
+void SceneGamePlay::addBuilding(Building* building)
+{
+    if (!building)
+        return;
+    building->scene = this;
+    building->setPickId(true, nextPickId);
+    nextPickId += 4;
+    buildings.emplace_back(building);
+}
+
+void SceneGamePlay::addItem(Item* item)
+{
+    if (!item)
+        return;
+    if (item->itemId == static_cast<uint32_t>(kItemGrass)) {
+        item->pickable = false;
+        ++grassCount;
+    } else {
+        item->pickable = true;
+        item->setPickId(true, nextPickId);
+        nextPickId += 4;
+    }
+    items.emplace_back(item);
+    fire(2, static_cast<int32_t>(item->itemId), kel::Variable(static_cast<int32_t>(items.size())));
+}
+
+Building* SceneGamePlay::getStorage() const
+{
+    for (const std::unique_ptr<Building>& building : buildings)
+        if (building->uid == kUidStorage + 1)
+            return building.get();
+    return nullptr;
+}
+
+kel::Rect SceneGamePlay::getFieldRect() const
+{
+    return {-400.0f, tutorialActive ? -240.0f : -590.0f, 400.0f, 210.0f};
+}
+
+kel::Vector3f SceneGamePlay::getRandomFieldPoint() const
+{
+    const kel::Rect field = getFieldRect();
+    return {kel::RandomFloat(field.right, field.left), kel::RandomFloat(field.bottom, field.top), 0.0f};
+}
+
+void SceneGamePlay::notifyNoMoney() { ++noMoneyNotices; }
+
+void SceneGamePlay::drawBuildings()
+{
+    for (const std::unique_ptr<Building>& building : buildings)
+        building->drawGroundDecals();
+    const bool frozen = isFrozen();
+    for (const std::unique_ptr<Building>& building : buildings) {
+        if (!frozen)
+            building->advanceAnimation();
+        building->update(true);
+    }
+}
 
 bool SceneGamePlay::canChangeMoney(int32_t amount, uint32_t reason, uint32_t)
 {

@@ -4,6 +4,7 @@
 #include "play/GameController.h"
 #include "play/GameHandler.h"
 #include "profile/GameTriggers.h"
+#include "core/Math.h"
 #include "script/LuaValue.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ class LuaState;
 namespace vdr {
 
 class Achieve;
+class Building;
+class Entity;
+class Item;
 class ProfileManager;
 
 class SceneGamePlay : public GameController, public GameTriggers, public IGameHandler {
@@ -45,6 +49,21 @@ public:
     void upgradeTransport(int32_t kind, int32_t uid) override;
 
     bool isFreePlay() const { return freePlay && !tutorialActive; }
+
+    // Takes a building over: it gets the scene and the next pick id (pickable); ids step by 4.
+    void addBuilding(Building* building);
+    // Takes a new item over: grass is not pickable, any other item gets the next pick id.
+    void addItem(Item* item);
+    // The level's storage building (code 106), or null.
+    Building* getStorage() const;
+    // The playable rectangle (x0, y0, x1, y1); y0 raised while a tutorial runs.
+    kel::Rect getFieldRect() const;
+    // A random point of the field rectangle, z 0.
+    kel::Vector3f getRandomFieldPoint() const;
+    void notifyNoMoney() override;
+    // The buildings' part of a frame: every ground decal, then per building its animation
+    // (unless frozen) and its update with drawing.
+    void drawBuildings();
     Achieve* getAchieve() { return achieve.get(); }
 
     // IGameHandler
@@ -75,6 +94,12 @@ public:
     std::vector<uint32_t> unlockedEntities;  // onEntityUnlocked: buy buttons to refresh
     std::vector<uint32_t> awardedPieces;     // onLevelFinished
     std::vector<uint32_t> achievementsShown; // onAchievementUnlocked: "notify_achieve_%d"
+    uint32_t noMoneyNotices = 0;             // notifyNoMoney
+
+    std::vector<std::unique_ptr<Building>> buildings;
+    std::vector<std::unique_ptr<Item>> items;
+    uint32_t nextPickId = 0;
+    int32_t grassCount = 0;
 
 private:
     SceneGamePlay(const SceneGamePlay&) = delete;
