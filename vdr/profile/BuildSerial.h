@@ -1,5 +1,7 @@
-// The build serial: whole weeks from 1 December 2011 to the program's build date, computed once.
+// The build serial the profile header carries: the engine's, under the game's names.
 #pragma once
+
+#include "core/BuildSerial.h"
 
 #include <cstdint>
 
@@ -7,11 +9,11 @@ namespace vdr {
 
 // The serial of a build date written as __DATE__ gives it ("Nov 29 2013"); 0 for text that is not
 // such a date.
-uint32_t BuildSerialFromDate(const char* date);
+inline uint32_t BuildSerialFromDate(const char* date) { return kel::BuildSerialFromDate(date); }
 
 // Computes the serial of this build and caches it for later readers.
-void ComputeBuildSerial();
+inline void ComputeBuildSerial() { kel::ComputeBuildSerial(); }
 // The cached serial, computed on first use.
-uint32_t GetBuildSerial();
+inline uint32_t GetBuildSerial() { return kel::GetBuildSerial(); }
 
 } // namespace vdr

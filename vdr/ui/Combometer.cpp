@@ -3,7 +3,7 @@
 
 namespace vdr {
 
-Combometer::Combometer(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::SkinnedControl(kel::GUI::CONTROL_PANEL, name, parent, false) {}
+Combometer::Combometer(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::ProgressBar(name, parent) {}
 
 kel::GUI::Control* Combometer::Create(const char* name, kel::GUI::ParentControl* parent) { return new Combometer(name, parent); }
 

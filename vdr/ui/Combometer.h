@@ -1,11 +1,11 @@
 // The game's combo meter control ("VDRCombometer" in layouts): the HUD's combo meter.
 #pragma once
 
-#include "gui/Control.h"
+#include "gui/ProgressBar.h"
 
 namespace vdr {
 
-class Combometer : public kel::GUI::SkinnedControl {
+class Combometer : public kel::GUI::ProgressBar {
 public:
     Combometer(const char* name, kel::GUI::ParentControl* parent);
 

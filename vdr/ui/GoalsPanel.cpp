@@ -3,7 +3,7 @@
 
 namespace vdr {
 
-GoalsPanel::GoalsPanel(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::SkinnedControl(kel::GUI::CONTROL_PANEL, name, parent, false) {}
+GoalsPanel::GoalsPanel(const char* name, kel::GUI::ParentControl* parent) : kel::GUI::Panel(name, parent) {}
 
 kel::GUI::Control* GoalsPanel::Create(const char* name, kel::GUI::ParentControl* parent) { return new GoalsPanel(name, parent); }
 

@@ -1,11 +1,11 @@
 // The game's goals panel control ("VDRGoals" in layouts): the goal slots of the level HUD.
 #pragma once
 
-#include "gui/Control.h"
+#include "gui/Panel.h"
 
 namespace vdr {
 
-class GoalsPanel : public kel::GUI::SkinnedControl {
+class GoalsPanel : public kel::GUI::Panel {
 public:
     GoalsPanel(const char* name, kel::GUI::ParentControl* parent);
 

@@ -163,7 +163,7 @@ TEST(BuildSerialTest, WeeksSinceFirstDecember2011)
     EXPECT_EQ(vdr::BuildSerialFromDate("Dec  8 2011"), 1u);
     EXPECT_EQ(vdr::BuildSerialFromDate("Foo  1 2012"), 0u);
     EXPECT_EQ(vdr::BuildSerialFromDate("Ja"), 0u);
-    EXPECT_EQ(vdr::GetBuildSerial(), vdr::BuildSerialFromDate(__DATE__));
+    EXPECT_EQ(vdr::GetBuildSerial(), vdr::BuildSerialFromDate(kel::BuildDate()));
     EXPECT_GT(vdr::GetBuildSerial(), 600u);
 }
 
