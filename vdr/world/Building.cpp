@@ -124,8 +124,9 @@ void Building::applySetup(int32_t newUid, int newLevel)
     if (buyModel && level == 1)
         buyModel->PlayAnimation("process");
     // Instances share the cached model's data, so the neighbours drawing it stay whole.
-    if (model && !emptyLot && model->sourceModel)
-        Content().UnloadModel(model->sourceModel);
+    if (model && !emptyLot && !modelName.empty())
+        if (kel::IContent* cachedModel = Content().getObject(kel::CONTENT_MODEL, kel::ContentManager::MakeKey(modelName)))
+            Content().UnloadModel(static_cast<kel::MOModel*>(cachedModel));
     emptyLot = uid % 5 == 0;
     const int fileLevel = emptyLot ? 1 : level;
 
@@ -141,7 +142,8 @@ void Building::applySetup(int32_t newUid, int newLevel)
     model = nullptr;
     ProfileManager& profile = ProfileManager::instance();
     if (const ProductionRow* row = findProductionRow(uid)) {
-        if (kel::MOModel* cached = Content().LoadModel(buildingModelName(*row, fileLevel))) {
+        modelName = buildingModelName(*row, fileLevel);
+        if (kel::MOModel* cached = Content().LoadModel(modelName)) {
             model = cached->CreateInstance();
             if (kel::MOAnimation* clip = Content().LoadAnimation(buildingAnimationName(*row, fileLevel)))
                 model->AddAnimation(clip);
@@ -248,6 +250,23 @@ void Building::advanceAnimation()
         model->Update(FrameTime() * (doubleSpeed ? 2.0f : 1.0f));
 }
 
+bool Building::storageBoxShown(int i, int places, uint32_t used, uint32_t capacity)
+{
+    // A storage without capacity reads empty rather than dividing by zero.
+    const float fill = capacity == 0 ? 0.0f : static_cast<float>(used) / static_cast<float>(capacity);
+    return fill >= static_cast<float>(i) * (1.0f / static_cast<float>(places)) || (i == 1 && used != 0);
+}
+
+int Building::storageBoxesShown() const
+{
+    const ProfileManager& profile = ProfileManager::instance();
+    const int places = level == 1 ? 4 : 8;
+    int shown = 0;
+    for (int i = 1; i <= places; ++i)
+        shown += storageBoxShown(i, places, profile.storageUsed, profile.storageCapacity + profile.storageBonus) ? 1 : 0;
+    return shown;
+}
+
 void Building::drawStorageBoxes()
 {
     kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
@@ -255,15 +274,12 @@ void Building::drawStorageBoxes()
         return;
     const ProfileManager& profile = ProfileManager::instance();
     const uint32_t capacity = profile.storageCapacity + profile.storageBonus;
-    const float fill = capacity == 0 ? 0.0f : static_cast<float>(profile.storageUsed) / static_cast<float>(capacity);
     const int places = level == 1 ? 4 : 8;
     const kel::Quaternion quarter = kel::QuaternionFromEuler(0.0f, -1.5707964f, 0.0f);
     renderer->pushMatrix();
     renderer->setMatrix(kel::MATRIX_WORLD, &model->transform);
     for (int i = 1; i <= places; ++i) {
-        const bool shown = fill >= static_cast<float>(i) * (1.0f / static_cast<float>(places)) ||
-                           (i == 1 && profile.storageUsed != 0);
-        if (!shown)
+        if (!storageBoxShown(i, places, profile.storageUsed, capacity))
             continue;
         kel::MOTag* tag = storageTagModel->GetTag(Numbered("tag_box_item_%i", i));
         if (!tag)

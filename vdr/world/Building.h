@@ -50,6 +50,10 @@ public:
     void productionStep();
     void refreshProgressBar();
     std::u16string getDisplayName() const;
+    // How many of the storage's box places the stock fills: 4 places at level 1, 8 above.
+    int storageBoxesShown() const;
+    // Whether box place i (1-based) of `places` shows.
+    static bool storageBoxShown(int i, int places, uint32_t used, uint32_t capacity);
     // uid + level - 1: what prices, counts and money sources go by.
     int32_t buildingCode() const { return uid + level - 1; }
 
@@ -89,6 +93,7 @@ public:
     bool pumpOn = false;
     uint32_t lastPumpTick = 0;
     std::vector<FlyingBox*> flyingBoxes;
+    std::string modelName; // the cached model the building's instance came from
 
 private:
     void drawStorageBoxes();
