@@ -6,6 +6,8 @@
 #include "gui/ControlFactory.h"
 #include "gui/Panel.h"
 #include "gui/ProgressBar.h"
+#include "win32/ui_testing.h"
+#include "win32/windows_ui.h"
 
 namespace {
 
@@ -238,6 +240,48 @@ TEST_F(MenuManagerTest, AZeroLayerSizeKeepsTheOldOne)
     menus.GetRect(r);
     EXPECT_EQ(r.right, 1280.0f) << "the rectangle follows the screen";
     EXPECT_EQ(r.bottom, 720.0f);
+}
+
+TEST_F(MenuManagerTest, AnAttachedManagerRoutesTheWindowsPointerInputToItsCurrentMenu)
+{
+    kel::DeviceManager device;
+    device.width = 640;
+    device.height = 480;
+    ASSERT_TRUE(device.createWindow());
+    device.processMessages();
+    platform::ResetInputState();
+    gui_test::RecordingHandler handler;
+    {
+        MenuManager menus(&device, 640, 480);
+        menus.attachToDevice();
+        menus.SetSkinFile("store/gui/vdr.moss");
+        menus.onApplicationInit();
+        menus.loadMenu("store/gui/menus.ui", &handler);
+        platform::InjectMouseMove(device.window, 150, 140);
+        platform::InjectMouseButton(device.window, 1, true, 150, 140);
+        device.processMessages();
+        EXPECT_TRUE(handler.events.empty()) << "no current menu yet";
+        EXPECT_FALSE(menus.IsPointerOverGui());
+
+        menus.switchMenu("main");
+        menus.draw();
+        platform::InjectMouseButton(device.window, 1, false, 150, 140);
+        platform::InjectMouseMove(device.window, 151, 141);
+        platform::InjectMouseButton(device.window, 1, true, 151, 141);
+        device.processMessages();
+        EXPECT_TRUE(menus.IsPointerOverGui());
+        EXPECT_EQ(menus.pointerX, 151);
+        platform::InjectMouseButton(device.window, 1, false, 151, 141);
+        device.processMessages();
+        std::vector<int32_t> codes;
+        for (const auto& e : handler.events)
+            if (e.name == "play")
+                codes.push_back(e.code);
+        EXPECT_EQ(codes, (std::vector<int32_t>{kel::GUI::EVENT_ENTER, kel::GUI::EVENT_PRESS,
+                                               kel::GUI::EVENT_CLICK}));
+    }
+    EXPECT_TRUE(device.listeners.empty()) << "the manager unsubscribes when it goes";
+    DestroyWindow(device.window);
 }
 
 Control* MakeWindowStandIn(const char* name, kel::GUI::ParentControl* parent) { return new Window(name, parent); }
