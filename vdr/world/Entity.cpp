@@ -56,12 +56,26 @@ void DrawGroundQuad(const Entity& entity, kel::Texture* texture, float halfSize,
     world.m[12] = at.x;
     world.m[13] = at.y;
     world.m[14] = 1.0f; // just above the ground, so the field does not hide it
+    // Blended over the ground, unlit, and leaving the depth buffer to what stands on it.
+    const uint32_t blend = renderer->getRenderState(kel::RS_ALPHA_BLEND);
+    const uint32_t lighting = renderer->getRenderState(kel::RS_LIGHTING);
+    const uint32_t depthWrite = renderer->getRenderState(kel::RS_DEPTH_WRITE);
+    const uint32_t cullNone = renderer->getRenderState(kel::RS_CULL_NONE);
+    renderer->setRenderState(kel::RS_CULL_NONE, 1);
+    renderer->setRenderState(kel::RS_TEXTURING, 1);
+    renderer->setRenderState(kel::RS_ALPHA_BLEND, 1);
+    renderer->setRenderState(kel::RS_LIGHTING, 0);
+    renderer->setRenderState(kel::RS_DEPTH_WRITE, 0);
     renderer->pushMatrix();
     renderer->setMatrix(kel::MATRIX_WORLD, &world);
-    texture->bind();
+    // Materials bind their own textures, so the stage is left as it is.
+    texture->bind(0);
     renderer->drawQuad(halfSize, halfSize);
-    texture->unbind();
     renderer->popMatrix();
+    renderer->setRenderState(kel::RS_ALPHA_BLEND, blend);
+    renderer->setRenderState(kel::RS_LIGHTING, lighting);
+    renderer->setRenderState(kel::RS_DEPTH_WRITE, depthWrite);
+    renderer->setRenderState(kel::RS_CULL_NONE, cullNone);
 }
 
 } // namespace
