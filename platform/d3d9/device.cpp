@@ -492,6 +492,8 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
                            height - dest.top, dest.right, height - dest.bottom, GL_COLOR_BUFFER_BIT,
                            sameSize ? GL_NEAREST : GL_LINEAR);
     Detach(scratchRead_);
+    // Another client may destroy the window after the check above: the swap's X error then marks
+    // it lost (display_link.cpp) and the next pump destroys it, so nothing here depends on the swap.
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     dirty_ |= kDirtyClearState;

@@ -31,6 +31,13 @@ std::vector<Watched>& WatchedWindows()
 std::atomic<platform::DisplayLostHandler> g_lostHandler { nullptr };
 XErrorHandler g_previousErrorHandler = nullptr;
 std::atomic<bool> g_connectionLost { false };
+std::atomic<int> g_glxFirstError { -1 }; // the GLX extension's first error code, once known
+
+// GLX's own errors that name a drawable (offsets from its first error code, as its protocol numbers them).
+constexpr int kGlxBadDrawable = 2;
+constexpr int kGlxBadCurrentWindow = 5;
+constexpr int kGlxBadCurrentDrawable = 11;
+constexpr int kGlxBadWindow = 12;
 
 // True when id is one of our windows (live or gone); it is then marked lost when lose is set.
 bool KnownWindow(XID id, bool lose)
@@ -64,14 +71,29 @@ bool AnyWindowLost()
     return false;
 }
 
-// Requests still in flight when another client destroyed our window fail with BadWindow or
-// BadDrawable (the presentation's XShmPutImage among them); Xlib's default handler would end the
-// process. Such a window is taken as destroyed instead. SDL's requests that follow one failed on
-// a lost window use what the failed reply left (a parent window from a failed XQueryTree), so
-// they fail on ids of no window of ours. Every other error goes on as before.
+// An error that says its drawable does not exist: the core BadWindow and BadDrawable, and GLX's
+// errors for a drawable (a swap into a window the server already destroyed fails with GLXBadDrawable).
+bool MissingDrawable(int code)
+{
+    if (code == BadWindow || code == BadDrawable)
+        return true;
+    int glx = g_glxFirstError.load();
+    if (glx <= 0 || code < glx)
+        return false;
+    int own = code - glx;
+    return own == kGlxBadDrawable || own == kGlxBadCurrentWindow || own == kGlxBadCurrentDrawable ||
+           own == kGlxBadWindow;
+}
+
+// Requests still in flight when another client destroyed our window fail with a missing drawable
+// (the presentation's XShmPutImage or GLX swap among them), often before its DestroyNotify has been
+// read; Xlib's default handler would end the process. Such a window is taken as destroyed instead.
+// SDL's requests that follow one failed on a lost window use what the failed reply left (a parent
+// window from a failed XQueryTree), so they fail on ids of no window of ours. Every other error
+// goes on as before.
 int OnXError(Display* display, XErrorEvent* error)
 {
-    bool badWindow = error->error_code == BadWindow || error->error_code == BadDrawable;
+    bool badWindow = MissingDrawable(error->error_code);
     if (badWindow && (KnownWindow(error->resourceid, true) || AnyWindowLost()))
         return 0;
     if (error->error_code >= 128 && LostWindow(error->resourceid))
@@ -129,6 +151,11 @@ void WatchWindow(HWND window, SDL_Window* native)
     SDL_VERSION(&info.version);
     if (!native || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
+    if (g_glxFirstError.load() < 0) { // asked here, since the error handler may send no request
+        int opcode = 0, firstEvent = 0, firstError = 0;
+        bool glx = XQueryExtension(info.info.x11.display, "GLX", &opcode, &firstEvent, &firstError);
+        g_glxFirstError = glx ? firstError : 0;
+    }
     std::lock_guard<std::mutex> guard(g_lock);
     WatchedWindows().push_back(Watched { window, info.info.x11.window, false, false });
 }
