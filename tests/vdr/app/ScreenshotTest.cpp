@@ -1,6 +1,7 @@
 // The built game on a private X server: screenshots show the loading picture, then the cleared frame.
 #include "LogCapture.h"
 #include "WindowedProfile.h"
+#include "XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,15 +24,13 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Generous times: the test shares the machine with the rest of the suite.
-constexpr int kHoldMs = 6000;
-constexpr int kFindMs = 20000;
+constexpr int kHoldMs = 10000;
+constexpr int kFindMs = 30000;
+constexpr int kWindowSeconds = 120;
 // A safety net only: the test closes the game itself once it has seen both frames.
 constexpr int kCloseMs = 60000;
 constexpr int kWidth = 1280; // the loading picture's size, and the window's with the modes below
 constexpr int kHeight = 720;
-
-// Children die with the test, so a crash leaves no X server or game behind.
-void DieWithParent() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 // Runs a shell command, unsanitized like the tools it calls: its stdout and stderr, and the exit status.
 std::string Shell(const std::string& command, int* status = nullptr)
@@ -45,7 +41,7 @@ std::string Shell(const std::string& command, int* status = nullptr)
         return output;
     pid_t pid = ::fork();
     if (pid == 0) {
-        DieWithParent();
+        testing_support::DieWithParent();
         for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
             ::unsetenv(name);
         ::dup2(fds[1], 1);
@@ -84,52 +80,6 @@ void Kill(pid_t& pid, int signal)
     pid = -1;
 }
 
-// One Xvfb on a display number it picks itself (-displayfd), ended with the test.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start(const std::string& logFile)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return false;
-        pid = ::fork();
-        if (pid == 0) {
-            DieWithParent();
-            ::close(fds[0]);
-            ::unsetenv("LD_PRELOAD");
-            int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (pid > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            char c[16];
-            ssize_t n = ::read(fds[0], c, sizeof(c));
-            if (n <= 0)
-                break;
-            number.append(c, static_cast<size_t>(n));
-        }
-        ::close(fds[0]);
-        if (number.find('\n') == std::string::npos)
-            return false;
-        display = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-
-    ~XServer() { Kill(pid, SIGTERM); }
-};
-
 struct Game {
     pid_t pid = -1;
 
@@ -138,7 +88,7 @@ struct Game {
         std::string program = std::string(std::getenv("VDR_GAME_DIR")) + "/vdr";
         pid = ::fork();
         if (pid == 0) {
-            DieWithParent();
+            testing_support::DieWithParent();
             for (const std::string& e : env)
                 ::putenv(const_cast<char*>(e.c_str()));
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -186,7 +136,7 @@ long long DifferingPixels(const std::string& a, const std::string& b)
 
 TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "compare", "convert", "timeout"})
+    for (const char* tool : {"Xvfb", "xdotool", "import", "compare", "convert"})
         if (!Have(tool))
             GTEST_SKIP() << tool << " is not installed";
 
@@ -202,33 +152,37 @@ TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
                             &status);
     ASSERT_EQ(status, 0) << out;
 
-    XServer server;
-    ASSERT_TRUE(server.start(folder + "/xvfb.log")) << testing_support::ReadFile(folder + "/xvfb.log");
-    std::string display = "DISPLAY=" + server.display + " ";
+    testing_support::XServer server;
+    ASSERT_TRUE(server.start()) << server.log();
 
     ASSERT_TRUE(app_test::SeedWindowedProfile(folder + "/appdata"));
     Game game;
-    game.start({"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display, "APPDATA=" + folder + "/appdata",
+    game.start({"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(), "APPDATA=" + folder + "/appdata",
                 "XDG_RUNTIME_DIR=" + lock, "VDR_HOLD_FIRST_PAINT_MS=" + std::to_string(kHoldMs),
                 "VDR_CLOSE_AFTER_MS=" + std::to_string(kCloseMs),
                 // Windowed mode takes the largest mode under the desktop: 1280x720.
                 "VDR_DISPLAY_MODES=1280x720,1920x1080", "VDR_DESKTOP_SIZE=1920x1080"});
 
-    std::string window = Shell(display + "timeout 10 xdotool search --sync --name '^Vendrilla$' | head -n 1", &status);
-    ASSERT_EQ(status, 0) << window;
-    window = window.substr(0, window.find('\n'));
-    ASSERT_FALSE(window.empty());
-    std::map<std::string, int> geometry;
-    std::istringstream lines(Shell(display + "xdotool getwindowgeometry --shell " + window));
-    for (std::string line; std::getline(lines, line);)
-        if (line.find('=') != std::string::npos)
-            geometry[line.substr(0, line.find('='))] = std::atoi(line.c_str() + line.find('=') + 1);
+    std::string window =
+        server.findWindow("--onlyvisible --name '^Vendrilla$'", kWindowSeconds, [&] { return game.running(); });
+    ASSERT_FALSE(window.empty()) << "the game's window never came";
+    auto geometryOf = [&] {
+        std::map<std::string, int> geometry;
+        std::istringstream lines(server.run("xdotool getwindowgeometry --shell " + window));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find('=') != std::string::npos)
+                geometry[line.substr(0, line.find('='))] = std::atoi(line.c_str() + line.find('=') + 1);
+        return geometry;
+    };
+    std::map<std::string, int> geometry = geometryOf();
     // Without a window manager the X window is the client area.
     ASSERT_EQ(geometry["WIDTH"], kWidth);
     ASSERT_EQ(geometry["HEIGHT"], kHeight);
+    // The game moves its window once it is shown: where it is is asked again for every shot.
     auto shoot = [&](const std::string& file) {
-        Shell(display + "import -window root -crop " + size + "+" + std::to_string(geometry["X"]) + "+" +
-              std::to_string(geometry["Y"]) + " +repage '" + file + "'");
+        geometry = geometryOf();
+        server.run("import -window root -crop " + size + "+" + std::to_string(geometry["X"]) + "+" +
+                   std::to_string(geometry["Y"]) + " +repage '" + file + "'");
     };
 
     // The renderer presents one black frame before the first paint, so the picture is waited for.
@@ -257,7 +211,7 @@ TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
 
     // A terminate request reaches the game as the window's close message.
     ::kill(game.pid, SIGTERM);
-    EXPECT_EQ(game.wait(20), 0);
+    EXPECT_EQ(game.wait(60), 0);
 }
 
 } // namespace
