@@ -208,6 +208,18 @@ TEST_F(MenuManagerTest, AReplacedWindowStaysValidUntilTheManagerGoes)
     EXPECT_EQ(menus.currentMenu, static_cast<Container*>(third));
 }
 
+TEST_F(MenuManagerTest, TheManagerDeletesItsWindowsNamingEach)
+{
+    LogCapture log;
+    {
+        MenuManager menus(&device(), 1280, 720);
+        menus.loadMenu("store/gui/menus.ui", nullptr);
+        menus.loadMenu("store/gui/options.ui", nullptr);
+    }
+    EXPECT_EQ(log.count("Scheme::~Scheme() main\n"), 1);
+    EXPECT_EQ(log.count("Scheme::~Scheme() options\n"), 1);
+}
+
 TEST_F(MenuManagerTest, TemplateWindowsAreNamedHandledAndNotRegistered)
 {
     gui_test::RecordingHandler handler;

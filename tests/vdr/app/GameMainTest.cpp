@@ -6,6 +6,9 @@
 #include "gui/Container.h"
 #include "gui/ControlFactory.h"
 #include "gui/MenuManager.h"
+#include "gui/Panel.h"
+#include "gui/ProgressBar.h"
+#include "gui/Window.h"
 #include "profile/BuildSerial.h"
 #include "profile/ProfileManager.h"
 #include "ui/Combometer.h"
@@ -189,6 +192,11 @@ TEST(ControlFactoryTest, GameControlsAreCreatedByName)
     EXPECT_NE(dynamic_cast<vdr::Popup*>(popup.get()), nullptr);
     EXPECT_NE(dynamic_cast<vdr::GoalsPanel*>(goals.get()), nullptr);
     EXPECT_NE(dynamic_cast<vdr::Combometer*>(meter.get()), nullptr);
+    EXPECT_NE(dynamic_cast<kel::GUI::Window*>(popup.get()), nullptr) << "the popup is a window";
+    EXPECT_NE(dynamic_cast<kel::GUI::Panel*>(goals.get()), nullptr) << "the goals panel is a panel";
+    EXPECT_NE(dynamic_cast<kel::GUI::ProgressBar*>(meter.get()), nullptr) << "the combo meter is a progress bar";
+    EXPECT_EQ(meter->kind, kel::GUI::CONTROL_PROGRESSBAR);
+    EXPECT_EQ(goals->kind, kel::GUI::CONTROL_PANEL);
     EXPECT_STREQ(popup->get_name(), "dialog");
     EXPECT_EQ(goals->parent, &parent);
     EXPECT_EQ(factory.create("VDRUnknown", "x", nullptr), nullptr);
