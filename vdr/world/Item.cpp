@@ -35,6 +35,8 @@ void PlaceModel(kel::MOModel* model, float x, float y, float z)
 Item::Item(uint32_t uid) : Entity(kEntityItem), itemId(uid)
 {
     pickable = true;
+    stopwatch = new kel::Stopwatch;
+    stopwatch->start(1.0f / 30.0f);
     const std::string name = productBoxModelName(static_cast<int32_t>(uid));
     if (!name.empty())
         model = kel::ContentManager::instance().LoadModelInstance(name);
@@ -118,6 +120,7 @@ void Item::update(uint32_t)
     updateGlow();
     if (!model)
         return;
+    model->Update(stopwatch->delta());
     model->scale = {1.1f, 1.1f, 1.1f};
     model->Draw();
     emitters.update();
