@@ -115,7 +115,8 @@ void Item::update(uint32_t)
 {
     if (state == kThrown || state == kDropping)
         stepFlight(kel::Timer::instance().clocks[kel::Timer::CLOCK_GAME].delta);
-    if (shrinking && model && !model->playing)
+    // Grass without a model has nothing to play backwards: it goes at once.
+    if (shrinking && (!model || !model->playing))
         dead = true;
     updateGlow();
     if (!model)
