@@ -250,6 +250,11 @@ TEST_F(BuildingTest, MixerTakesItsBatchAndThrowsTheProductsOut)
     EXPECT_EQ(profile.getStock(301), 3u);
     ASSERT_EQ(mixer->flyingBoxes.size(), 2u);
     EXPECT_FLOAT_EQ(mixer->flyingBoxes[1]->t - mixer->flyingBoxes[0]->t, -0.06f);
+    // Without a storage building the boxes start at the building itself.
+    EXPECT_FLOAT_EQ(mixer->flyingBoxes[0]->start.x, mixer->flyingBoxes[0]->end.x);
+    EXPECT_FLOAT_EQ(mixer->flyingBoxes[0]->start.y, mixer->flyingBoxes[0]->end.y);
+    kel::GUI::ProgressBar bar("bar", nullptr);
+    mixer->progressBar = &bar;
     EXPECT_EQ(mixer->handleClick(), 5);
     // Frames of 33 ms advance a box by at most 1/45 s each, so the two arrive within a second.
     run(1000);
@@ -257,8 +262,12 @@ TEST_F(BuildingTest, MixerTakesItsBatchAndThrowsTheProductsOut)
     run(8900);
     EXPECT_TRUE(mixer->producing);
     EXPECT_TRUE(scene->items.empty());
+    EXPECT_GE(bar.percent, 98);
+    EXPECT_TRUE(bar.visible);
     run(200);
     EXPECT_FALSE(mixer->producing);
+    EXPECT_FALSE(bar.visible) << "a producer's bar is hidden while it is idle";
+    mixer->progressBar = nullptr;
     EXPECT_EQ(mixer->releaseCount, 2);
     uint32_t first = 0;
     for (int ms = 0; ms < 1000 && scene->items.size() < 2; ms += 33) {
@@ -273,6 +282,20 @@ TEST_F(BuildingTest, MixerTakesItsBatchAndThrowsTheProductsOut)
     EXPECT_EQ(scene->items[0]->itemId, 302u);
     EXPECT_EQ(scene->items[0]->state, vdr::Item::kThrown);
     EXPECT_TRUE(mixer->completeProduction() == false);
+}
+
+TEST_F(BuildingTest, InputBoxesStartAtTheStorage)
+{
+    Building* storage = add(106, 1);
+    storage->model->transform.m[12] = -200.0f;
+    Building* mixer = add(111, 1, 1);
+    mixer->model->transform.m[12] = 150.0f;
+    profile.setItemCount(301, 1);
+    ASSERT_EQ(mixer->handleClick(), 0);
+    ASSERT_EQ(mixer->flyingBoxes.size(), 1u);
+    EXPECT_FLOAT_EQ(mixer->flyingBoxes[0]->start.x, -200.0f);
+    EXPECT_FLOAT_EQ(mixer->flyingBoxes[0]->end.x, 150.0f);
+    EXPECT_EQ(mixer->batch, 1);
 }
 
 TEST_F(BuildingTest, MissingInputsAreReportedAndNothingIsTaken)
