@@ -161,44 +161,47 @@ void DirectXWidget::BuildGeometry(DirectXGeometryChunk* chunk)
         float b = std::fabs(p[3][0] - p[2][0]);
         if (b == 0.0f)
             b = p[3][0];
+        // Both orientations share one rule along the fill's axis: u per column (horizontal, column 0 at the
+        // left where the fill starts) or per row (vertical, row 3 at the bottom), so the fill shows its own
+        // picture over the filled part.
+        float bandU[4]; // from the fill's start to its end
+        float ratio, endBand;
         if (!vertical) {
-            // A maximum below one pixel draws an empty gauge.
-            const float ratio = c.maxWidth >= 1 ? c.width / static_cast<float>(c.maxWidth) : 0.0f;
-            for (int r = 0; r < 4; ++r) {
-                vertices[4 * r + 0].u = p[0][0];
-                vertices[4 * r + 1].u = Divide(a * ratio, du) * p[1][0];
-                vertices[4 * r + 2].u = Divide(b * ratio, du) * p[2][0];
-                vertices[4 * r + 3].u = p[3][0];
-                for (int col = 0; col < 4; ++col)
-                    vertices[4 * r + col].v = p[4 * r + col][1];
-            }
-        } else {
-            const float ratio = c.maxHeight >= 1 ? c.height / static_cast<float>(c.maxHeight) : 0.0f;
-            stored();
-            float rowU[4];
-            const float pa = Divide(a, du);
-            if (pa >= ratio) {
-                rowU[3] = p[0][0];
-                rowU[0] = rowU[1] = rowU[2] = LerpClamped(Divide(ratio, pa), p[0][0], p[1][0]);
-            } else {
-                const float q = Divide(b, du);
-                if ((1.0f - (q + pa)) + pa > ratio) {
-                    rowU[3] = p[0][0];
-                    rowU[2] = p[1][0];
-                    rowU[1] = p[2][0];
-                    const float t = Clamp(Divide(Y[1] - Y[0], b3), 0.0f, 1.0f);
-                    rowU[0] = LerpClamped(t, p[2][0], p[3][0]);
-                } else {
-                    rowU[3] = p[0][0];
-                    rowU[2] = p[1][0];
-                    rowU[1] = p[2][0];
-                    rowU[0] = p[3][0];
-                }
-            }
+            // The narrowed fill folds its border columns over each other unless they meet, as the vertical
+            // rows do.
+            if (X[1] > X[2])
+                X[1] = X[2];
+            if (X[1] > X[3])
+                X[1] = X[2] = X[3];
+            if (X[0] > X[2])
+                X[1] = X[2] = X[0];
             for (int r = 0; r < 4; ++r)
                 for (int col = 0; col < 4; ++col)
-                    vertices[4 * r + col].u = rowU[r];
+                    vertices[4 * r + col].x = X[col];
+            // A maximum below one pixel draws an empty gauge.
+            ratio = c.maxWidth >= 1 ? c.width / static_cast<float>(c.maxWidth) : 0.0f;
+            endBand = X[3] - X[2];
+        } else {
+            ratio = c.maxHeight >= 1 ? c.height / static_cast<float>(c.maxHeight) : 0.0f;
+            endBand = Y[1] - Y[0];
         }
+        stored();
+        const float pa = Divide(a, du);
+        bandU[0] = p[0][0];
+        if (pa >= ratio) {
+            bandU[1] = bandU[2] = bandU[3] = LerpClamped(Divide(ratio, pa), p[0][0], p[1][0]);
+        } else {
+            const float q = Divide(b, du);
+            bandU[1] = p[1][0];
+            bandU[2] = p[2][0];
+            if ((1.0f - (q + pa)) + pa > ratio)
+                bandU[3] = LerpClamped(Clamp(Divide(endBand, b3), 0.0f, 1.0f), p[2][0], p[3][0]);
+            else
+                bandU[3] = p[3][0];
+        }
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col)
+                vertices[4 * r + col].u = vertical ? bandU[3 - r] : bandU[col];
     } else {
         stored();
     }

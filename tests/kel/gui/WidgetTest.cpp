@@ -131,19 +131,37 @@ TEST_F(WidgetTest, TiledAndGaugeCoordinates)
     ExpectRowU(t, 3, {0, 0, 0, 0});
     atlas->width = width;
 
-    // Gauge, horizontal: p = (0, 1/8, 7/8, 1), du 1, a = b = 1/8.
+    // Gauge, horizontal: p = (0, 1/8, 7/8, 1), du 1, a = b = 1/8; columns from the left take the bands the
+    // vertical gauge gives its rows from the bottom, so the narrowed fill shows its own picture.
     auto gauge = make("gauge", 0, 0, 50, 20);
     DirectXWidget& g = *gauge->dx();
     g.fillMode = Widget::FILL_GAUGE;
     gauge->set_maxWidth(100.0f);
-    g.BuildGeometry(nullptr);
     const float p1 = 0.125f, p2 = 0.875f;
-    for (int r = 0; r < 4; ++r)
-        ExpectRowU(g, r, {0, 0.125f * 0.5f * p1, 0.125f * 0.5f * p2, 1});
+    struct Across {
+        float width;
+        float columns[4];
+        float x[4];
+    } across[] = {
+        {50.0f, {0, p1, p2, 1}, {0, 8, 42, 50}},                // the fill's whole picture over half
+        {100.0f, {0, p1, p2, 1}, {0, 8, 92, 100}},             // full
+        {5.0f, {0, 0.05f, 0.05f, 0.05f}, {0, 0, 0, 5}},        // inside the first border: lerp(0.4, p0, p1)
+        {0.0f, {0, 0, 0, 0}, {0, 0, 0, 0}},                    // empty: the border columns meet, nothing shows
+    };
+    for (const Across& c : across) {
+        gauge->set_width(c.width);
+        g.BuildGeometry(nullptr);
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col) {
+                EXPECT_NEAR(g.vertices[4 * r + col].u, c.columns[col], 1e-6) << c.width << " column " << col;
+                EXPECT_FLOAT_EQ(g.vertices[4 * r + col].x, c.x[col]) << c.width << " column " << col;
+            }
+    }
     EXPECT_FLOAT_EQ(g.vertices[4].v, 0.125f);
+    gauge->set_width(50.0f);
     gauge->maxWidth = 0;
     g.BuildGeometry(nullptr);
-    ExpectRowU(g, 0, {0, 0, 0, 1});
+    ExpectRowU(g, 0, {0, 0, 0, 0});
 
     // Gauge, vertical: the three bands by the height's share of the maximum.
     gauge->set_orientation(1);
