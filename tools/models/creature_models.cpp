@@ -1,0 +1,548 @@
+// creature_models: writes the animals (skeletal, one clip file each), their landing puffs, the hearts and the bear's box.
+#include "tool.h"
+
+#include <png.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Colour {
+    int r, g, b;
+};
+
+struct Output {
+    std::string path;
+    std::string bytes;
+};
+
+std::vector<Output> outputs;
+std::string storeFolder;
+
+const char* const kClips[8] = {"appearance", "idle", "walk", "eat", "sleep", "drop", "fear_2", "attack_animals"};
+
+void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests)
+{
+    const mdl::Description d = mdl::ParseDescription(text, name);
+    const mdl::Model model = mdl::BuildModel(d);
+    for (const std::string& request : requests) {
+        mdl::OutputRequest r = mdl::ParseRequest(request);
+        r.path = storeFolder + "/models/" + r.path;
+        outputs.push_back({r.path, mdl::Produce(d, model, r)});
+    }
+}
+
+// A 16 x 16 colour texture with a faint speckle, so fur and wool are not flat.
+void Texture(const std::string& name, Colour c)
+{
+    std::string rgb;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float shade = ((x * 7 + y * 13) % 11 == 0) ? 0.85f : 1.0f;
+            rgb += static_cast<char>(c.r * shade);
+            rgb += static_cast<char>(c.g * shade);
+            rgb += static_cast<char>(c.b * shade);
+        }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 16;
+    png.height = 16;
+    png.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
+        throw mdl::Error("cannot encode texture " + name);
+    bytes.resize(size);
+    outputs.push_back({storeFolder + "/textures/creatures/" + name + ".png", bytes});
+}
+
+// A colour material: skinned on the card for the skeletal animals, the plain pair for per-vertex effects.
+void Material(const std::string& name, Colour c, bool skinned)
+{
+    Texture(name, c);
+    const std::string text = "<!-- Creatures: " + name + ", a colour texture on the " +
+                             (skinned ? "skinned" : "plain") + " mesh shader pair. -->\n"
+                             "<material>\n"
+                             "    <texture name=\"diffuse\" src=\"store/textures/creatures/" + name +
+                             ".png\" wrap=\"repeat\"/>\n"
+                             "    <depth write=\"true\" test=\"true\"/>\n"
+                             "    <program filename=\"store/shaders/" + (skinned ? "mesh_skinned" : "mesh") +
+                             ".hlsl\"/>\n"
+                             "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
+                             "</material>\n";
+    outputs.push_back({storeFolder + "/models/materials/creature_" + name + ".mom", text});
+}
+
+std::string F(float v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+std::string V(float x, float y, float z) { return F(x) + " " + F(y) + " " + F(z); }
+
+// The clip files of a description: animation/<kind>_<clip>.mobsa for each clip given.
+std::vector<std::string> ClipRequests(const std::string& kind, const std::vector<std::string>& clips)
+{
+    std::vector<std::string> requests;
+    for (const std::string& clip : clips)
+        requests.push_back("mobsa:" + clip + "=animation/" + kind + "_" + clip + ".mobsa");
+    return requests;
+}
+
+// The chicken's further clips over its existing skeleton (root, body, head, leg_l, leg_r).
+const char* const kChickenClips = R"(
+# Falls in flapping its legs, then squats on landing.
+clip appearance fps 20 frames 20
+key 0    leg_l rotate -35 0 0
+key 0.35 leg_l rotate -10 0 0
+key 0.7  leg_l rotate -35 0 0
+key 0    leg_r rotate 35 0 0
+key 0.35 leg_r rotate 10 0 0
+key 0.7  leg_r rotate 35 0 0
+key 0.85 leg_l
+key 0.85 leg_r
+key 0    body rotate 0 -10 0
+key 0.8  body rotate 0 -10 0
+key 0.88 body move 0 0 -2.5
+key 0.95 body
+# Looks left and right, breathing.
+clip idle fps 10 frames 30 loop
+key 0   head
+key 0.8 head rotate 0 0 30
+key 1.6 head rotate 0 0 -30
+key 2.4 head
+key 0   body
+key 1.5 body move 0 0 0.5
+# Two pecks at the ground.
+clip eat fps 20 frames 30
+key 0    body
+key 0.3  body rotate 0 20 0
+key 1.2  body rotate 0 20 0
+key 1.45 body
+key 0    head
+key 0.3  head rotate 0 45 0
+key 0.45 head rotate 0 20 0
+key 0.6  head rotate 0 45 0
+key 0.75 head rotate 0 20 0
+key 0.9  head rotate 0 45 0
+key 1.2  head rotate 0 30 0
+key 1.45 head
+# Settles down on its legs and tucks its head in.
+clip sleep fps 10 frames 30
+key 0   body
+key 1   body move 0 0 -6
+key 2   body move 0 0 -5.5
+key 2.9 body move 0 0 -6
+key 0   head
+key 1   head rotate 0 35 0 move -2 0 -1
+# Squats and lifts again, leaving the egg behind.
+clip drop fps 20 frames 20
+key 0    body
+key 0.4  body rotate 0 -15 0 move 0 0 -3
+key 0.6  body rotate 0 -15 0 move 0 0 -3
+key 0.95 body
+key 0    head
+key 0.4  head rotate 0 -15 0
+key 0.95 head
+# Trembles with its head drawn in.
+clip fear_2 fps 20 frames 20
+key 0    head rotate 0 20 0
+key 0    body rotate 8 0 0 move 0 0 -2
+key 0.1  body rotate -8 0 0 move 0 0 -2
+key 0.2  body rotate 8 0 0 move 0 0 -2
+key 0.3  body rotate -8 0 0 move 0 0 -2
+key 0.4  body rotate 8 0 0 move 0 0 -2
+key 0.5  body rotate -8 0 0 move 0 0 -2
+key 0.6  body rotate 8 0 0 move 0 0 -2
+key 0.7  body rotate -8 0 0 move 0 0 -2
+key 0.8  body rotate 8 0 0 move 0 0 -2
+key 0.95 body rotate -8 0 0 move 0 0 -2
+# Lunges forward and pecks hard twice.
+clip attack_animals fps 20 frames 24
+key 0    body
+key 0.3  body rotate 0 -15 0 move -2 0 0
+key 0.5  body rotate 0 25 0 move 4 0 0
+key 0.8  body rotate 0 25 0 move 4 0 0
+key 1.15 body
+key 0    head
+key 0.5  head rotate 0 50 0
+key 0.65 head rotate 0 10 0
+key 0.8  head rotate 0 50 0
+key 1.15 head
+key 0    leg_l
+key 0.3  leg_l rotate 0 -25 0
+key 0.5  leg_l rotate 0 20 0
+key 1.15 leg_l
+)";
+
+struct Animal {
+    const char* name;
+    Colour body, detail, legs;
+    float length, width, height; // body ellipsoid diameters
+    float legHeight, legRadius, headRadius;
+    int feature; // 0 cow, 1 dog, 2 pig, 3 bear, 4 cat, 5 sheep
+};
+
+const Animal kAnimals[6] = {
+    {"cow", {245, 245, 240}, {40, 40, 40}, {235, 235, 230}, 56, 30, 28, 22, 3.2f, 9, 0},
+    {"dog", {170, 110, 60}, {90, 55, 30}, {160, 105, 60}, 34, 16, 16, 13, 2.2f, 7, 1},
+    {"pig", {245, 170, 180}, {215, 120, 140}, {240, 165, 175}, 44, 28, 24, 11, 3.0f, 9, 2},
+    {"bear", {110, 70, 40}, {190, 150, 100}, {95, 60, 35}, 46, 30, 30, 16, 4.5f, 10, 3},
+    {"cat", {235, 150, 60}, {250, 250, 245}, {230, 145, 60}, 26, 12, 12, 10, 1.6f, 5.5f, 4},
+    {"sheep", {245, 240, 220}, {60, 60, 65}, {60, 60, 65}, 40, 30, 26, 13, 2.2f, 7.5f, 5},
+};
+
+// A four-legged animal facing +x (left is +y, z up): body, head, tail and four legs, each on its joint.
+std::string Quadruped(const Animal& a)
+{
+    const std::string n = a.name;
+    const float bz = a.legHeight + a.height * 0.35f;                       // body centre
+    const float hx = a.length * 0.5f + a.headRadius * 0.45f, hz = bz + a.height * 0.45f; // head centre
+    const float nx = a.length * 0.38f, nz = bz + a.height * 0.2f;          // neck pivot
+    const float lx = a.length * 0.3f, ly = a.width * 0.28f;                // leg positions
+    const float r = a.headRadius;
+    std::ostringstream s;
+    s << "# The " << n << ": body, head, tail and four legs; z is up, it faces +x.\n"
+      << "joint root pivot 0 0 0\n"
+      << "joint body parent root pivot " << V(0, 0, bz) << "\n"
+      << "joint head parent body pivot " << V(nx, 0, nz) << "\n"
+      << "joint tail parent body pivot " << V(-a.length * 0.48f, 0, bz + a.height * 0.2f) << "\n";
+    const char* legs[4] = {"leg_fl", "leg_fr", "leg_bl", "leg_br"};
+    const float legX[4] = {lx, lx, -lx, -lx}, legY[4] = {ly, -ly, ly, -ly};
+    for (int i = 0; i < 4; ++i)
+        s << "joint " << legs[i] << " parent body pivot " << V(legX[i], legY[i], a.legHeight) << "\n";
+
+    s << "mesh body material creature_" << n << ".mom\n"
+      << "sphere center " << V(0, 0, bz) << " radius " << V(a.length * 0.5f, a.width * 0.5f, a.height * 0.5f)
+      << " rings 8 segments 14 joint body\n";
+    if (a.feature != 5)
+        s << "sphere center " << V(hx, 0, hz) << " radius " << V(r, r * 0.85f, r * 0.85f)
+          << " rings 6 segments 10 joint head\n";
+    // The tail: a whip for the dog and cat, a stub for the others.
+    const float tailLength = (a.feature == 1 || a.feature == 4) ? a.length * 0.45f : a.length * 0.15f;
+    s << "cylinder center " << V(-a.length * 0.48f - tailLength * 0.5f, 0, bz + a.height * 0.2f) << " radius "
+      << F(a.feature == 4 ? 1.2f : 1.5f) << " top " << F(a.feature == 4 ? 1.0f : 0.6f) << " height "
+      << F(tailLength) << " axis x segments 6 joint tail\n";
+
+    s << "mesh detail material creature_" << n << "_detail.mom\n";
+    switch (a.feature) {
+    case 0: // cow: black patches, ears and horns
+        s << "sphere center " << V(4, a.width * 0.42f, bz + 3) << " radius 9 3 7 rings 4 segments 8 joint body\n"
+          << "sphere center " << V(-12, -a.width * 0.42f, bz + 1) << " radius 8 3 6 rings 4 segments 8 joint body\n"
+          << "sphere center " << V(hx + r * 0.7f, 0, hz - r * 0.35f) << " radius 4 6 4 rings 4 segments 8 joint head\n"
+          << "box center " << V(hx - 2, r + 1, hz + 2) << " size 3 5 1.5 joint head\n"
+          << "box center " << V(hx - 2, -r - 1, hz + 2) << " size 3 5 1.5 joint head\n"
+          << "cylinder center " << V(hx - 1, 3.5f, hz + r * 0.85f + 2) << " radius 1 top 0 height 4 segments 6 joint head\n"
+          << "cylinder center " << V(hx - 1, -3.5f, hz + r * 0.85f + 2) << " radius 1 top 0 height 4 segments 6 joint head\n";
+        break;
+    case 1: // dog: hanging ears and a dark back
+        s << "box center " << V(hx - 2, r * 0.85f, hz - 1) << " size 3 1.2 7 joint head\n"
+          << "box center " << V(hx - 2, -r * 0.85f, hz - 1) << " size 3 1.2 7 joint head\n"
+          << "sphere center " << V(hx + r * 0.8f, 0, hz - 1.5f) << " radius 3.5 2.8 2.5 rings 4 segments 8 joint head\n"
+          << "sphere center " << V(-2, 0, bz + a.height * 0.38f) << " radius 12 5 2 rings 4 segments 8 joint body\n";
+        break;
+    case 2: // pig: snout, pointed ears
+        s << "cylinder center " << V(hx + r * 0.95f, 0, hz - 1) << " radius 3.5 height 3 axis x segments 10 joint head\n"
+          << "cylinder center " << V(hx - 1, 4, hz + r * 0.75f + 1.5f) << " radius 2.2 top 0 height 4 segments 6 joint head\n"
+          << "cylinder center " << V(hx - 1, -4, hz + r * 0.75f + 1.5f) << " radius 2.2 top 0 height 4 segments 6 joint head\n";
+        break;
+    case 3: // bear: light muzzle and belly, round ears
+        s << "sphere center " << V(hx + r * 0.75f, 0, hz - 2) << " radius 4.5 4 3.5 rings 4 segments 8 joint head\n"
+          << "sphere center " << V(hx - 2, 6, hz + r * 0.7f) << " radius 2.5 1.5 2.5 rings 4 segments 8 joint head\n"
+          << "sphere center " << V(hx - 2, -6, hz + r * 0.7f) << " radius 2.5 1.5 2.5 rings 4 segments 8 joint head\n"
+          << "sphere center " << V(6, 0, bz - a.height * 0.3f) << " radius 14 10 5 rings 4 segments 8 joint body\n";
+        break;
+    case 4: // cat: white chest and tail tip
+        s << "sphere center " << V(a.length * 0.35f, 0, bz - 1) << " radius 5 4.5 5 rings 4 segments 8 joint body\n"
+          << "sphere center " << V(-a.length * 0.48f - tailLength, 0, bz + a.height * 0.2f)
+          << " radius 1.6 1.6 1.6 rings 4 segments 6 joint tail\n"
+          << "sphere center " << V(hx + r * 0.8f, 0, hz - 1.5f) << " radius 2 2.5 1.5 rings 4 segments 6 joint head\n";
+        break;
+    default: // sheep: dark head and ears under the wool
+        s << "sphere center " << V(hx, 0, hz) << " radius " << V(r, r * 0.75f, r * 0.8f)
+          << " rings 6 segments 10 joint head\n"
+          << "box center " << V(hx - 2, r * 0.9f, hz + 1) << " size 2.5 5 1.2 joint head\n"
+          << "box center " << V(hx - 2, -r * 0.9f, hz + 1) << " size 2.5 5 1.2 joint head\n";
+        break;
+    }
+    if (a.feature == 4) // pointed ears in the fur's colour
+        s << "mesh ears material creature_" << n << ".mom\n"
+          << "cylinder center " << V(hx - 1, 2.5f, hz + r * 0.8f + 1) << " radius 1.6 top 0 height 3.5 segments 6 joint head\n"
+          << "cylinder center " << V(hx - 1, -2.5f, hz + r * 0.8f + 1) << " radius 1.6 top 0 height 3.5 segments 6 joint head\n";
+
+    s << "mesh eyes material creature_eye.mom\n"
+      << "sphere center " << V(hx + r * 0.65f, r * 0.45f, hz + r * 0.3f) << " radius 1 1 1 rings 4 segments 6 joint head\n"
+      << "sphere center " << V(hx + r * 0.65f, -r * 0.45f, hz + r * 0.3f) << " radius 1 1 1 rings 4 segments 6 joint head\n";
+
+    s << "mesh legs material creature_" << n << "_legs.mom\n";
+    for (int i = 0; i < 4; ++i)
+        s << "cylinder center " << V(legX[i], legY[i], (a.legHeight + 2) * 0.5f) << " radius " << F(a.legRadius)
+          << " height " << F(a.legHeight + 2) << " segments 8 joint " << legs[i] << "\n"
+          << "box center " << V(legX[i] + 0.5f, legY[i], 0.6f) << " size " << V(a.legRadius * 2.4f, a.legRadius * 2.2f, 1.2f)
+          << " joint " << legs[i] << "\n";
+    const char* tags[4] = {"tag_foot_l", "tag_foot_r", "tag_foot_l_b", "tag_foot_r_b"};
+    for (int i = 0; i < 4; ++i)
+        s << "tag " << tags[i] << " position " << V(legX[i] + 0.5f, legY[i], 0) << " joint " << legs[i] << "\n";
+
+    const float sink = a.legHeight * 0.7f;
+    // One stride per second, diagonal legs together; the body bobs and the tail swings.
+    s << "clip walk fps 20 frames 20 loop\n"
+      << "key 0 leg_fl rotate 0 25 0\nkey 0.5 leg_fl rotate 0 -25 0\n"
+      << "key 0 leg_br rotate 0 25 0\nkey 0.5 leg_br rotate 0 -25 0\n"
+      << "key 0 leg_fr rotate 0 -25 0\nkey 0.5 leg_fr rotate 0 25 0\n"
+      << "key 0 leg_bl rotate 0 -25 0\nkey 0.5 leg_bl rotate 0 25 0\n"
+      << "key 0 body\nkey 0.25 body move 0 0 1\nkey 0.5 body\nkey 0.75 body move 0 0 1\n"
+      << "key 0 head\nkey 0.25 head rotate 0 6 0\nkey 0.5 head\nkey 0.75 head rotate 0 6 0\n"
+      << "key 0 tail rotate 0 0 15\nkey 0.5 tail rotate 0 0 -15\n";
+    // Looks around, breathes, wags.
+    s << "clip idle fps 10 frames 30 loop\n"
+      << "key 0 head\nkey 0.8 head rotate 0 0 25\nkey 1.6 head rotate 0 0 -25\nkey 2.4 head\n"
+      << "key 0 body\nkey 1.5 body move 0 0 0.6\n"
+      << "key 0 tail\nkey 0.5 tail rotate 0 0 20\nkey 1 tail rotate 0 0 -20\nkey 1.5 tail\n";
+    // Lowers its head to the ground and chews twice.
+    s << "clip eat fps 20 frames 30\n"
+      << "key 0 body\nkey 0.3 body rotate 0 8 0\nkey 1.2 body rotate 0 8 0\nkey 1.45 body\n"
+      << "key 0 head\nkey 0.3 head rotate 0 50 0\nkey 0.6 head rotate 0 42 0\nkey 0.9 head rotate 0 50 0\n"
+      << "key 1.2 head rotate 0 42 0\nkey 1.45 head\n";
+    // Folds its legs, lies down and breathes slowly.
+    s << "clip sleep fps 10 frames 30\n"
+      << "key 0 body\nkey 1 body move 0 0 " << F(-sink) << "\nkey 2 body move 0 0 " << F(-sink + 0.6f)
+      << "\nkey 2.9 body move 0 0 " << F(-sink) << "\n"
+      << "key 0 leg_fl\nkey 1 leg_fl rotate 0 -80 0\nkey 0 leg_fr\nkey 1 leg_fr rotate 0 -80 0\n"
+      << "key 0 leg_bl\nkey 1 leg_bl rotate 0 80 0\nkey 0 leg_br\nkey 1 leg_br rotate 0 80 0\n"
+      << "key 0 head\nkey 1 head rotate 0 25 0\n";
+    // Crouches at the back with the tail up, then stands again.
+    s << "clip drop fps 20 frames 20\n"
+      << "key 0 body\nkey 0.4 body rotate 0 -10 0 move 0 0 " << F(-a.legHeight * 0.3f)
+      << "\nkey 0.6 body rotate 0 -10 0 move 0 0 " << F(-a.legHeight * 0.3f) << "\nkey 0.95 body\n"
+      << "key 0 tail\nkey 0.4 tail rotate 0 -40 0\nkey 0.6 tail rotate 0 -40 0\nkey 0.95 tail\n";
+    // Falls in with the legs spread, squashes on landing.
+    s << "clip appearance fps 20 frames 20\n"
+      << "key 0 leg_fl rotate -30 25 0\nkey 0.75 leg_fl rotate -30 25 0\nkey 0.9 leg_fl\n"
+      << "key 0 leg_fr rotate 30 25 0\nkey 0.75 leg_fr rotate 30 25 0\nkey 0.9 leg_fr\n"
+      << "key 0 leg_bl rotate -30 -25 0\nkey 0.75 leg_bl rotate -30 -25 0\nkey 0.9 leg_bl\n"
+      << "key 0 leg_br rotate 30 -25 0\nkey 0.75 leg_br rotate 30 -25 0\nkey 0.9 leg_br\n"
+      << "key 0 body\nkey 0.8 body\nkey 0.87 body move 0 0 " << F(-a.legHeight * 0.25f) << "\nkey 0.95 body\n"
+      << "key 0 head rotate 0 -20 0\nkey 0.8 head rotate 0 -20 0\nkey 0.95 head\n"
+      << "key 0 tail rotate 0 -45 0\nkey 0.8 tail rotate 0 -45 0\nkey 0.95 tail\n";
+    // Cowers and trembles.
+    s << "clip fear_2 fps 20 frames 20\n"
+      << "key 0 head rotate 0 25 0\n";
+    for (int i = 0; i < 10; ++i)
+        s << "key " << F(i * 0.1f) << " body rotate " << (i % 2 ? -6 : 6) << " 0 0 move 0 0 "
+          << F(-a.legHeight * 0.25f) << "\n";
+    s << "key 0 tail rotate 0 30 0\n";
+    // Rears up, strikes with the front legs and lunges.
+    s << "clip attack_animals fps 20 frames 24\n"
+      << "key 0 body\nkey 0.4 body rotate 0 -25 0\nkey 0.6 body rotate 0 10 0 move 4 0 0\nkey 1.15 body\n"
+      << "key 0 leg_fl\nkey 0.4 leg_fl rotate 0 -60 0\nkey 0.6 leg_fl rotate 0 -20 0\nkey 1.15 leg_fl\n"
+      << "key 0 leg_fr\nkey 0.45 leg_fr rotate 0 -60 0\nkey 0.65 leg_fr rotate 0 -20 0\nkey 1.15 leg_fr\n"
+      << "key 0 head\nkey 0.4 head rotate 0 -20 0\nkey 0.6 head rotate 0 20 0\nkey 1.15 head\n";
+    return s.str();
+}
+
+// The puff where an animal lands: dust rolling outwards and sinking, sparkles flying up; sized to the kind.
+std::string Appear(const std::string& kind, float radius)
+{
+    std::ostringstream s;
+    s << "# Landing puff of the " << kind << "\njoint root pivot 0 0 0\n";
+    for (int i = 0; i < 8; ++i)
+        s << "joint puff_" << i << " parent root pivot 0 0 0\n";
+    for (int i = 0; i < 4; ++i)
+        s << "joint spark_" << i << " parent root pivot 0 0 0\n";
+    const float c[8][2] = {{1, 0}, {0.7f, 0.7f}, {0, 1}, {-0.7f, 0.7f}, {-1, 0}, {-0.7f, -0.7f}, {0, -1}, {0.7f, -0.7f}};
+    const float puff = radius * 0.25f;
+    s << "mesh dust material creature_dust.mom\n";
+    for (int i = 0; i < 8; ++i)
+        s << "sphere center " << V(c[i][0] * radius * 0.5f, c[i][1] * radius * 0.5f, puff * 0.6f) << " radius "
+          << V(puff, puff, puff * 0.7f) << " rings 4 segments 8 joint puff_" << i << "\n";
+    s << "mesh sparks material creature_sparkle.mom\n";
+    for (int i = 0; i < 4; ++i)
+        s << "box center " << V(c[i * 2 + 1][0] * radius * 0.3f, c[i * 2 + 1][1] * radius * 0.3f, 2) << " size 1.5 1.5 1.5 joint spark_"
+          << i << "\n";
+    s << "clip process fps 20 frames 20\n";
+    for (int i = 0; i < 8; ++i)
+        s << "key 0 puff_" << i << "\nkey 0.6 puff_" << i << " move "
+          << V(c[i][0] * radius * 0.6f, c[i][1] * radius * 0.6f, puff * 0.5f) << "\nkey 0.95 puff_" << i << " move "
+          << V(c[i][0] * radius, c[i][1] * radius, -puff * 2) << "\n";
+    for (int i = 0; i < 4; ++i)
+        s << "key 0 spark_" << i << "\nkey 0.5 spark_" << i << " rotate 0 0 180 move "
+          << V(c[i * 2 + 1][0] * radius * 0.4f, c[i * 2 + 1][1] * radius * 0.4f, radius) << "\nkey 0.95 spark_" << i
+          << " rotate 0 0 360 move " << V(c[i * 2 + 1][0] * radius * 0.6f, c[i * 2 + 1][1] * radius * 0.6f, -8)
+          << "\n";
+    return s.str();
+}
+
+// A heart in the y-z plane: two lobes over a downward cone, its centre at (x, y, z).
+std::string Heart(float x, float y, float z, float size, const std::string& joint)
+{
+    std::ostringstream s;
+    s << "sphere center " << V(x, y + size * 0.45f, z + size * 0.3f) << " radius " << V(size * 0.3f, size * 0.55f, size * 0.55f)
+      << " rings 4 segments 8 joint " << joint << "\n"
+      << "sphere center " << V(x, y - size * 0.45f, z + size * 0.3f) << " radius " << V(size * 0.3f, size * 0.55f, size * 0.55f)
+      << " rings 4 segments 8 joint " << joint << "\n"
+      << "cylinder center " << V(x, y, z - size * 0.3f) << " radius " << F(size * 0.8f) << " top 0 height "
+      << F(size * 0.9f) << " segments 8 joint " << joint << "\n";
+    return s.str();
+}
+
+// Five hearts burst out over the animal's head.
+std::string HeartBlow()
+{
+    std::ostringstream s;
+    s << "# Hearts bursting out over an animal\njoint root pivot 0 0 0\n";
+    for (int i = 0; i < 5; ++i)
+        s << "joint heart_" << i << " parent root pivot 0 0 40\n";
+    s << "mesh hearts material creature_heart.mom\n";
+    for (int i = 0; i < 5; ++i)
+        s << Heart(0, 0, 40, 3, "heart_" + std::to_string(i));
+    s << "clip process fps 20 frames 30\n";
+    const float d[5][2] = {{0, 0}, {12, 8}, {-12, 8}, {8, -12}, {-8, -12}};
+    for (int i = 0; i < 5; ++i)
+        s << "key 0 heart_" << i << "\nkey 0.6 heart_" << i << " rotate 0 0 " << 90 * (i % 2 ? 1 : -1) << " move "
+          << V(d[i][0], d[i][1], 12 + i * 2) << "\nkey 1.45 heart_" << i << " rotate 0 0 " << 180 * (i % 2 ? 1 : -1)
+          << " move " << V(d[i][0] * 1.4f, d[i][1] * 1.4f, 20 + i * 2) << "\n";
+    return s.str();
+}
+
+// One heart rising and spinning over the animal's head.
+std::string HeartSpin()
+{
+    std::ostringstream s;
+    s << "# A heart spinning up over an animal\njoint root pivot 0 0 0\njoint heart parent root pivot 0 0 40\n"
+      << "mesh heart material creature_heart.mom\n"
+      << Heart(0, 0, 40, 5, "heart")
+      << "clip process fps 20 frames 30\n"
+      << "key 0 heart\nkey 0.75 heart rotate 0 0 360 move 0 0 8\nkey 1.45 heart rotate 0 0 720 move 0 0 14\n";
+    return s.str();
+}
+
+// The bear's crate, built one part per stage (1..8), shaken in stages 9 and 10; drawn scaled 2.3 round the bear.
+std::string BearBox()
+{
+    struct Part {
+        const char* shape;
+        float from[3]; // where the part comes from when its stage builds it
+    };
+    const Part parts[8] = {
+        {"box center 0 0 0.5 size 26 18 1", {0, 0, -3}},
+        {"box center -12.5 0 11 size 1 18 22", {-20, 0, 0}},
+        {"box center 0 8.5 11 size 26 1 22", {0, 20, 0}},
+        {"box center 0 -8.5 11 size 26 1 22", {0, -20, 0}},
+        {"box center 12.5 0 6 size 1 18 11", {20, 0, 0}},
+        {"box center 12.5 0 16.5 size 1 18 10", {20, 0, 5}},
+        {"box center 0 0 22.5 size 27 19 1", {0, 0, 20}},
+        {nullptr, {0, 0, 15}},
+    };
+    std::ostringstream s;
+    s << "# The bear's crate: floor, four walls in five planks, lid and bands, on a crate joint that shakes\n"
+      << "joint root pivot 0 0 0\njoint crate parent root pivot 0 0 0\n";
+    for (int i = 1; i <= 8; ++i)
+        s << "joint part_" << i << " parent crate pivot 0 0 0\n";
+    s << "mesh planks material creature_crate.mom\n";
+    for (int i = 0; i < 7; ++i)
+        s << parts[i].shape << " joint part_" << i + 1 << "\n";
+    s << "mesh bands material creature_band.mom\n"
+      << "box center -6 0 23.3 size 2 19.4 0.6 joint part_8\n"
+      << "box center 6 0 23.3 size 2 19.4 0.6 joint part_8\n"
+      << "box center 13.3 0 18 size 0.8 4 4 joint part_8\n";
+    for (int stage = 1; stage <= 8; ++stage) {
+        s << "clip stage_" << stage << " fps 20 frames 10\n";
+        for (int i = stage + 1; i <= 8; ++i) // not built yet: under the ground
+            s << "key 0 part_" << i << " move 0 0 -60\n";
+        const float* f = parts[stage - 1].from;
+        s << "key 0 part_" << stage << " move " << V(f[0], f[1], f[2]) << "\nkey 0.4 part_" << stage << "\n";
+    }
+    // The bear rattles the full crate; the second shake is wilder and lifts the lid.
+    s << "clip stage_9 fps 20 frames 20\n";
+    for (int i = 0; i < 5; ++i)
+        s << "key " << F(i * 0.2f) << " crate rotate 0 0 " << (i % 2 ? -5 : 5) << "\n";
+    s << "key 0.95 crate\n";
+    s << "clip stage_10 fps 20 frames 20\n";
+    for (int i = 0; i < 5; ++i)
+        s << "key " << F(i * 0.2f) << " crate rotate " << (i % 2 ? 4 : -4) << " 0 " << (i % 2 ? -9 : 9)
+          << " move 0 0 " << (i % 2 ? 0 : 2) << "\n";
+    s << "key 0.95 crate\n"
+      << "key 0 part_7\nkey 0.3 part_7 move 0 0 5\nkey 0.5 part_7\nkey 0.7 part_7 move 0 0 5\nkey 0.9 part_7\n"
+      << "key 0 part_8\nkey 0.3 part_8 move 0 0 5\nkey 0.5 part_8\nkey 0.7 part_8 move 0 0 5\nkey 0.9 part_8\n";
+    return s.str();
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw mdl::Error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void MakeAll(const std::string& chickenDescription)
+{
+    Material("eye", {20, 20, 20}, true);
+    Material("dust", {200, 180, 140}, false);
+    Material("sparkle", {255, 230, 90}, false);
+    Material("heart", {230, 40, 70}, false);
+    Material("crate", {180, 130, 70}, false);
+    Material("band", {90, 90, 100}, false);
+
+    // The chicken's model and walk come from its own description; only the other clips are written here.
+    std::vector<std::string> chickenClips;
+    for (const char* clip : kClips)
+        if (std::string(clip) != "walk")
+            chickenClips.push_back(clip);
+    Make("chicken", ReadFile(chickenDescription) + kChickenClips, ClipRequests("chicken", chickenClips));
+    Make("chicken_appear", Appear("chicken", 14),
+         {"mob=chicken_appear.mob", "mobva:process=animation/chicken_appear.mobva"});
+
+    for (const Animal& a : kAnimals) {
+        const std::string n = a.name;
+        Material(n, a.body, true);
+        Material(n + "_detail", a.detail, true);
+        Material(n + "_legs", a.legs, true);
+        std::vector<std::string> requests = ClipRequests(n, std::vector<std::string>(kClips, kClips + 8));
+        requests.insert(requests.begin(), "mob=" + n + ".mob");
+        Make(n, Quadruped(a), requests);
+        Make(n + "_appear", Appear(n, a.length * 0.5f + 6),
+             {"mob=" + n + "_appear.mob", "mobva:process=animation/" + n + "_appear.mobva"});
+    }
+
+    Make("animal_heart_blow", HeartBlow(),
+         {"mob=animal_heart_blow.mob", "mobva:process=animation/animal_heart_blow.mobva"});
+    Make("animal_heart_spin", HeartSpin(),
+         {"mob=animal_heart_spin.mob", "mobva:process=animation/animal_heart_spin.mobva"});
+    std::vector<std::string> box = {"mob=bear_box.mob"};
+    for (int stage = 1; stage <= 10; ++stage)
+        box.push_back("mobva:stage_" + std::to_string(stage) + "=animation/box_stage_" + std::to_string(stage) + ".mobva");
+    Make("bear_box", BearBox(), box);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: creature_models STORE_FOLDER CHICKEN_DESCRIPTION [STAMP]\n";
+        return 2;
+    }
+    storeFolder = argv[1];
+    try {
+        MakeAll(argv[2]);
+        for (const Output& o : outputs)
+            mdl::WriteFileAtomic(o.path, o.bytes);
+        if (argc == 4)
+            mdl::WriteFileAtomic(argv[3], std::to_string(outputs.size()) + " files\n");
+    } catch (const mdl::Error& e) {
+        std::cerr << "creature_models: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
