@@ -204,7 +204,7 @@ std::string Quadruped(const Animal& a)
 {
     const std::string n = a.name;
     const float bz = a.legHeight + a.height * 0.35f;                       // body centre
-    const float hx = a.length * 0.5f + a.headRadius * 0.45f, hz = bz + a.height * 0.45f; // head centre
+    const float hx = a.length * 0.5f + a.headRadius * 0.2f, hz = bz + a.height * 0.45f; // head centre
     const float nx = a.length * 0.38f, nz = bz + a.height * 0.2f;          // neck pivot
     const float lx = a.length * 0.3f, ly = a.width * 0.28f;                // leg positions
     const float r = a.headRadius;
@@ -225,6 +225,11 @@ std::string Quadruped(const Animal& a)
     if (a.feature != 5)
         s << "sphere center " << V(hx, 0, hz) << " radius " << V(r, r * 0.85f, r * 0.85f)
           << " rings 6 segments 10 joint head\n";
+    // The neck joins the body's front to the head and turns with the head (the sheep's is dark, with its head).
+    const std::string neck = "sphere center " + V((nx + hx) * 0.5f, 0, (nz + hz) * 0.5f) + " radius " +
+                             V(r * 0.8f, r * 0.65f, r * 0.8f) + " rings 6 segments 10 joint head\n";
+    if (a.feature != 5)
+        s << neck;
     // The tail: a whip for the dog and cat, a stub for the others.
     const float tailLength = (a.feature == 1 || a.feature == 4) ? a.length * 0.45f : a.length * 0.15f;
     s << "cylinder center " << V(-a.length * 0.48f - tailLength * 0.5f, 0, bz + a.height * 0.2f) << " radius "
@@ -266,7 +271,7 @@ std::string Quadruped(const Animal& a)
           << "sphere center " << V(hx + r * 0.8f, 0, hz - 1.5f) << " radius 2 2.5 1.5 rings 4 segments 6 joint head\n";
         break;
     default: // sheep: dark head and ears under the wool
-        s << "sphere center " << V(hx, 0, hz) << " radius " << V(r, r * 0.75f, r * 0.8f)
+        s << neck << "sphere center " << V(hx, 0, hz) << " radius " << V(r, r * 0.75f, r * 0.8f)
           << " rings 6 segments 10 joint head\n"
           << "box center " << V(hx - 2, r * 0.9f, hz + 1) << " size 2.5 5 1.2 joint head\n"
           << "box center " << V(hx - 2, -r * 0.9f, hz + 1) << " size 2.5 5 1.2 joint head\n";
@@ -309,8 +314,8 @@ std::string Quadruped(const Animal& a)
     // Lowers its head to the ground and chews twice.
     s << "clip eat fps 20 frames 30\n"
       << "key 0 body\nkey 0.3 body rotate 0 8 0\nkey 1.2 body rotate 0 8 0\nkey 1.45 body\n"
-      << "key 0 head\nkey 0.3 head rotate 0 50 0\nkey 0.6 head rotate 0 42 0\nkey 0.9 head rotate 0 50 0\n"
-      << "key 1.2 head rotate 0 42 0\nkey 1.45 head\n";
+      << "key 0 head\nkey 0.3 head rotate 0 65 0\nkey 0.6 head rotate 0 55 0\nkey 0.9 head rotate 0 65 0\n"
+      << "key 1.2 head rotate 0 55 0\nkey 1.45 head\n";
     // Folds its legs, lies down and breathes slowly.
     s << "clip sleep fps 10 frames 30\n"
       << "key 0 body\nkey 1 body move 0 0 " << F(-sink) << "\nkey 2 body move 0 0 " << F(-sink + 0.6f)
