@@ -230,6 +230,22 @@ Image Halve(const Image& image, int size)
     return out;
 }
 
+// One face of a location's sky cube: the sides fade from the horizon colour (bottom rows) to the zenith colour, the
+// +Z face (the world's up) is the zenith and the -Z face the ground haze.
+Image SkyFace(int size, int face, Rgba horizon, Rgba zenith)
+{
+    Image image(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float t = face == 4 ? 1.0f : face == 5 ? 0.0f : 1.0f - static_cast<float>(y) / (size - 1);
+            t = t * t;
+            auto mix = [t](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + (b - a) * t); };
+            image[static_cast<size_t>(y) * size + x] =
+                Rgba{mix(horizon.r, zenith.r), mix(horizon.g, zenith.g), mix(horizon.b, zenith.b), 255};
+        }
+    return image;
+}
+
 std::vector<uint8_t> DdsHeader(int size, int mips, int format, bool cube)
 {
     std::vector<uint8_t> h = {'D', 'D', 'S', ' '};
@@ -305,6 +321,21 @@ int main(int argc, char** argv)
     for (const Rgba& c : faceColours)
         faces.push_back(Checker(32, 2, c, Rgba{30, 30, 30, 255}));
     ok &= WriteDds(folder + "sky_cube.dds", faces, 32, 1, 6);
+    // The locations' sky cubes: DXT1, 32 x 32 faces with their mip levels, in the face order above.
+    struct Sky {
+        const char* name;
+        Rgba horizon, zenith;
+    };
+    const Sky skies[4] = {{"skybox_city", Rgba{210, 215, 225, 255}, Rgba{120, 140, 170, 255}},
+                          {"skybox_grand_farm", Rgba{250, 210, 150, 255}, Rgba{90, 140, 210, 255}},
+                          {"skybox_player_farm", Rgba{200, 230, 250, 255}, Rgba{60, 130, 230, 255}},
+                          {"skybox_village", Rgba{240, 220, 170, 255}, Rgba{110, 150, 200, 255}}};
+    for (const Sky& sky : skies) {
+        std::vector<Image> skyFaces;
+        for (int face = 0; face < 6; ++face)
+            skyFaces.push_back(SkyFace(32, face, sky.horizon, sky.zenith));
+        ok &= WriteDds(folder + "skybox/" + sky.name + ".dds", skyFaces, 32, 1, 6);
+    }
     ok &= WritePng(folder + "ui/text_cursor.png", TextCursor(32), 32, true);
     ok &= WritePng(folder + "ui/glyph_diamond.png", Glyph(32, Rgba{230, 180, 30, 255}), 32, true);
     ok &= WritePng(folder + "ui/glyph_diamond_disabled.png", Glyph(32, Rgba{140, 140, 140, 255}), 32, true);

@@ -1,0 +1,429 @@
+// level_models: writes the level locations, walkers and their paths, trees, birds, insects and weather effects with their clips and materials.
+#include "tool.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Colour {
+    int r, g, b;
+};
+
+struct Output {
+    std::string path;
+    std::string bytes;
+};
+
+std::vector<Output> outputs;
+std::string storeFolder;
+
+// One description, made in memory, turned into the requested files (KIND[:CLIP]=path under store/models).
+void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests)
+{
+    const mdl::Description d = mdl::ParseDescription(text, name);
+    const mdl::Model model = mdl::BuildModel(d);
+    for (const std::string& request : requests) {
+        mdl::OutputRequest r = mdl::ParseRequest(request);
+        r.path = storeFolder + "/models/" + r.path;
+        outputs.push_back({r.path, mdl::Produce(d, model, r)});
+    }
+}
+
+// The model and its "process" clip baked per vertex under the same name.
+void MakeProcess(const std::string& name, const std::string& text)
+{
+    Make(name, text, {"mob=" + name + ".mob", "mobva:process=animation/" + name + ".mobva"});
+}
+
+// An 8 x 8 colour texture with a lighter speckle, so flat surfaces still show their texture.
+void Texture(const std::string& name, Colour c)
+{
+    std::string rgb;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const float shade = ((x * 3 + y * 5) % 7 == 0) ? 1.2f : 1.0f;
+            auto channel = [shade](int v) { return static_cast<char>(v * shade > 255 ? 255 : v * shade); };
+            rgb += channel(c.r);
+            rgb += channel(c.g);
+            rgb += channel(c.b);
+        }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 8;
+    png.height = 8;
+    png.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
+        throw mdl::Error("cannot encode texture " + name);
+    bytes.resize(size);
+    outputs.push_back({storeFolder + "/textures/level/" + name + ".png", bytes});
+}
+
+// store/models/materials/<name>.mom drawing its own colour texture with the plain mesh shaders.
+void Material(const std::string& name, Colour c)
+{
+    Texture(name, c);
+    outputs.push_back({storeFolder + "/models/materials/" + name + ".mom",
+                       "<!-- Level: " + name + ", a colour texture on the plain mesh shader pair. -->\n"
+                       "<material>\n"
+                       "    <texture name=\"diffuse\" src=\"store/textures/level/" + name + ".png\" wrap=\"repeat\"/>\n"
+                       "    <depth write=\"true\" test=\"true\"/>\n"
+                       "    <program filename=\"store/shaders/mesh.hlsl\"/>\n"
+                       "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
+                       "</material>\n"});
+}
+
+std::string F(float v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+struct Location {
+    const char* name;
+    const char* treeWord; // prefix of the tree tags' words: the season the location's trees show
+    Colour ground;
+};
+
+const Location kLocations[4] = {
+    {"town", "winter", {200, 205, 215}},
+    {"grand_farm", "autumn", {150, 130, 60}},
+    {"player_farm", "", {90, 160, 70}},
+    {"village", "autumn", {170, 150, 90}},
+};
+
+// The four tree kinds; the first mesh of env_tree_<n> holds the plain, winter and autumn words of its kind.
+const char* const kTreeKinds[4] = {"oak", "birch", "pine", "maple"};
+
+std::string TreeMeshName(int kind)
+{
+    const std::string k = kTreeKinds[kind];
+    return k + "_winter" + k + "_autumn" + k;
+}
+
+// A location: the ground with its field, and every place tag the level finds on it.
+std::string Landscape(const Location& loc)
+{
+    const std::string name = loc.name;
+    std::ostringstream s;
+    s << "# The " << name << " location: ground, field and the tags of its places\njoint root pivot 0 0 0\n"
+      << "mesh ground material level_ground_" << name << ".mom\n"
+      << "box center 0 0 -5 size 2400 1800 10 joint root\n"
+      << "mesh field material level_field.mom\n"
+      << "box center 0 0 0.5 size 700 500 1 joint root\n"
+      << "tag tag_storage position -420 250 0\n"
+      << "tag tag_well position 420 250 0\n";
+    for (int i = 1; i <= 9; ++i)
+        s << "tag tag_buildings_" << i << " position " << F(-480 + (i - 1) * 120) << " " << (i % 2 ? 380 : 460)
+          << " 0\n";
+    s << "tag tag_car position -600 -380 0\ntag tag_plane position 600 -380 0\ntag tag_vane position 520 420 0\n";
+    for (int n = 1; n <= 4; ++n)
+        s << "tag tag_env_tree_" << loc.treeWord << kTreeKinds[n - 1] << "_" << n << " position "
+          << F(-800 + (n - 1) * 520) << " " << (n % 2 ? 620 : 700) << " 0\n";
+    for (int n = 1; n <= 3; ++n)
+        s << "tag tag_planet_tree_" << n << " position " << F(-950 + (n - 1) * 950) << " 820 0\n";
+    return s.str();
+}
+
+// Two carriers walk the two walkers' routes across the front of the field and back in 14 s.
+std::string WalkerPath(int variant)
+{
+    std::ostringstream s;
+    s << "# Walker path: carriers of tag_npc_1 and tag_npc_2\njoint root pivot 0 0 0\n"
+      << "joint walker_1 parent root pivot 0 0 0\njoint walker_2 parent root pivot 0 0 0\n"
+      << "mesh marker material level_glow.mom\nbox center 0 0 -20 size 1 1 1 joint root\n"
+      << "tag tag_npc_1 position -500 " << -300 - 20 * variant << " 0 joint walker_1\n"
+      << "tag tag_npc_2 position 500 " << -340 - 20 * variant << " 0 joint walker_2\n"
+      << "clip process fps 2 frames 28\n"
+      << "key 0 walker_1\nkey 6 walker_1 rotate 0 0 10 move 900 0 0\nkey 13.8 walker_1 move 0 40 0\n"
+      << "key 0 walker_2\nkey 7 walker_2 move -900 60 0\nkey 13.8 walker_2 rotate 0 0 -15\n";
+    return s.str();
+}
+
+struct Walker {
+    const char* name;
+    Colour coat;
+    std::vector<const char*> clips;
+};
+
+const std::vector<Walker>& Walkers()
+{
+    static const std::vector<Walker> walkers = {
+        {"npc_helper_2", {90, 140, 220}, {"idle", "walk", "happy"}},
+        {"npc_grandma", {200, 90, 150}, {"idle", "walk", "glasses", "talk_1"}},
+        {"npc_grandpa", {110, 90, 70}, {"idle", "walk", "scratch", "talk_2"}},
+        {"npc_trader", {210, 170, 50}, {"idle", "walk", "pocket", "gape"}},
+        {"npc_cook", {240, 240, 240}, {"idle", "walk", "scarf", "stomp"}},
+        {"npc_mayor", {40, 40, 70}, {"idle", "walk", "look"}},
+        {"npc_confect", {240, 150, 190}, {"idle", "walk", "talk_1", "stomp"}},
+        {"npc_elder", {120, 120, 100}, {"idle", "walk", "smoke", "pipe"}},
+        {"npc_alien", {110, 220, 110}, {"idle", "walk", "fly", "tilt"}},
+    };
+    return walkers;
+}
+
+// The keys of one walker clip on the person skeleton (hips, body, head, arms, legs).
+std::string WalkerClip(const std::string& clip)
+{
+    std::ostringstream s;
+    if (clip == "walk") {
+        s << "clip walk fps 20 frames 20 loop\n"
+          << "key 0 leg_l rotate 25 0 0\nkey 0.5 leg_l rotate -25 0 0\n"
+          << "key 0 leg_r rotate -25 0 0\nkey 0.5 leg_r rotate 25 0 0\n"
+          << "key 0 arm_l rotate -20 0 0\nkey 0.5 arm_l rotate 20 0 0\n"
+          << "key 0 arm_r rotate 20 0 0\nkey 0.5 arm_r rotate -20 0 0\n";
+    } else if (clip == "idle") {
+        s << "clip idle fps 10 frames 20 loop\nkey 0 body\nkey 1 body rotate 3 0 0\n";
+    } else if (clip == "happy" || clip == "stomp" || clip == "fly") {
+        s << "clip " << clip << " fps 20 frames 30\nkey 0 hips\nkey 0.5 hips move 0 0 "
+          << (clip == "fly" ? 30 : 8) << "\nkey 1 hips\n"
+          << "key 0 arm_l\nkey 0.5 arm_l rotate 0 -120 0\nkey 1 arm_l\n";
+    } else if (clip == "look" || clip == "gape" || clip == "tilt") {
+        s << "clip " << clip << " fps 20 frames 30\nkey 0 head\nkey 0.5 head rotate "
+          << (clip == "tilt" ? "0 25 0" : "0 0 40") << "\nkey 1.5 head\n";
+    } else {
+        // A gesture of the right hand to the head or the pocket: glasses, talk, scratch, scarf, smoke, pipe.
+        const bool high = clip != "pocket";
+        s << "clip " << clip << " fps 20 frames 30\nkey 0 arm_r\nkey 0.6 arm_r rotate " << (high ? -140 : 30)
+          << " 0 0\nkey 1.5 arm_r\n";
+    }
+    return s.str();
+}
+
+std::string WalkerModel(const Walker& w)
+{
+    std::ostringstream s;
+    s << "# Walker " << w.name << "\njoint hips pivot 0 0 14\njoint body parent hips pivot 0 0 14\n"
+      << "joint head parent body pivot 0 0 28\njoint arm_l parent body pivot 0 5 26\n"
+      << "joint arm_r parent body pivot 0 -5 26\njoint leg_l parent hips pivot 0 2.5 14\n"
+      << "joint leg_r parent hips pivot 0 -2.5 14\n"
+      << "mesh body material level_" << w.name << ".mom\n"
+      << "box center 0 0 20 size 5 9 13 joint body\n"
+      << "box center 0 6 20 size 2.5 2.5 12 joint arm_l\nbox center 0 -6 20 size 2.5 2.5 12 joint arm_r\n"
+      << "box center 0 2.5 7 size 3 3 14 joint leg_l\nbox center 0 -2.5 7 size 3 3 14 joint leg_r\n"
+      << "mesh head material level_skin.mom\n"
+      << "sphere center 0 0 31 radius 4 4 4.5 rings 4 segments 8 joint head\n";
+    for (const char* clip : w.clips)
+        s << WalkerClip(clip);
+    return s.str();
+}
+
+// A flat ring that widens and rises where a walker was clicked.
+std::string ClickEffect()
+{
+    return "# The walker click effect: a ring that widens and rises\njoint root pivot 0 0 0\n"
+           "joint ring parent root pivot 0 0 0\nmesh ring material level_glow.mom\n"
+           "cylinder center 0 0 1 radius 10 height 1 segments 12 joint ring\n"
+           "clip process fps 20 frames 20\nkey 0 ring\nkey 1 ring move 0 0 25\n";
+}
+
+// A bird with beating wings (eagle, vulture) or an insect (bugs): "process" flaps them.
+std::string Flyer(const std::string& name, float span, const std::string& material)
+{
+    std::ostringstream s;
+    s << "# " << name << ": a body and two beating wings\njoint body pivot 0 0 0\n"
+      << "joint wing_l parent body pivot 0 1 0\njoint wing_r parent body pivot 0 -1 0\n"
+      << "mesh body material " << material << "\n"
+      << "cylinder center 0 0 0 radius " << F(span * 0.1f) << " height " << F(span * 0.6f)
+      << " axis x segments 6 joint body\n"
+      << "mesh wings material " << material << "\n"
+      << "box center 0 " << F(1 + span * 0.25f) << " 0 size " << F(span * 0.25f) << " " << F(span * 0.5f)
+      << " 0.3 joint wing_l\n"
+      << "box center 0 " << F(-1 - span * 0.25f) << " 0 size " << F(span * 0.25f) << " " << F(span * 0.5f)
+      << " 0.3 joint wing_r\n"
+      << "clip process fps 10 frames 10 loop\n"
+      << "key 0 wing_l rotate 30 0 0\nkey 0.5 wing_l rotate -30 0 0\n"
+      << "key 0 wing_r rotate -30 0 0\nkey 0.5 wing_r rotate 30 0 0\n";
+    return s.str();
+}
+
+// A path of carriers circling at their own radii and heights, one tag each.
+std::string CirclePath(const std::string& what, const std::vector<std::string>& tags, float radius, float height,
+                       int seconds)
+{
+    std::ostringstream s;
+    s << "# " << what << ": tags carried round a circle\njoint root pivot 0 0 0\n";
+    for (size_t i = 0; i < tags.size(); ++i)
+        s << "joint carrier_" << i + 1 << " parent root pivot 0 0 0\n";
+    s << "mesh marker material level_glow.mom\nbox center 0 0 -20 size 1 1 1 joint root\n";
+    for (size_t i = 0; i < tags.size(); ++i)
+        s << "tag " << tags[i] << " position " << F(radius + 40.0f * i) << " 0 " << F(height + 20.0f * i)
+          << " joint carrier_" << i + 1 << "\n";
+    s << "clip process fps 2 frames " << seconds * 2 << " loop\n";
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const std::string c = "carrier_" + std::to_string(i + 1);
+        const int start = 120 * static_cast<int>(i);
+        s << "key 0 " << c << " rotate 0 0 " << start << "\n"
+          << "key " << F(seconds * 0.5f) << " " << c << " rotate 0 0 " << start + 180 << " move 0 0 15\n"
+          << "key " << seconds << " " << c << " rotate 0 0 " << start + 360 << "\n";
+    }
+    return s.str();
+}
+
+// A tree: a crown (first mesh, named by its kind's words) on a trunk, twelve fruit places, swaying in "process".
+std::string Tree(const std::string& meshName, const std::string& material, int kind, bool planet)
+{
+    const float scale = planet ? 1.6f : 1.0f;
+    const float height = (40.0f + 8.0f * kind) * scale, radius = (22.0f + 3.0f * kind) * scale;
+    std::ostringstream s;
+    s << "# A " << (planet ? "planet " : "") << "tree\njoint root pivot 0 0 0\n"
+      << "joint crown parent root pivot 0 0 " << F(height * 0.5f) << "\n"
+      << "mesh " << meshName << " material " << material << "\n";
+    if (kind == 2)
+        s << "cylinder center 0 0 " << F(height) << " radius " << F(radius) << " top 0 height " << F(height * 1.2f)
+          << " segments 8 joint crown\n";
+    else
+        s << "sphere center 0 0 " << F(height) << " radius " << F(radius) << " " << F(radius) << " "
+          << F(radius * 0.9f) << " rings 5 segments 8 joint crown\n";
+    s << "mesh trunk material level_trunk.mom\n"
+      << "cylinder center 0 0 " << F(height * 0.3f) << " radius " << F(4 * scale) << " top " << F(2.5f * scale)
+      << " height " << F(height * 0.6f) << " segments 6 joint root\n";
+    for (int i = 1; i <= 12; ++i) {
+        const float a = i * 0.5235988f; // 30 degrees apart
+        s << "tag tag_fruit_" << i << " position " << F(std::cos(a) * radius * 0.8f) << " "
+          << F(std::sin(a) * radius * 0.8f) << " " << F(height - radius * 0.3f + (i % 3) * radius * 0.2f)
+          << " joint crown\n";
+    }
+    s << "clip process fps 5 frames 15 loop\nkey 0 crown rotate 2 0 0\nkey 1.5 crown rotate -2 0 1\n";
+    return s.str();
+}
+
+// A flat sheet (clouds, rays, sand, rainbow, weather) moved by "process" from one key to the next.
+std::string Sheet(const std::string& what, const std::string& material, const std::string& shapes, int fps,
+                  int frames, bool loop, const std::string& keys)
+{
+    return "# " + what + "\njoint root pivot 0 0 0\njoint sheet parent root pivot 0 0 0\nmesh " + what +
+           " material " + material + "\n" + shapes + "clip process fps " + std::to_string(fps) + " frames " +
+           std::to_string(frames) + (loop ? " loop\n" : "\n") + keys;
+}
+
+std::string Boxes(int count, float spreadX, float spreadY, float z, float size)
+{
+    std::ostringstream s;
+    for (int i = 0; i < count; ++i)
+        s << "box center " << F(-spreadX * 0.5f + spreadX * ((i * 37) % 11) / 10.0f) << " "
+          << F(-spreadY * 0.5f + spreadY * ((i * 53) % 7) / 6.0f) << " " << F(z + (i % 3) * size * 0.5f)
+          << " size " << F(size) << " " << F(size * 0.7f) << " " << F(size * 0.2f) << " joint sheet\n";
+    return s.str();
+}
+
+void MakeAll()
+{
+    Material("level_field", {120, 170, 70});
+    Material("level_trunk", {110, 75, 45});
+    Material("level_skin", {240, 200, 170});
+    Material("level_glow", {255, 240, 150});
+    Material("level_bird", {90, 70, 50});
+    Material("level_bug", {60, 90, 40});
+    Material("level_cloud", {245, 245, 250});
+    Material("level_ray", {255, 250, 210});
+    Material("level_leaf", {210, 120, 40});
+    Material("level_sand", {220, 190, 130});
+    Material("level_rainbow", {230, 120, 200});
+    Material("level_tornado", {150, 140, 130});
+    Material("level_snow", {250, 250, 255});
+    Material("level_grass", {70, 150, 50});
+    Material("env_tree", {60, 150, 60});
+    Material("env_tree_autumn", {220, 140, 40});
+    Material("env_tree_winter", {235, 240, 245});
+    Material("planet_tree", {40, 130, 90});
+    Material("planet_tree_autumn", {200, 90, 40});
+    Material("planet_tree_winter", {220, 230, 240});
+
+    for (int i = 0; i < 4; ++i) {
+        const Location& loc = kLocations[i];
+        const std::string game = std::string("game_") + loc.name;
+        Material("level_ground_" + std::string(loc.name), loc.ground);
+        Make(game, Landscape(loc), {"mob=" + game + ".mob"});
+        MakeProcess(game + "_anim_npc", WalkerPath(i));
+        MakeProcess(std::string("anim_grass_") + loc.name,
+                    Sheet("grass", "level_grass.mom", Boxes(6, 900, 600, 2, 12), 5, 10, true,
+                          "key 0 sheet rotate 4 0 0\nkey 1 sheet rotate -4 0 0\n"));
+    }
+
+    for (const Walker& w : Walkers()) {
+        Material(std::string("level_") + w.name, w.coat);
+        std::vector<std::string> requests = {std::string("mob=") + w.name + ".mob"};
+        for (const char* clip : w.clips)
+            requests.push_back(std::string("mobsa:") + clip + "=animation/" + w.name + "_" + clip + ".mobsa");
+        Make(w.name, WalkerModel(w), requests);
+    }
+    MakeProcess("effect_npc_click", ClickEffect());
+
+    MakeProcess("game_village_eagle", Flyer("eagle", 40, "level_bird.mom"));
+    MakeProcess("game_village_eagle_path", CirclePath("the eagle's flight", {"tag_eagle"}, 500, 260, 20));
+    MakeProcess("game_village_vulture", Flyer("vulture", 50, "level_bird.mom"));
+    MakeProcess("game_village_vulture_path",
+                CirclePath("the vultures' flight", {"tag_vulture_bird_1", "tag_vulture_bird_2"}, 650, 300, 24));
+    MakeProcess("game_village_sand", Sheet("sand", "level_sand.mom", Boxes(5, 1200, 800, 4, 40), 5, 10, true,
+                                           "key 0 sheet\nkey 2 sheet move 60 20 0\n"));
+    for (int i = 1; i <= 3; ++i)
+        MakeProcess("bug_" + std::to_string(i), Flyer("bug", 8 + 2 * i, "level_bug.mom"));
+    MakeProcess("bugs_path_game_village", CirclePath("the bugs' flight", {"tag_bug_1", "tag_bug_2", "tag_bug_3"},
+                                                     200, 40, 12));
+
+    for (int kind = 0; kind < 4; ++kind) {
+        const std::string n = std::to_string(kind + 1);
+        MakeProcess("env_tree_" + n, Tree(TreeMeshName(kind), "env_tree.mom", kind, false));
+        MakeProcess("planet_tree_" + n, Tree(std::string("planet_") + kTreeKinds[kind], "planet_tree.mom", kind, true));
+    }
+
+    MakeProcess("anim_clouds_1", Sheet("clouds", "level_cloud.mom", Boxes(4, 2000, 1400, 0, 160), 2, 20, true,
+                                       "key 0 sheet\nkey 5 sheet move 200 0 0\n"));
+    MakeProcess("anim_clouds_2", Sheet("clouds", "level_cloud.mom", Boxes(3, 2200, 1500, 40, 200), 2, 20, true,
+                                       "key 0 sheet\nkey 5 sheet move -150 60 0\n"));
+    MakeProcess("godrays", Sheet("rays", "level_ray.mom",
+                                 "box center -200 300 300 size 40 4 600 joint sheet\n"
+                                 "box center 100 350 300 size 60 4 600 joint sheet\n",
+                                 5, 20, true, "key 0 sheet\nkey 2 sheet rotate 0 4 0\n"));
+    const std::string leaves = Boxes(6, 600, 200, 300, 6);
+    const std::string fall = "key 0 sheet\nkey 4 sheet rotate 0 0 30 move 40 0 -300\n";
+    MakeProcess("leaf_fall", Sheet("leaves", "level_leaf.mom", leaves, 5, 20, false, fall));
+    MakeProcess("leaf_fall_back", Sheet("leaves", "level_leaf.mom", Boxes(5, 900, 200, 320, 6), 5, 20, false, fall));
+    MakeProcess("leaf_fall_player_farm",
+                Sheet("leaves", "level_leaf.mom", Boxes(4, 500, 200, 280, 6), 5, 20, false, fall));
+    MakeProcess("rainbow", Sheet("rainbow", "level_rainbow.mom",
+                                 "cylinder center 0 0 0 radius 120 top 110 height 6 axis y segments 16 joint sheet\n",
+                                 5, 20, true, "key 0 sheet\nkey 2 sheet move 0 0 5\n"));
+    MakeProcess("tornado", Sheet("tornado", "level_tornado.mom",
+                                 "cylinder center 0 0 60 radius 8 top 40 height 120 segments 10 joint sheet\n", 10,
+                                 10, true, "key 0 sheet\nkey 0.5 sheet rotate 0 0 180\nkey 1 sheet rotate 0 0 360\n"));
+    MakeProcess("tornado_path", CirclePath("the tornado's way", {"tag_tornado"}, 450, 0, 30));
+    MakeProcess("game_town_blizzard", Sheet("blizzard", "level_snow.mom", Boxes(8, 1400, 900, 100, 4), 5, 10,
+                                            true, "key 0 sheet\nkey 2 sheet move 30 0 -90\n"));
+    MakeProcess("game_town_lamp_glow", Sheet("glow", "level_glow.mom",
+                                             "sphere center -300 200 40 radius 10 10 10 rings 3 segments 6 joint sheet\n"
+                                             "sphere center 300 200 40 radius 10 10 10 rings 3 segments 6 joint sheet\n",
+                                             5, 10, true, "key 0 sheet\nkey 1 sheet move 0 0 1\n"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: level_models STORE_FOLDER [STAMP]\n";
+        return 2;
+    }
+    storeFolder = argv[1];
+    try {
+        MakeAll();
+        for (const Output& o : outputs)
+            mdl::WriteFileAtomic(o.path, o.bytes);
+        if (argc == 3)
+            mdl::WriteFileAtomic(argv[2], std::to_string(outputs.size()) + " files\n");
+    } catch (const mdl::Error& e) {
+        std::cerr << "level_models: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
