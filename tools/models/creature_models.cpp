@@ -1,40 +1,19 @@
 // creature_models: writes the animals (skeletal, one clip file each), their landing puffs, the hearts and the bear's box.
+#include "generator_support.h"
 #include "tool.h"
 
-#include <png.h>
-
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-};
-
-struct Output {
-    std::string path;
-    std::string bytes;
-};
-
-std::vector<Output> outputs;
-std::string storeFolder;
+using gen::Colour;
+using gen::F;
+using gen::Make;
 
 const char* const kClips[8] = {"appearance", "idle", "walk", "eat", "sleep", "drop", "fear_2", "attack_animals"};
-
-void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests)
-{
-    const mdl::Description d = mdl::ParseDescription(text, name);
-    const mdl::Model model = mdl::BuildModel(d);
-    for (const std::string& request : requests) {
-        mdl::OutputRequest r = mdl::ParseRequest(request);
-        r.path = storeFolder + "/models/" + r.path;
-        outputs.push_back({r.path, mdl::Produce(d, model, r)});
-    }
-}
 
 // A 16 x 16 colour texture with a faint speckle, so fur and wool are not flat.
 void Texture(const std::string& name, Colour c)
@@ -47,42 +26,14 @@ void Texture(const std::string& name, Colour c)
             rgb += static_cast<char>(c.g * shade);
             rgb += static_cast<char>(c.b * shade);
         }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = 16;
-    png.height = 16;
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
-        throw mdl::Error("cannot encode texture " + name);
-    bytes.resize(size);
-    outputs.push_back({storeFolder + "/textures/creatures/" + name + ".png", bytes});
+    gen::AddTexture("creatures", name, 16, rgb);
 }
 
 // A colour material: skinned on the card for the skeletal animals, the plain pair for per-vertex effects.
 void Material(const std::string& name, Colour c, bool skinned)
 {
     Texture(name, c);
-    const std::string text = "<!-- Creatures: " + name + ", a colour texture on the " +
-                             (skinned ? "skinned" : "plain") + " mesh shader pair. -->\n"
-                             "<material>\n"
-                             "    <texture name=\"diffuse\" src=\"store/textures/creatures/" + name +
-                             ".png\" wrap=\"repeat\"/>\n"
-                             "    <depth write=\"true\" test=\"true\"/>\n"
-                             "    <program filename=\"store/shaders/" + (skinned ? "mesh_skinned" : "mesh") +
-                             ".hlsl\"/>\n"
-                             "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
-                             "</material>\n";
-    outputs.push_back({storeFolder + "/models/materials/creature_" + name + ".mom", text});
-}
-
-std::string F(float v)
-{
-    std::ostringstream s;
-    s << v;
-    return s.str();
+    gen::AddMaterial("creature_" + name, "Creatures", "creatures", name, skinned);
 }
 
 std::string V(float x, float y, float z) { return F(x) + " " + F(y) + " " + F(z); }
@@ -534,20 +485,6 @@ void MakeAll(const std::string& chickenDescription)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 4) {
-        std::cerr << "usage: creature_models STORE_FOLDER CHICKEN_DESCRIPTION [STAMP]\n";
-        return 2;
-    }
-    storeFolder = argv[1];
-    try {
-        MakeAll(argv[2]);
-        for (const Output& o : outputs)
-            mdl::WriteFileAtomic(o.path, o.bytes);
-        if (argc == 4)
-            mdl::WriteFileAtomic(argv[3], std::to_string(outputs.size()) + " files\n");
-    } catch (const mdl::Error& e) {
-        std::cerr << "creature_models: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return gen::Run(argc, argv, "creature_models", "STORE_FOLDER CHICKEN_DESCRIPTION [STAMP]", 1,
+                    [argv] { MakeAll(argv[2]); });
 }

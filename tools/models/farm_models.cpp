@@ -1,39 +1,16 @@
 // farm_models: writes the farm's buildings, overlays, storage tags, product boxes and butterflies with their clips, materials and colour textures.
-#include "tool.h"
-
-#include <png.h>
+#include "generator_support.h"
 
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-};
-
-struct Output {
-    std::string path;
-    std::string bytes;
-};
-
-std::vector<Output> outputs;
-std::string storeFolder;
-
-// One description, made in memory, turned into the requested files (KIND[:CLIP]=path under store/models).
-void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests)
-{
-    const mdl::Description d = mdl::ParseDescription(text, name);
-    const mdl::Model model = mdl::BuildModel(d);
-    for (const std::string& request : requests) {
-        mdl::OutputRequest r = mdl::ParseRequest(request);
-        r.path = storeFolder + "/models/" + r.path;
-        outputs.push_back({r.path, mdl::Produce(d, model, r)});
-    }
-}
+using gen::Colour;
+using gen::F;
+using gen::Make;
 
 // A 16 x 16 colour texture with darker planks, so the surfaces read as wood or crate sides.
 void Texture(const std::string& name, Colour c)
@@ -46,39 +23,14 @@ void Texture(const std::string& name, Colour c)
             rgb += static_cast<char>(c.g * shade);
             rgb += static_cast<char>(c.b * shade);
         }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = 16;
-    png.height = 16;
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
-        throw mdl::Error("cannot encode texture " + name);
-    bytes.resize(size);
-    outputs.push_back({storeFolder + "/textures/farm/" + name + ".png", bytes});
+    gen::AddTexture("farm", name, 16, rgb);
 }
 
 // A material drawing one of those textures with the plain mesh shaders (per-vertex animated or still).
 void Material(const std::string& name, Colour c)
 {
     Texture(name, c);
-    std::string text = "<!-- Farm: " + name + ", a colour texture on the plain mesh shader pair. -->\n"
-                       "<material>\n"
-                       "    <texture name=\"diffuse\" src=\"store/textures/farm/" + name + ".png\" wrap=\"repeat\"/>\n"
-                       "    <depth write=\"true\" test=\"true\"/>\n"
-                       "    <program filename=\"store/shaders/mesh.hlsl\"/>\n"
-                       "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
-                       "</material>\n";
-    outputs.push_back({storeFolder + "/models/materials/farm_" + name + ".mom", text});
-}
-
-std::string F(float v)
-{
-    std::ostringstream s;
-    s << v;
-    return s.str();
+    gen::AddMaterial("farm_" + name, "Farm", "farm", name, false);
 }
 
 struct Stem {
@@ -292,22 +244,4 @@ void MakeAll()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 2 && argc != 3) {
-        std::cerr << "usage: farm_models STORE_FOLDER [STAMP]\n";
-        return 2;
-    }
-    storeFolder = argv[1];
-    try {
-        MakeAll();
-        for (const Output& o : outputs)
-            mdl::WriteFileAtomic(o.path, o.bytes);
-        if (argc == 3)
-            mdl::WriteFileAtomic(argv[2], std::to_string(outputs.size()) + " files\n");
-    } catch (const mdl::Error& e) {
-        std::cerr << "farm_models: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return gen::Run(argc, argv, "farm_models", "STORE_FOLDER [STAMP]", 0, MakeAll); }

@@ -1,39 +1,16 @@
 // level_models: writes the level locations, walkers and their paths, trees, birds, insects and weather effects with their clips and materials.
-#include "tool.h"
-
-#include <png.h>
+#include "generator_support.h"
 
 #include <cmath>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Colour {
-    int r, g, b;
-};
-
-struct Output {
-    std::string path;
-    std::string bytes;
-};
-
-std::vector<Output> outputs;
-std::string storeFolder;
-
-// One description, made in memory, turned into the requested files (KIND[:CLIP]=path under store/models).
-void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests)
-{
-    const mdl::Description d = mdl::ParseDescription(text, name);
-    const mdl::Model model = mdl::BuildModel(d);
-    for (const std::string& request : requests) {
-        mdl::OutputRequest r = mdl::ParseRequest(request);
-        r.path = storeFolder + "/models/" + r.path;
-        outputs.push_back({r.path, mdl::Produce(d, model, r)});
-    }
-}
+using gen::Colour;
+using gen::F;
+using gen::Make;
 
 // The model and its "process" clip baked per vertex under the same name.
 void MakeProcess(const std::string& name, const std::string& text)
@@ -53,39 +30,14 @@ void Texture(const std::string& name, Colour c)
             rgb += channel(c.g);
             rgb += channel(c.b);
         }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = 8;
-    png.height = 8;
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
-        throw mdl::Error("cannot encode texture " + name);
-    bytes.resize(size);
-    outputs.push_back({storeFolder + "/textures/level/" + name + ".png", bytes});
+    gen::AddTexture("level", name, 8, rgb);
 }
 
 // store/models/materials/<name>.mom drawing its own colour texture with the plain mesh shaders.
 void Material(const std::string& name, Colour c)
 {
     Texture(name, c);
-    outputs.push_back({storeFolder + "/models/materials/" + name + ".mom",
-                       "<!-- Level: " + name + ", a colour texture on the plain mesh shader pair. -->\n"
-                       "<material>\n"
-                       "    <texture name=\"diffuse\" src=\"store/textures/level/" + name + ".png\" wrap=\"repeat\"/>\n"
-                       "    <depth write=\"true\" test=\"true\"/>\n"
-                       "    <program filename=\"store/shaders/mesh.hlsl\"/>\n"
-                       "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
-                       "</material>\n"});
-}
-
-std::string F(float v)
-{
-    std::ostringstream s;
-    s << v;
-    return s.str();
+    gen::AddMaterial(name, "Level", "level", name, false);
 }
 
 struct Location {
@@ -408,22 +360,4 @@ void MakeAll()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 2 && argc != 3) {
-        std::cerr << "usage: level_models STORE_FOLDER [STAMP]\n";
-        return 2;
-    }
-    storeFolder = argv[1];
-    try {
-        MakeAll();
-        for (const Output& o : outputs)
-            mdl::WriteFileAtomic(o.path, o.bytes);
-        if (argc == 3)
-            mdl::WriteFileAtomic(argv[2], std::to_string(outputs.size()) + " files\n");
-    } catch (const mdl::Error& e) {
-        std::cerr << "level_models: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return gen::Run(argc, argv, "level_models", "STORE_FOLDER [STAMP]", 0, MakeAll); }

@@ -1,5 +1,5 @@
 // The store holds every animal's model and clips, their landing puffs, the hearts and the bear's box, readable by the engine.
-#include "core/Utils.h"
+#include "ContentFixture.h"
 #include "resource/ContentManager.h"
 #include "resource/ImageLoaders.h"
 #include "resource/MOAnimation.h"
@@ -25,39 +25,9 @@ using kel::MOModel;
 const char* const kKinds[7] = {"chicken", "cow", "dog", "pig", "bear", "cat", "sheep"};
 const char* const kClips[8] = {"appearance", "idle", "walk", "eat", "sleep", "drop", "fear_2", "attack_animals"};
 
-class CreatureContentTest : public ::testing::Test {
+class CreatureContentTest : public ContentFixture {
 protected:
-    void SetUp() override
-    {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
-        cm.PushResourceGroup("creature_content_test");
-    }
-    void TearDown() override
-    {
-        cm.PopResourceGroup();
-        kel::ChangeFolder(previous.c_str());
-    }
-
-    // Every mesh names a material file whose diffuse texture exists and decodes.
-    void ExpectMaterials(const MOModel& model, const std::string& what)
-    {
-        ASSERT_GT(model.meshCount, 0) << what;
-        for (int32_t i = 0; i < model.meshCount; ++i) {
-            const std::string name = model.GetWrappedMeshAt(i)->materialName;
-            if (!checkedMaterials.insert(name).second)
-                continue;
-            TiXmlDocument doc;
-            ASSERT_TRUE(doc.LoadFile(("store/models/materials/" + name).c_str())) << what << ": " << name;
-            const TiXmlElement* texture = doc.RootElement()->FirstChildElement("texture");
-            ASSERT_NE(texture, nullptr) << name;
-            std::unique_ptr<kel::ResourceData> file(cm.FindResource(texture->Attribute("src")));
-            kel::PNGImage image(file.get());
-            EXPECT_TRUE(image.loaded) << name << ": " << texture->Attribute("src");
-        }
-    }
+    CreatureContentTest() : ContentFixture("creature_content_test") {}
 
     // The file loads as an animation of the given kind, named by the clip, and attaches to the model.
     MOAnimation* ExpectClip(MOModel& model, const std::string& file, const std::string& clip, int32_t kind)
@@ -72,10 +42,6 @@ protected:
         EXPECT_TRUE(model.AddAnimation(animation)) << file;
         return animation;
     }
-
-    ContentManager& cm = ContentManager::instance();
-    std::string previous;
-    std::set<std::string> checkedMaterials;
 };
 
 float Distance(const kel::Vector3f& a, const kel::Vector3f& b)

@@ -1,4 +1,5 @@
 // The store holds every model, clip, tag, material and texture the farm buildings and butterflies load, readable by the engine.
+#include "ContentFixture.h"
 #include "LogCapture.h"
 #include "core/Utils.h"
 #include "resource/ContentManager.h"
@@ -24,39 +25,9 @@ using kel::ContentManager;
 using kel::MOAnimation;
 using kel::MOModel;
 
-class FarmContentTest : public ::testing::Test {
+class FarmContentTest : public ContentFixture {
 protected:
-    void SetUp() override
-    {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
-        cm.PushResourceGroup("farm_content_test");
-    }
-    void TearDown() override
-    {
-        cm.PopResourceGroup();
-        kel::ChangeFolder(previous.c_str());
-    }
-
-    // Every mesh names a material file whose diffuse texture exists and decodes.
-    void ExpectMaterials(const MOModel& model, const std::string& what)
-    {
-        ASSERT_GT(model.meshCount, 0) << what;
-        for (int32_t i = 0; i < model.meshCount; ++i) {
-            const std::string name = model.GetWrappedMeshAt(i)->materialName;
-            if (!checkedMaterials.insert(name).second)
-                continue;
-            TiXmlDocument doc;
-            ASSERT_TRUE(doc.LoadFile(("store/models/materials/" + name).c_str())) << what << ": " << name;
-            const TiXmlElement* texture = doc.RootElement()->FirstChildElement("texture");
-            ASSERT_NE(texture, nullptr) << name;
-            std::unique_ptr<kel::ResourceData> file(cm.FindResource(texture->Attribute("src")));
-            kel::PNGImage image(file.get());
-            EXPECT_TRUE(image.loaded) << name << ": " << texture->Attribute("src");
-        }
-    }
+    FarmContentTest() : ContentFixture("farm_content_test") {}
 
     // The named animation file exists, carries the clip name and at least the given frames.
     MOAnimation* ExpectClip(const std::string& file, const std::string& clip, int32_t minFrames = 1)
@@ -69,10 +40,6 @@ protected:
         }
         return animation;
     }
-
-    ContentManager& cm = ContentManager::instance();
-    std::string previous;
-    std::set<std::string> checkedMaterials;
 };
 
 TEST_F(FarmContentTest, EveryBuildingTypeHasItsModelAndProcessClipAtEachLevel)

@@ -1,5 +1,6 @@
 // The store holds every location, walker, path, tree, bird, insect, weather model and sky cube a level loads, readable by the engine.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "ContentFixture.h"
 #include "core/Utils.h"
 #include "graphics/Texture.h"
 #include "resource/ContentManager.h"
@@ -29,34 +30,15 @@ using kel::MOModel;
 
 const char* const kLocations[4] = {"town", "grand_farm", "player_farm", "village"};
 
-class LevelContentTest : public ::testing::Test {
+class LevelContentTest : public ContentFixture {
 protected:
-    void SetUp() override
-    {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
-        cm.PushResourceGroup("level_content_test");
-    }
-    void TearDown() override
-    {
-        cm.PopResourceGroup();
-        kel::ChangeFolder(previous.c_str());
-    }
+    LevelContentTest() : ContentFixture("level_content_test") {}
 
-    // The material file exists and its diffuse texture decodes.
+    // A mesh without a material name draws untextured; any named one must exist and decode.
     void ExpectMaterial(const std::string& name)
     {
-        if (name.empty() || !checkedMaterials.insert(name).second)
-            return;
-        TiXmlDocument doc;
-        ASSERT_TRUE(doc.LoadFile(("store/models/materials/" + name).c_str())) << name;
-        const TiXmlElement* texture = doc.RootElement()->FirstChildElement("texture");
-        ASSERT_NE(texture, nullptr) << name;
-        std::unique_ptr<kel::ResourceData> file(cm.FindResource(texture->Attribute("src")));
-        kel::PNGImage image(file.get());
-        EXPECT_TRUE(image.loaded) << name << ": " << texture->Attribute("src");
+        if (!name.empty())
+            ContentFixture::ExpectMaterial(name, "material");
     }
 
     MOModel* ExpectModel(const std::string& name)
@@ -114,10 +96,6 @@ protected:
                 << tags[i];
         }
     }
-
-    ContentManager& cm = ContentManager::instance();
-    std::string previous;
-    std::set<std::string> checkedMaterials;
 };
 
 TEST_F(LevelContentTest, LocationsCarryEveryPlaceTagAndTreeTagsNamingTheirTreesAndSeason)

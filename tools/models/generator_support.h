@@ -1,0 +1,36 @@
+// What the store generators (farm, creature and level models) share: making models in memory and writing them all at the end.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gen {
+
+struct Colour {
+    int r, g, b;
+};
+
+// Every file is made in memory first, so a failing run writes nothing.
+struct Output {
+    std::string path;
+    std::string bytes;
+};
+
+extern std::vector<Output> outputs;
+extern std::string storeFolder;
+
+// One description, made in memory, turned into the requested files (KIND[:CLIP]=path under store/models).
+void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests);
+// A size x size RGB image as store/textures/<folder>/<name>.png.
+void AddTexture(const std::string& folder, const std::string& name, int size, const std::string& rgb);
+// store/models/materials/<file>.mom drawing store/textures/<folder>/<name>.png with the plain or skinned mesh shaders.
+void AddMaterial(const std::string& file, const std::string& area, const std::string& folder, const std::string& name,
+                 bool skinned);
+// A float as the description parser reads it back.
+std::string F(float v);
+// The generator's command line: PROGRAM STORE_FOLDER <arguments more> [STAMP]; makeAll fills outputs, then all are written.
+int Run(int argc, char** argv, const std::string& program, const std::string& usage, int arguments,
+        const std::function<void()>& makeAll);
+
+} // namespace gen
