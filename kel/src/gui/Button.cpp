@@ -1,9 +1,6 @@
 // Button: drawing, glyph setters, .ui properties and its skin element.
 #include "gui/Button.h"
 
-#include "core/Log.h"
-#include "core/StringConvert.h"
-#include "core/Utils.h"
 #include "gui/ControlParts.h"
 
 #include <cstring>
@@ -68,15 +65,10 @@ bool Button::SetGlyphRect(Texture* texture, float left, float top, float right, 
 
 void Button::LoadProperty(const char* propertyName, const char* value)
 {
-    if (!propertyName || !value)
+    if (!propertyName || !value || LoadCaptionProperty(propertyName, value, "glyphScale", caption, glyphScale))
         return;
-    if (std::strcmp(propertyName, "caption") == 0) {
-        const WString wide = StringToWString(value);
-        caption.SetText(wide.c_str());
-    } else if (std::strcmp(propertyName, "glyph") == 0) {
+    if (std::strcmp(propertyName, "glyph") == 0) {
         SetGlyph(value);
-    } else if (std::strcmp(propertyName, "glyphScale") == 0) {
-        StringToFloat(value, glyphScale);
     } else if (std::strcmp(propertyName, "glyph-disabled") == 0) {
         SetDisabledGlyph(value);
     }
@@ -84,11 +76,9 @@ void Button::LoadProperty(const char* propertyName, const char* value)
 
 void Button::SetSkin(SkinContainer* skins, const char* skinName)
 {
-    Skin* skin = skins && skinName ? skins->FindSkin(kind, skinName) : nullptr;
-    if (!skin) {
-        Log::instance().error("GUI::Button::SetSkin() Skin '%s' not found in container\n", skinName ? skinName : "");
+    Skin* skin = FindControlSkin(skins, kind, skinName, "Button");
+    if (!skin)
         return;
-    }
     SetElementsSkin(skin->FindElement("button-body"));
 }
 

@@ -20,7 +20,7 @@ public:
     void SetState(int32_t value) override { Control::SetState(value); }
 
     // The parts' reference: percent placement in the parent, the box's own rectangle otherwise.
-    void GetRect(Rect& out) override;
+    void GetRect(Rect& out) override { GetAbsoluteRect(out); }
     const Matrix4f* GetWorldMatrix() override { return Control::GetWorldMatrix(); }
     const Matrix4f* GetViewMatrix() override { return Control::GetViewMatrix(); }
     const Matrix4f* GetProjectionMatrix() override { return Control::GetProjectionMatrix(); }

@@ -1,9 +1,6 @@
 // CheckButton: the checked state, key toggling, drawing and its .ui properties.
 #include "gui/CheckButton.h"
 
-#include "core/Log.h"
-#include "core/StringConvert.h"
-#include "core/Utils.h"
 #include "gui/ControlParts.h"
 
 #include <cstring>
@@ -66,15 +63,10 @@ bool CheckButton::SetDisabledGlyph(const char* glyphName)
 
 void CheckButton::LoadProperty(const char* propertyName, const char* value)
 {
-    if (!propertyName || !value)
+    if (!propertyName || !value || LoadCaptionProperty(propertyName, value, "glyphscale", caption, glyphScale))
         return;
-    if (std::strcmp(propertyName, "caption") == 0) {
-        const WString wide = StringToWString(value);
-        caption.SetText(wide.c_str());
-    } else if (std::strcmp(propertyName, "glyph") == 0) {
+    if (std::strcmp(propertyName, "glyph") == 0) {
         SetGlyph(value);
-    } else if (std::strcmp(propertyName, "glyphscale") == 0) {
-        StringToFloat(value, glyphScale);
     } else if (std::strcmp(propertyName, "glyph-disabled") == 0) {
         SetDisabledGlyph(value);
     }
@@ -82,12 +74,9 @@ void CheckButton::LoadProperty(const char* propertyName, const char* value)
 
 void CheckButton::SetSkin(SkinContainer* skins, const char* skinName)
 {
-    Skin* skin = skins && skinName ? skins->FindSkin(kind, skinName) : nullptr;
-    if (!skin) {
-        Log::instance().error("GUI::CheckButton::SetSkin() Skin '%s' not found in container\n",
-                              skinName ? skinName : "");
+    Skin* skin = FindControlSkin(skins, kind, skinName, "CheckButton");
+    if (!skin)
         return;
-    }
     SetElementsSkin(skin->FindElement("button-body"));
 }
 

@@ -2,14 +2,19 @@
 #include "gui/ControlParts.h"
 
 #include "core/DeviceManager.h"
+#include "core/Log.h"
+#include "core/StringConvert.h"
+#include "core/Utils.h"
 #include "graphics/GeometryQueue.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
 #include "gui/Font.h"
+#include "gui/Skin.h"
 #include "gui/Text.h"
 #include "resource/ContentManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kel {
 namespace GUI {
@@ -168,6 +173,29 @@ void DrawGlyphAndCaption(SkinnedControl& control, Texture* glyph, const float* g
                                     move(quad[2], -p[2], -p[3]), move(quad[3], p[0], -p[3])};
         font->DrawText3D(points, caption.text);
     }
+}
+
+bool LoadCaptionProperty(const char* propertyName, const char* value, const char* scaleKey, Caption& caption,
+                         float& glyphScale)
+{
+    if (std::strcmp(propertyName, "caption") == 0) {
+        const WString wide = StringToWString(value);
+        caption.SetText(wide.c_str());
+        return true;
+    }
+    if (std::strcmp(propertyName, scaleKey) == 0) {
+        StringToFloat(value, glyphScale);
+        return true;
+    }
+    return false;
+}
+
+Skin* FindControlSkin(SkinContainer* skins, int32_t kind, const char* skinName, const char* owner)
+{
+    Skin* skin = skins && skinName ? skins->FindSkin(kind, skinName) : nullptr;
+    if (!skin)
+        Log::instance().error("GUI::%s::SetSkin() Skin '%s' not found in container\n", owner, skinName ? skinName : "");
+    return skin;
 }
 
 void FlushGeometry()

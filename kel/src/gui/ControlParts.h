@@ -14,6 +14,8 @@ namespace GUI {
 
 class Caption;
 class Font;
+class Skin;
+class SkinContainer;
 
 // An inner part of a compound control. Its render widget owns it; without a widget (another renderer)
 // the part is deleted directly.
@@ -51,6 +53,14 @@ void SubRectUV(const Texture* texture, const float rect[4], float uv[4][2]);
 // the font's alpha from the opacity.
 void DrawGlyphAndCaption(SkinnedControl& control, Texture* glyph, const float* glyphRect, float glyphScale,
                          Caption& caption);
+
+// "caption" and the glyph scale (under scaleKey) of a button-like control; false for any other property.
+bool LoadCaptionProperty(const char* propertyName, const char* value, const char* scaleKey, Caption& caption,
+                         float& glyphScale);
+
+// The skin of that kind and name, or null with "GUI::<owner>::SetSkin() Skin '<name>' not found in container"
+// logged.
+Skin* FindControlSkin(SkinContainer* skins, int32_t kind, const char* skinName, const char* owner);
 
 void FlushGeometry();
 

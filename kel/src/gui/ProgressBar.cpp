@@ -1,7 +1,6 @@
 // ProgressBar: its three parts, the fill resized by orientation and the geometry passed to the parts.
 #include "gui/ProgressBar.h"
 
-#include "core/Log.h"
 #include "gui/DirectXWidget.h"
 
 namespace kel {
@@ -128,29 +127,12 @@ void ProgressBar::resizeFill(float f, bool fromPercent)
 
 void ProgressBar::SetSkin(SkinContainer* skins, const char* skinName)
 {
-    Skin* skin = skins && skinName ? skins->FindSkin(CONTROL_PROGRESSBAR, skinName) : nullptr;
-    if (!skin) {
-        Log::instance().error("GUI::ProgressBar::SetSkin() Skin '%s' not found in container\n",
-                              skinName ? skinName : "");
+    Skin* skin = FindControlSkin(skins, CONTROL_PROGRESSBAR, skinName, "ProgressBar");
+    if (!skin)
         return;
-    }
     body.Skin(skin->FindElement("progressbar-body"));
     upBody.Skin(skin->FindElement("progressbar-up-body"));
     scale.Skin(skin->FindElement("progressbar-scale"));
-}
-
-void ProgressBar::GetRect(Rect& out)
-{
-    if (positioning != POSITION_PERCENTS) {
-        GetAbsoluteRect(out);
-        return;
-    }
-    Rect p;
-    GetControlAbsoluteRect(p);
-    out.left = p.left + x * (p.right - p.left);
-    out.top = p.top + y * (p.bottom - p.top);
-    out.right = out.left + width * (p.right - p.left);
-    out.bottom = out.top + height * (p.bottom - p.top);
 }
 
 void ProgressBar::GetOrigin(float out[3])

@@ -32,7 +32,7 @@ public:
     // Percentages above 100 count as 100.
     void SetPercent(uint8_t value);
 
-    void GetRect(Rect& out) override;
+    void GetRect(Rect& out) override { GetAbsoluteRect(out); }
     void GetOrigin(float out[3]) override;
     const Matrix4f* GetWorldMatrix() override { return Control::GetWorldMatrix(); }
     const Matrix4f* GetViewMatrix() override { return Control::GetViewMatrix(); }

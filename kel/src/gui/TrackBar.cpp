@@ -2,7 +2,6 @@
 #include "gui/TrackBar.h"
 
 #include "core/DeviceManager.h"
-#include "core/Log.h"
 
 #include <cstring>
 
@@ -81,28 +80,12 @@ void TrackBar::Draw()
 
 void TrackBar::SetSkin(SkinContainer* skins, const char* skinName)
 {
-    Skin* skin = skins && skinName ? skins->FindSkin(CONTROL_TRACKBAR, skinName) : nullptr;
-    if (!skin) {
-        Log::instance().error("GUI::TrackBar::SetSkin() Skin '%s' not found in container\n", skinName ? skinName : "");
+    Skin* skin = FindControlSkin(skins, CONTROL_TRACKBAR, skinName, "TrackBar");
+    if (!skin)
         return;
-    }
     body.Skin(skin->FindElement("trackbar-body"));
     scale.Skin(skin->FindElement("trackbar-scale"));
     point.Skin(skin->FindElement("trackbar-point"));
-}
-
-void TrackBar::GetRect(Rect& out)
-{
-    if (positioning != POSITION_PERCENTS) {
-        GetAbsoluteRect(out);
-        return;
-    }
-    Rect p;
-    GetControlAbsoluteRect(p);
-    out.left = p.left + x * (p.right - p.left);
-    out.top = p.top + y * (p.bottom - p.top);
-    out.right = out.left + width * (p.right - p.left);
-    out.bottom = out.top + height * (p.bottom - p.top);
 }
 
 } // namespace GUI

@@ -23,7 +23,7 @@ public:
     // Above 1 - pointSize stores 1 - pointSize; below one pixel of the track stores one pixel.
     void SetValue(float v);
 
-    void GetRect(Rect& out) override;
+    void GetRect(Rect& out) override { GetAbsoluteRect(out); }
     const Matrix4f* GetWorldMatrix() override { return Control::GetWorldMatrix(); }
     const Matrix4f* GetViewMatrix() override { return Control::GetViewMatrix(); }
     const Matrix4f* GetProjectionMatrix() override { return Control::GetProjectionMatrix(); }
