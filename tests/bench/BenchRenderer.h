@@ -25,7 +25,7 @@ inline LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Makes the window and the renderer of a size x size back buffer; false when either fails.
+// Makes the window and the Direct3D 9 renderer of a size x size back buffer; false when either fails.
 inline bool OpenBenchRenderer(kel::DeviceManager& manager, std::unique_ptr<BenchRenderer>& renderer,
                               const char* className, int size)
 {
@@ -44,6 +44,7 @@ inline bool OpenBenchRenderer(kel::DeviceManager& manager, std::unique_ptr<Bench
         return false;
     renderer = std::make_unique<BenchRenderer>(&manager);
     manager.renderer = renderer.get();
+    manager.rendererType = kel::RENDERER_DIRECTX9;
     return renderer->createDirect3D() && renderer->onApplicationInit();
 }
 
@@ -52,6 +53,8 @@ inline void CloseBenchRenderer(kel::DeviceManager& manager, std::unique_ptr<Benc
 {
     if (renderer)
         renderer->releaseDevice();
+    if (manager.renderer == renderer.get())
+        manager.renderer = nullptr;
     renderer.reset();
     if (manager.window)
         DestroyWindow(manager.window);

@@ -44,7 +44,6 @@ struct ScreenBench {
             state.SkipWithError("no renderer");
             return false;
         }
-        engine.rendererType = kel::RENDERER_DIRECTX9;
         engine.width = 1280;
         engine.height = 720;
         kel::LocaleManager::instance().currentLanguageName = "English";
@@ -95,7 +94,6 @@ struct ScreenBench {
         font.reset();
         glyphs.reset();
         bench::CloseBenchRenderer(kel::DeviceManager::instance(), renderer);
-        kel::DeviceManager::instance().renderer = nullptr;
     }
 };
 

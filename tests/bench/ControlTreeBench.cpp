@@ -71,7 +71,6 @@ struct TreeBench {
             state.SkipWithError("no renderer");
             return false;
         }
-        engine.rendererType = kel::RENDERER_DIRECTX9;
         engine.width = 1280;
         engine.height = 720;
         element.reset(MakeElement());
@@ -103,7 +102,6 @@ struct TreeBench {
         top.reset();
         element.reset();
         bench::CloseBenchRenderer(kel::DeviceManager::instance(), renderer);
-        kel::DeviceManager::instance().renderer = nullptr;
     }
 };
 

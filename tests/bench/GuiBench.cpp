@@ -74,7 +74,6 @@ struct BlockBench {
             state.SkipWithError("no renderer");
             return false;
         }
-        engine.rendererType = kel::RENDERER_DIRECTX9;
         engine.height = 768;
         auto face = Face();
         kel::LocaleManager::instance().currentLanguageName = "English";
@@ -89,7 +88,6 @@ struct BlockBench {
     {
         glyphs.reset();
         bench::CloseBenchRenderer(kel::DeviceManager::instance(), renderer);
-        kel::DeviceManager::instance().renderer = nullptr;
     }
 };
 

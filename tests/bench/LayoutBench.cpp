@@ -41,7 +41,6 @@ struct LayoutBench {
             state.SkipWithError("no renderer");
             return false;
         }
-        engine.rendererType = kel::RENDERER_DIRECTX9;
         engine.width = 1280;
         engine.height = 720;
         kel::LocaleManager::instance().currentLanguageName = "English";
@@ -75,7 +74,6 @@ struct LayoutBench {
         menus.reset();
         kel::ChangeFolder(previousFolder.c_str());
         bench::CloseBenchRenderer(kel::DeviceManager::instance(), renderer);
-        kel::DeviceManager::instance().renderer = nullptr;
     }
 };
 
