@@ -687,6 +687,9 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
         if (Intersect(overlap, destRect))
             return D3DERR_INVALIDCALL;
     }
+    // A texture can only be a destination when it is a render target, as Windows drivers answer.
+    if (dest->kind() == SurfaceKind::TextureLevel && !dest->isRenderTarget())
+        return D3DERR_INVALIDCALL;
     if (source->isDepthStencil() || dest->isDepthStencil()) {
         // Depth-stencil copies are whole-surface, unscaled, between equal formats, outside a scene.
         if (!source->isDepthStencil() || !dest->isDepthStencil() || pSourceRect || pDestRect || inScene_ ||
@@ -877,7 +880,7 @@ HRESULT Device::EndScene()
 HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
-    if ((Count && !pRects) || (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+    if (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
         return D3DERR_INVALIDCALL;
     if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_)
         return D3DERR_INVALIDCALL;
@@ -909,10 +912,13 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
     ColorToFloats(Color, rgba);
     const GLfloat depth = std::min(1.0f, std::max(0.0f, Z));
     const GLint stencil = static_cast<GLint>(Stencil & 0xFF);
-    const DWORD count = Count ? Count : 1;
+    // As Windows drivers do: without an array the whole area is cleared whatever the count, and an
+    // array with a count of 0 clears nothing.
+    const bool useRects = pRects != nullptr;
+    const DWORD count = useRects ? Count : 1;
     for (DWORD i = 0; i < count; ++i) {
         RECT r = area;
-        if (Count && !Intersect(r, RECT{pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2}))
+        if (useRects && !Intersect(r, RECT{pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2}))
             continue;
         // Rows in memory run top to bottom, so the rectangle needs no flip.
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);

@@ -88,6 +88,22 @@ std::string Operation(BYTE op, const std::string& part, int stage)
     }
 }
 
+bool IsTexture(DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
+
+// Whether an operation reads the stage's texture, through the arguments it uses or by itself.
+bool ReadsTexture(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2)
+{
+    switch (op) {
+    case D3DTOP_SELECTARG1: return IsTexture(arg1);
+    case D3DTOP_SELECTARG2: return IsTexture(arg2);
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDTEXTUREALPHAPM: return true;
+    case D3DTOP_MULTIPLYADD:
+    case D3DTOP_LERP: return IsTexture(arg0) || IsTexture(arg1) || IsTexture(arg2);
+    default: return IsTexture(arg1) || IsTexture(arg2);
+    }
+}
+
 const char* SamplerType(BYTE dims) { return dims == 3 ? "sampler3D" : dims == 4 ? "samplerCube" : "sampler2D"; }
 
 } // namespace
@@ -120,12 +136,16 @@ void BuildFixedFunctionKey(const DeviceState& state, const VertexInputs& inputs,
         key.emissiveSource = Source(state, inputs, D3DRS_EMISSIVEMATERIALSOURCE);
     }
     key.flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    // Kept as decided: pre-transformed vertices are never fogged, and table fog measures the eye
+    // distance even under a projection that is not a perspective; the engine draws neither with fog on.
     if (rs[D3DRS_FOGENABLE] && !inputs.positionT) {
         const DWORD table = rs[D3DRS_FOGTABLEMODE];
         const DWORD mode = table != D3DFOG_NONE ? table : rs[D3DRS_FOGVERTEXMODE];
         if (mode >= D3DFOG_EXP && mode <= D3DFOG_LINEAR) {
             key.fogMode = static_cast<BYTE>(mode);
             key.rangeFog = table == D3DFOG_NONE && rs[D3DRS_RANGEFOGENABLE];
+        } else if (mode == D3DFOG_NONE && inputs.specular) {
+            key.fogMode = kFogFromSpecular;
         }
     }
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] < D3DCMP_ALWAYS)
@@ -147,6 +167,20 @@ void BuildFixedFunctionKey(const DeviceState& state, const VertexInputs& inputs,
         stage.alphaArg0 = static_cast<BYTE>(ts[D3DTSS_ALPHAARG0]);
         stage.alphaArg1 = static_cast<BYTE>(ts[D3DTSS_ALPHAARG1]);
         stage.alphaArg2 = static_cast<BYTE>(ts[D3DTSS_ALPHAARG2]);
+        // Direct3D drivers pass the current colour (and, separately, alpha) through an operation that
+        // reads the texture of a stage that has none, whatever the operation.
+        if (!textureDims[s]) {
+            if (ReadsTexture(stage.colorOp, stage.colorArg0, stage.colorArg1, stage.colorArg2)) {
+                stage.colorOp = D3DTOP_SELECTARG1;
+                stage.colorArg0 = stage.colorArg2 = 0;
+                stage.colorArg1 = D3DTA_CURRENT;
+            }
+            if (stage.alphaOp && ReadsTexture(stage.alphaOp, stage.alphaArg0, stage.alphaArg1, stage.alphaArg2)) {
+                stage.alphaOp = D3DTOP_SELECTARG1;
+                stage.alphaArg0 = stage.alphaArg2 = 0;
+                stage.alphaArg1 = D3DTA_CURRENT;
+            }
+        }
         stage.resultArg = ts[D3DTSS_RESULTARG] == D3DTA_TEMP ? D3DTA_TEMP : D3DTA_CURRENT;
         const DWORD index = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
         stage.texCoord = static_cast<BYTE>(index < kMaxTexCoords ? index : 0);
@@ -174,8 +208,9 @@ std::string FixedVertexSource(const FixedFunctionKey& key)
     for (DWORD i = 0; i < kMaxTexCoords; ++i)
         if (key.texCoordSize[i])
             src += "out vec4 vTex" + std::to_string(i) + ";\n";
+    // The specular alpha is shaded as the colours are; a distance always varies smoothly.
     if (key.fogMode)
-        src += "out float vFog;\n";
+        src += (key.fogMode == kFogFromSpecular ? interp : std::string()) + "out float vFog;\n";
     src += "void main() {\n";
     if (key.positionT) {
         // Screen positions with pixel centres on integers; OpenGL's centres are half a pixel further on.
@@ -188,7 +223,9 @@ std::string FixedVertexSource(const FixedFunctionKey& key)
         src += std::string("    vec4 obj = ") + (key.positionW ? "aPosition" : "vec4(aPosition.xyz, 1.0)") + ";\n";
         src += "    gl_Position = mat4(ff[0], ff[1], ff[2], ff[3]) * obj;\n"
                "    gl_Position.xy += ff[16].xy * gl_Position.w;\n";
-        if (key.fogMode) {
+        if (key.fogMode == kFogFromSpecular) {
+            src += "    vFog = aColor1.a;\n";
+        } else if (key.fogMode) {
             src += "    vec4 eye = mat4(ff[4], ff[5], ff[6], ff[7]) * obj;\n";
             src += key.rangeFog ? "    vFog = length(eye.xyz);\n" : "    vFog = abs(eye.z);\n";
         }
@@ -221,7 +258,7 @@ std::string FixedFragmentSource(const FixedFunctionKey& key)
         if (key.texCoordSize[i])
             src += "in vec4 vTex" + std::to_string(i) + ";\n";
     if (key.fogMode)
-        src += "in float vFog;\n";
+        src += (key.fogMode == kFogFromSpecular ? interp : std::string()) + "in float vFog;\n";
     for (int s = 0; s < key.stageCount; ++s)
         if (key.stages[s].texture)
             src += "layout(binding = " + std::to_string(s) + ") uniform " + SamplerType(key.stages[s].texture) +
@@ -235,7 +272,7 @@ std::string FixedFragmentSource(const FixedFunctionKey& key)
     for (int s = 0; s < key.stageCount; ++s) {
         const FixedFunctionKey::Stage& st = key.stages[s];
         const std::string n = std::to_string(s);
-        // An unbound texture reads as opaque white, as in Direct3D.
+        // No operation reads an unbound stage's texel (the key passes the current value instead).
         std::string texel = "vec4(1.0)";
         if (st.texture) {
             const std::string coord =
@@ -261,7 +298,9 @@ std::string FixedFragmentSource(const FixedFunctionKey& key)
     if (key.specularEnable)
         src += "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
     if (key.fogMode) {
-        if (key.fogMode == D3DFOG_LINEAR)
+        if (key.fogMode == kFogFromSpecular)
+            src += "    float fog = clamp(vFog, 0.0, 1.0);\n";
+        else if (key.fogMode == D3DFOG_LINEAR)
             src += "    float fog = clamp((ff[15].x - vFog) * ff[15].y, 0.0, 1.0);\n";
         else if (key.fogMode == D3DFOG_EXP)
             src += "    float fog = exp(-vFog * ff[15].z);\n";

@@ -12,6 +12,8 @@
 namespace d3d9 {
 
 constexpr DWORD kFixedStages = 8;
+// Fog with neither a table nor a vertex mode: the factor is the vertex's specular alpha.
+constexpr BYTE kFogFromSpecular = 0xFF;
 
 // Everything that changes the generated code, and nothing that is only a value (those are uniforms).
 // Only bytes, so equality and hashing work on the raw memory.
@@ -21,7 +23,7 @@ struct FixedFunctionKey {
     BYTE lighting;
     BYTE diffuseSource, ambientSource, emissiveSource; // D3DMCS values after the fallbacks
     BYTE flat;
-    BYTE fogMode; // D3DFOG value, 0 when fog is off
+    BYTE fogMode; // D3DFOG value, 0 when fog is off, kFogFromSpecular for the vertex's specular alpha
     BYTE rangeFog;
     BYTE alphaFunc; // D3DCMP value, 0 when the test is off
     BYTE specularEnable;

@@ -299,13 +299,29 @@ TEST_F(D3D9Test, ClearStaysInsideTheViewportRectanglesAndScissor)
     EXPECT_EQ(At(pixels, kWidth, 0, 0), kBlack);
 }
 
+// The rectangles count only with an array: a count of 0 with one clears nothing, a count without one
+// clears everything, as on Windows.
+TEST_F(D3D9Test, ClearTakesItsRectanglesOnlyFromAnArray)
+{
+    MakeDevice();
+    const D3DRECT rect = {0, 0, 4, 4};
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device_->Clear(0, &rect, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+    std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(At(pixels, kWidth, 1, 1), kBlack);
+    EXPECT_EQ(At(pixels, kWidth, 40, 40), kBlack);
+    EXPECT_EQ(device_->Clear(1, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    pixels = ReadBackBuffer();
+    EXPECT_EQ(At(pixels, kWidth, 1, 1), kBlue);
+    EXPECT_EQ(At(pixels, kWidth, kWidth - 1, kHeight - 1), kBlue);
+}
+
 TEST_F(D3D9Test, ClearWritesDepthAndRefusesWhatTheTargetsLack)
 {
     MakeDevice();
     const D3DRECT rect = {0, 0, 4, 4};
-    // D24X8 has no stencil; a count without rectangles is invalid.
+    // D24X8 has no stencil.
     EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->Clear(1, &rect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
 
     IDirect3DSurface9* depth = nullptr;

@@ -75,8 +75,6 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
-        // The default alpha comes from the (missing, so white) texture; the tests want the vertex alpha.
-        device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     }
 
     // A rectangle in screen pixels, drawn pre-transformed; the half-pixel shift makes it cover the

@@ -92,7 +92,7 @@ TEST_F(D3D9Draw, TextureStageZeroCombinesItsArguments)
         {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, true, 0xFF401830},   // texel x diffuse
         {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TFACTOR, true, 0xFF9060F0},        // texel + factor
         {D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, true, 0xFF102030}, // the factor
-        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, false, 0xFF806040},  // no texture reads as white
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, false, 0xFF806040},  // no texture: current passes
         {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_CURRENT, true, 0xFF806040}, // current at stage 0 is diffuse
         {D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, true, 0xFF404810},
     };
@@ -113,6 +113,67 @@ TEST_F(D3D9Draw, TextureStageZeroCombinesItsArguments)
     }
     ExpectReference("texture_stage");
     EXPECT_EQ(texture->Release(), 0u);
+}
+
+// An operation that reads the texture of a stage without one hands on the current colour and alpha
+// instead, at every stage, as Windows drivers draw it.
+TEST_F(D3D9Draw, AStageWithoutATextureHandsOnTheCurrentColourAndAlpha)
+{
+    IDirect3DTexture9* green = MakeTexture(1, 1, {0xFF00FF00});
+    ASSERT_NE(green, nullptr);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40404040);
+    // Top row, blended over blue by source alpha: the alpha that arrives shows in the colour.
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    // Stage 0's defaults: MODULATE(TEXTURE, CURRENT) and SELECTARG1(TEXTURE).
+    ScreenQuad(0, 0, 16, 16, 0x80FF0000);
+    // The colour operation alone reads the missing texture; the alpha one does not.
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    ScreenQuad(16, 0, 32, 16, 0x80FF0000);
+    // Stage 1 without a texture hands on stage 0's green at the diffuse alpha.
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    device_->SetTexture(0, green);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    ScreenQuad(32, 0, 48, 16, 0x80FFFFFF);
+    device_->SetTexture(0, nullptr);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+
+    // Bottom row: the default stage's alpha is the diffuse 0x80, tested against a reference of 0x80.
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    for (DWORD func = D3DCMP_LESS; func < D3DCMP_ALWAYS; ++func) {
+        device_->SetRenderState(D3DRS_ALPHAFUNC, func);
+        ScreenQuad((func - 1) * 8.0f, 32, func * 8.0f, 48, 0x80FFFFFF);
+    }
+
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    const struct {
+        UINT x, y;
+        D3DCOLOR expected;
+    } cases[] = {
+        {8, 8, 0xFF80007F},  // half red over blue
+        {24, 8, 0xFF4000BF}, // the diffuse red (not the factor added) at the factor's alpha, over blue
+        {40, 8, 0xFF00807F}, // half green over blue
+        {12, 40, 0xFF0000FF}, {20, 40, 0xFFFFFFFF}, {28, 40, 0xFFFFFFFF}, // LESS, EQUAL, LESSEQUAL
+        {36, 40, 0xFF0000FF}, {44, 40, 0xFF0000FF}, {52, 40, 0xFFFFFFFF}, // GREATER, NOTEQUAL, GREATEREQUAL
+    };
+    for (const auto& c : cases) {
+        const uint32_t got = Pixel(pixels, c.x, c.y);
+        EXPECT_TRUE(Near(got, c.expected, 2)) << "at " << c.x << ", " << c.y << ": 0x" << std::hex << got;
+    }
+    EXPECT_EQ(green->Release(), 0u);
 }
 
 TEST_F(D3D9Draw, AlphaTestComparesThe8BitAlphaWithTheReference)
@@ -169,6 +230,38 @@ TEST_F(D3D9Draw, LinearFogUsesTheEyeDistanceInTableAndVertexModes)
             EXPECT_TRUE(Near(got, expected[i])) << "mode " << mode << " column " << i << ": 0x" << std::hex << got;
         }
     ExpectReference("fog");
+}
+
+// With fog on and neither a table nor a vertex mode, the factor is the vertex's specular alpha,
+// shaded as the colours are.
+TEST_F(D3D9Draw, FogWithoutAModeTakesTheSpecularAlpha)
+{
+    struct SpecularVertex {
+        float x, y, z;
+        D3DCOLOR diffuse, specular;
+    };
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR), D3D_OK);
+    // Left: a factor of one quarter at every corner. Right, flat: the first vertex's one, 1, over the
+    // whole first triangle, and the second triangle's first vertex's 0.
+    const SpecularVertex even[4] = {{-1, 1, 0.5f, 0xFFFF0000, 0x40000000}, {0, 1, 0.5f, 0xFFFF0000, 0x40000000},
+                                    {-1, -1, 0.5f, 0xFFFF0000, 0x40000000}, {0, -1, 0.5f, 0xFFFF0000, 0x40000000}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, even, sizeof(SpecularVertex)), D3D_OK);
+    device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    const SpecularVertex flat[4] = {{0, 1, 0.5f, 0xFFFF0000, 0xFF000000}, {1, 1, 0.5f, 0xFFFF0000, 0x00000000},
+                                    {0, -1, 0.5f, 0xFFFF0000, 0x00000000}, {1, -1, 0.5f, 0xFFFF0000, 0x00000000}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, flat, sizeof(SpecularVertex)), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    const struct {
+        UINT x, y;
+        D3DCOLOR expected;
+    } cases[] = {{16, 24, 0xFF4000BF}, {36, 8, 0xFFFF0000}, {60, 40, 0xFF0000FF}};
+    for (const auto& c : cases) {
+        const uint32_t got = Pixel(pixels, c.x, c.y);
+        EXPECT_TRUE(Near(got, c.expected, 2)) << "at " << c.x << ", " << c.y << ": 0x" << std::hex << got;
+    }
 }
 
 TEST_F(D3D9Draw, BlendingAppliesEachOperationToItsFactors)

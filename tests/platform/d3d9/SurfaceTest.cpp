@@ -172,6 +172,47 @@ TEST_F(D3D9Test, SurfaceCallsRefuseWhatDirect3DRefuses)
     back->Release();
 }
 
+// Only a render-target texture takes a StretchRect: a plain default-pool texture refuses it from any
+// source at any size, as Windows drivers do.
+TEST_F(D3D9Test, StretchRectRefusesATextureThatIsNoRenderTarget)
+{
+    MakeDevice();
+    IDirect3DTexture9* plain = nullptr;
+    IDirect3DTexture9* renderable = nullptr;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &plain, nullptr), D3D_OK);
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &renderable,
+                                     nullptr),
+              D3D_OK);
+    IDirect3DSurface9* plainLevel = nullptr;
+    IDirect3DSurface9* renderableLevel = nullptr;
+    ASSERT_EQ(plain->GetSurfaceLevel(0, &plainLevel), D3D_OK);
+    ASSERT_EQ(renderable->GetSurfaceLevel(0, &renderableLevel), D3D_OK);
+    IDirect3DSurface9* offscreen = nullptr;
+    IDirect3DSurface9* bigOffscreen = nullptr;
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(16, 16, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &offscreen, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(32, 32, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &bigOffscreen, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device_->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device_->ColorFill(target, nullptr, kRed), D3D_OK);
+
+    EXPECT_EQ(device_->StretchRect(offscreen, nullptr, plainLevel, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->StretchRect(bigOffscreen, nullptr, plainLevel, nullptr, D3DTEXF_LINEAR), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->StretchRect(target, nullptr, plainLevel, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->StretchRect(target, nullptr, renderableLevel, nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(At(ReadPixels(renderableLevel), 16, 8, 8), kRed);
+
+    target->Release();
+    bigOffscreen->Release();
+    offscreen->Release();
+    renderableLevel->Release();
+    plainLevel->Release();
+    EXPECT_EQ(renderable->Release(), 0u);
+    EXPECT_EQ(plain->Release(), 0u);
+}
+
 TEST_F(D3D9Test, LockRectGivesRowsTopDownAndGuardsItsRectangle)
 {
     MakeDevice();
