@@ -1035,6 +1035,9 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
     case D3DRS_SPECULARENABLE:
         dirty_ |= kDirtyProgram;
         break;
+    case D3DRS_DEPTHBIAS: // the programs add it; the slope-scaled part stays OpenGL's polygon offset
+        dirty_ |= kDirtyProgram | kDirtyUniforms;
+        break;
     case D3DRS_AMBIENT:
     case D3DRS_TEXTUREFACTOR:
     case D3DRS_FOGCOLOR:

@@ -601,19 +601,15 @@ void Device::ApplyRenderStates()
     const DWORD fill = rs[D3DRS_FILLMODE];
     glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
 
-    // Direct3D's bias is in depth-range units; OpenGL's is in steps of the depth buffer.
-    const float bias = BitsFloat(rs[D3DRS_DEPTHBIAS]);
+    // The constant bias is in window-depth units, which OpenGL's offset units are not (their size is
+    // the driver's: Mesa's move twice the step of the buffer), so the programs add it to the fragment's
+    // depth themselves. The slope-scaled bias is OpenGL's factor exactly.
     const float slope = BitsFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-    if (depth && (bias != 0.0f || slope != 0.0f)) {
-        const GLenum internal = depthStencil_->format().internalFormat;
-        const double steps = internal == GL_DEPTH_COMPONENT16 ? 65535.0
-                             : internal == GL_DEPTH_COMPONENT32F ? 8388608.0
-                             : internal == GL_DEPTH_COMPONENT32 ? 4294967295.0
-                                                                : 16777215.0;
+    if (depth && slope != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_POLYGON_OFFSET_LINE);
         glEnable(GL_POLYGON_OFFSET_POINT);
-        glPolygonOffset(slope, static_cast<float>(bias * steps));
+        glPolygonOffset(slope, 0.0f);
     } else {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_POLYGON_OFFSET_LINE);
@@ -682,6 +678,7 @@ void Device::UpdateUniforms()
     size[2] = size[3] = 0.0f;
     for (DWORD s = 0; s < kFixedStages; ++s)
         ColorValue(state_.stageStates[s][D3DTSS_CONSTANT], uniforms_[kUniformStageConstant + s]);
+    uniforms_[kUniformDepthBias][0] = BitsFloat(rs[D3DRS_DEPTHBIAS]);
     ++uniformVersion_;
 }
 
@@ -1098,6 +1095,7 @@ bool Device::ApplyShaderProgram()
     }
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] < D3DCMP_ALWAYS)
         epilogue.alphaFunc = static_cast<BYTE>(rs[D3DRS_ALPHAFUNC]);
+    epilogue.depthBias = rs[D3DRS_DEPTHBIAS] != 0 && rs[D3DRS_DEPTHBIAS] != 0x80000000u;
     const auto key = std::make_tuple(vertexShader_->id(), pixelShader_->id(), epilogue);
     auto found = shaderPrograms_.find(key);
     if (found == shaderPrograms_.end())
@@ -1120,6 +1118,7 @@ void Device::UploadShaderConstants()
     if (p.uniformVersion != uniformVersion_ && p.fixed >= 0) {
         float fixed[kShaderUniformSlots][4];
         std::memcpy(fixed[0], uniforms_[kUniformPixel], sizeof fixed[0]);
+        fixed[0][2] = uniforms_[kUniformDepthBias][0];
         std::memcpy(fixed[1], uniforms_[kUniformFogAlpha], sizeof fixed[1]);
         std::memcpy(fixed[2], uniforms_[kUniformFogColor], sizeof fixed[2]);
         glProgramUniform4fv(program, p.fixed, kShaderUniformSlots, &fixed[0][0]);

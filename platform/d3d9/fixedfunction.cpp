@@ -136,6 +136,7 @@ void BuildFixedFunctionKey(const DeviceState& state, const VertexInputs& inputs,
         key.emissiveSource = Source(state, inputs, D3DRS_EMISSIVEMATERIALSOURCE);
     }
     key.flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    key.depthBias = rs[D3DRS_DEPTHBIAS] != 0 && rs[D3DRS_DEPTHBIAS] != 0x80000000u; // neither +0 nor -0
     // Kept as decided: pre-transformed vertices are never fogged, and table fog measures the eye
     // distance even under a projection that is not a perspective; the engine draws neither with fog on.
     if (rs[D3DRS_FOGENABLE] && !inputs.positionT) {
@@ -315,6 +316,8 @@ std::string FixedFragmentSource(const FixedFunctionKey& key)
         else
             src += "    discard;\n";
     }
+    if (key.depthBias)
+        src += "    gl_FragDepth = gl_FragCoord.z + " + Slot(kUniformDepthBias) + ".x;\n";
     src += "    oColor = current;\n}\n";
     return src;
 }

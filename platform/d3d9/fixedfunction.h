@@ -28,7 +28,8 @@ struct FixedFunctionKey {
     BYTE alphaFunc; // D3DCMP value, 0 when the test is off
     BYTE specularEnable;
     BYTE stageCount; // stages before the first disabled one
-    BYTE pad[2];
+    BYTE depthBias;  // the program adds the constant depth bias to the window depth
+    BYTE pad[1];
     struct Stage {
         BYTE colorOp, colorArg0, colorArg1, colorArg2;
         BYTE alphaOp, alphaArg0, alphaArg1, alphaArg2;
@@ -57,7 +58,8 @@ enum FixedUniform : int {
     kUniformPixel = 16,    // half-pixel offset in clip units (x, y), viewport origin (x, y)
     kUniformViewport = 17, // 2 / width, 2 / height of the viewport
     kUniformStageConstant = 18, // 8 slots
-    kUniformCount = 26,
+    kUniformDepthBias = 26,     // the constant depth bias (x)
+    kUniformCount = 27,
 };
 
 struct FixedProgram {

@@ -172,6 +172,12 @@ ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, con
         else
             psSource += "    discard;\n";
     }
+    if (epilogue.depthBias) {
+        // Added to the depth a shader writes, else to the pixel's own.
+        const bool writesDepth = ps.source().find("gl_FragDepth") != std::string::npos;
+        psSource += std::string("    gl_FragDepth = ") + (writesDepth ? "gl_FragDepth" : "gl_FragCoord.z") +
+                    " + d3d_ff[0].z;\n";
+    }
     psSource += "    gl_FragColor = color;\n}\n";
 
     // Inputs sit where vertex declarations put their elements, so one vertex array serves every program.

@@ -76,13 +76,13 @@ struct ShaderEpilogue {
     BYTE fogMode = 0;      // D3DFOG value, 0 for no fog
     BYTE tableFog = 0;     // fog from the pixel's depth, else from the vertex shader's fog output
     BYTE alphaFunc = 0;    // D3DCMP value, 0 when the test is off
-    bool operator<(const ShaderEpilogue& o) const
-    {
-        return (fogMode << 16 | tableFog << 8 | alphaFunc) < (o.fogMode << 16 | o.tableFog << 8 | o.alphaFunc);
-    }
+    BYTE depthBias = 0;    // the constant depth bias is added to the window depth
+    uint32_t bits() const { return uint32_t{fogMode} << 24 | tableFog << 16 | alphaFunc << 8 | depthBias; }
+    bool operator<(const ShaderEpilogue& o) const { return bits() < o.bits(); }
 };
 
-// The epilogue's uniform "d3d_ff": pixel shift (xy), fog end, 1 / (end - start), density, alpha reference, fog colour.
+// The epilogue's uniform "d3d_ff": pixel shift (xy), depth bias (z); fog end, 1 / (end - start), density,
+// alpha reference; fog colour.
 constexpr int kShaderUniformSlots = 3;
 
 struct ShaderProgram {

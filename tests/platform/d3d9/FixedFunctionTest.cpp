@@ -347,6 +347,71 @@ TEST_F(D3D9Draw, DepthTestWriteFunctionAndBias)
     ExpectReference("depth");
 }
 
+// A depth bias b moves window depth by b, and the slope-scaled one by its factor times the depth
+// slope, at every depth format: quads near a reference depth of 0.5 land on the side Windows shows.
+TEST_F(D3D9Draw, DepthBiasMovesDepthByItsOwnSize)
+{
+    const auto setFloat = [&](D3DRENDERSTATETYPE state, float value) {
+        DWORD bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        device_->SetRenderState(state, bits);
+    };
+    struct Case {
+        float z, bias;
+        bool passes; // LESS against 0.5
+    };
+    const Case cases[] = {
+        {0.40f, 0.08f, true}, {0.40f, 0.12f, false}, {0.60f, -0.08f, false}, {0.60f, -0.12f, true},
+        {0.45f, 0.03f, true}, {0.45f, 0.07f, false},
+    };
+    const D3DFORMAT formats[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32, D3DFMT_D24S8};
+    for (D3DFORMAT format : formats) {
+        IDirect3DSurface9* depth = nullptr;
+        ASSERT_EQ(device_->CreateDepthStencilSurface(kWidth, kHeight, format, D3DMULTISAMPLE_NONE, 0, TRUE, &depth,
+                                                     nullptr),
+                  D3D_OK);
+        ASSERT_EQ(device_->SetDepthStencilSurface(depth), D3D_OK);
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 0.5f, 0), D3D_OK);
+        int column = 0;
+        for (const Case& c : cases) {
+            setFloat(D3DRS_DEPTHBIAS, c.bias);
+            ScreenQuad(column * 8.0f, 0, column * 8.0f + 8, 24, 0xFFFFFFFF, c.z);
+            ++column;
+        }
+        setFloat(D3DRS_DEPTHBIAS, 0.0f);
+        // A slope of 0.6 across 64 pixels: a factor of 4 moves it by 0.0375, 8 by 0.075, so a copy
+        // 0.05 nearer than the first passes with 4 and fails with 8.
+        const auto slope = [&](float shift, D3DCOLOR color, float y0, float y1) {
+            const ScreenVertex quad[4] = {{-0.5f, y0 - 0.5f, 0.2f + shift, 1, color, 0, 0},
+                                          {63.5f, y0 - 0.5f, 0.8f + shift, 1, color, 0, 0},
+                                          {-0.5f, y1 - 0.5f, 0.2f + shift, 1, color, 0, 0},
+                                          {63.5f, y1 - 0.5f, 0.8f + shift, 1, color, 0, 0}};
+            ASSERT_EQ(device_->SetFVF(kScreenFvf), D3D_OK);
+            ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+        };
+        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        slope(0.0f, 0xFF808080, 24, 48);
+        device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        setFloat(D3DRS_SLOPESCALEDEPTHBIAS, 4.0f);
+        slope(-0.05f, 0xFFFFFFFF, 24, 36);
+        setFloat(D3DRS_SLOPESCALEDEPTHBIAS, 8.0f);
+        slope(-0.05f, 0xFFFFFFFF, 36, 48);
+        setFloat(D3DRS_SLOPESCALEDEPTHBIAS, 0.0f);
+
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        column = 0;
+        for (const Case& c : cases) {
+            EXPECT_EQ(Pixel(pixels, column * 8 + 4, 12), c.passes ? 0xFFFFFFFFu : 0xFF000000u)
+                << "format " << format << ": depth " << c.z << " biased by " << c.bias;
+            ++column;
+        }
+        EXPECT_EQ(Pixel(pixels, 32, 30), 0xFFFFFFFFu) << "format " << format << ": slope factor 4";
+        EXPECT_EQ(Pixel(pixels, 32, 42), 0xFF808080u) << "format " << format << ": slope factor 8";
+        ASSERT_EQ(device_->SetDepthStencilSurface(nullptr), D3D_OK);
+        depth->Release();
+    }
+}
+
 TEST_F(D3D9Draw, CullingFollowsDirect3DScreenWinding)
 {
     // Per row: a triangle clockwise on screen (y down) on the left, a counter-clockwise one on the right.
