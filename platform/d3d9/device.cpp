@@ -1025,7 +1025,6 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
     case D3DRS_AMBIENTMATERIALSOURCE:
     case D3DRS_EMISSIVEMATERIALSOURCE:
     case D3DRS_SPECULARMATERIALSOURCE:
-    case D3DRS_SHADEMODE:
     case D3DRS_FOGENABLE:
     case D3DRS_FOGTABLEMODE:
     case D3DRS_FOGVERTEXMODE:
@@ -1034,6 +1033,9 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
     case D3DRS_ALPHAFUNC:
     case D3DRS_SPECULARENABLE:
         dirty_ |= kDirtyProgram;
+        break;
+    case D3DRS_SHADEMODE: // the programs' interpolation and the shade model of translated shaders
+        dirty_ |= kDirtyProgram | kDirtyRenderState;
         break;
     case D3DRS_DEPTHBIAS: // the programs add it; the slope-scaled part stays OpenGL's polygon offset
         dirty_ |= kDirtyProgram | kDirtyUniforms;

@@ -598,6 +598,9 @@ void Device::ApplyRenderStates()
     } else {
         glDisable(GL_CULL_FACE);
     }
+    // The fixed-function programs declare their colours flat themselves; a translated shader's colours
+    // are the built-in colour varyings, which the context's shade model flattens.
+    glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
     const DWORD fill = rs[D3DRS_FILLMODE];
     glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
 

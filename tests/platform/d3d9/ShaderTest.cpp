@@ -186,6 +186,34 @@ TEST_F(D3D9Shader, FogAndAlphaTestApplyAfterThePixelShader)
     EXPECT_EQ(ps->Release(), 0u);
 }
 
+// Flat shading gives a shader pair's colours from each triangle's first vertex, as fixed function does.
+TEST_F(D3D9Shader, FlatShadingHoldsForShaderPairs)
+{
+    IDirect3DVertexShader9* vs = Vertex(kPassVs);
+    IDirect3DPixelShader9* ps = PixelShader("ps_2_0\ndcl v0\nmov oC0, v0\n");
+    ASSERT_TRUE(vs && ps);
+    device_->SetVertexShader(vs);
+    device_->SetPixelShader(ps);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    // A strip of two triangles: (red, green, blue) and (green, blue, white).
+    const TexVertex strip[4] = {{-1, 1, 0.5f, 0xFFFF0000, 0, 0},
+                                {1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                                {-1, -1, 0.5f, 0xFF0000FF, 0, 0},
+                                {1, -1, 0.5f, 0xFFFFFFFF, 0, 0}};
+    ASSERT_EQ(device_->SetFVF(kTexFvf), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(TexVertex)), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (UINT y : {4u, 20u})
+        EXPECT_TRUE(Near(Pixel(pixels, 4, y), 0xFFFF0000)) << y << ": 0x" << std::hex << Pixel(pixels, 4, y);
+    for (UINT y : {28u, 44u})
+        EXPECT_TRUE(Near(Pixel(pixels, 60, y), 0xFF00FF00)) << y << ": 0x" << std::hex << Pixel(pixels, 60, y);
+    device_->SetVertexShader(nullptr);
+    device_->SetPixelShader(nullptr);
+    EXPECT_EQ(vs->Release(), 0u);
+    EXPECT_EQ(ps->Release(), 0u);
+}
+
 // With only one of the two shaders set the layer draws with the fixed-function pipeline.
 TEST_F(D3D9Shader, OneShaderAloneFallsBackToFixedFunction)
 {
