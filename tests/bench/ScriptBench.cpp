@@ -20,12 +20,26 @@ void BM_CallLuaFunction_ScriptBridge(benchmark::State& state)
     lua.runText(kAdd3);
     double x = 0;
     for (auto _ : state) {
-        LuaValueList results = lua["add3"](LuaValueList{LuaValue(x), LuaValue(2.0), LuaValue(3.0)});
+        LuaValueList results = lua["add3"](x, 2.0, 3.0);
         x = LuaValue(results).getNumber() * 0.5;
         benchmark::DoNotOptimize(x);
     }
 }
 BENCHMARK(BM_CallLuaFunction_ScriptBridge);
+
+// The same call with its arguments made into a list first, as callers that hold one do.
+void BM_CallLuaFunction_ScriptBridgeList(benchmark::State& state)
+{
+    LuaState lua(true);
+    lua.runText(kAdd3);
+    double x = 0;
+    for (auto _ : state) {
+        LuaValueList results = lua["add3"](LuaValueList{LuaValue(x), LuaValue(2.0), LuaValue(3.0)});
+        x = LuaValue(results).getNumber() * 0.5;
+        benchmark::DoNotOptimize(x);
+    }
+}
+BENCHMARK(BM_CallLuaFunction_ScriptBridgeList);
 
 void BM_CallLuaFunction_BareApi(benchmark::State& state)
 {

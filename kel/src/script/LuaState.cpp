@@ -52,18 +52,7 @@ private:
 };
 
 // A StackGuard that is never released, for the hot paths: nothing to test on the way out.
-class StackRestorer {
-public:
-    explicit StackRestorer(lua_State* state) : state_(state), top_(lua_gettop(state)) {}
-    ~StackRestorer() { lua_settop(state_, top_); }
-    StackRestorer(const StackRestorer&) = delete;
-    StackRestorer& operator=(const StackRestorer&) = delete;
-    int top() const { return top_; }
-
-private:
-    lua_State* state_;
-    int top_;
-};
+using Impl::StackRestorer;
 
 // ---- ToLuaValue ----
 
@@ -386,6 +375,26 @@ bool MakeRoom(lua_State* state, size_t count, int extra)
     throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
 }
 
+// Calls the function at position height with the count arguments above it and returns every
+// result, made in place in the returned list; the caller's guard pops them.
+__attribute__((always_inline)) inline LuaValueList CallWithArguments(lua_State* state, int height, int count)
+{
+    int code = lua_pcall(state, count, LUA_MULTRET, 0);
+    if (code != 0)
+        Impl::ThrowOnLuaError(state, code);
+    int top = lua_gettop(state);
+    LuaValueList results;
+    results.reserve(static_cast<size_t>(top - height + 1));
+    for (int index = height; index <= top; ++index) {
+        int resultType = lua_type(state, index);
+        if (resultType == LUA_TNUMBER)
+            results.emplace_back(static_cast<double>(lua_tonumber(state, index)));
+        else
+            AppendValue(state, index, resultType, results);
+    }
+    return results;
+}
+
 // Calls the function of that type at the top position, height, with the arguments and returns
 // every result. The caller has made room for the arguments (roomMade) or not, and its guard puts
 // the stack back to height - 1 on every path, so the function is always consumed.
@@ -399,20 +408,7 @@ __attribute__((always_inline)) inline LuaValueList CallPushed(lua_State* state, 
         ThrowNoRoom();
     for (const LuaValue& argument : arguments)
         PushWithRoom(state, argument);
-    int code = lua_pcall(state, static_cast<int>(arguments.size()), LUA_MULTRET, 0);
-    if (code != 0)
-        Impl::ThrowOnLuaError(state, code);
-    int top = lua_gettop(state);
-    LuaValueList results;
-    results.reserve(static_cast<size_t>(top - height + 1));
-    for (int index = height; index <= top; ++index) {
-        int resultType = lua_type(state, index);
-        if (resultType == LUA_TNUMBER)
-            results.emplace_back(static_cast<double>(lua_tonumber(state, index)));
-        else
-            AppendValue(state, index, resultType, results);
-    }
-    return results; // the caller's guard pops the results
+    return CallWithArguments(state, height, static_cast<int>(arguments.size()));
 }
 
 } // namespace
@@ -492,6 +488,16 @@ LuaValueList CallTopOfStack(const LuaValueList& arguments, lua_State* state)
     int type = height > 0 ? lua_type(state, height) : LUA_TNONE;
     StackGuard guard(state, height > 0 ? height - 1 : 0);
     return CallPushed(state, height, type, false, arguments);
+}
+
+LuaValueList CallPushedArguments(lua_State* state, int height, int count)
+{
+    return CallWithArguments(state, height, count);
+}
+
+void PushArgument(lua_State* state, const LuaValue& value)
+{
+    PushWithRoom(state, value);
 }
 
 } // namespace Impl
@@ -628,6 +634,37 @@ LuaValueList LuaSlot::callWithoutRoom(const LuaValueList& arguments) const
     EnsureStack(state_, 2, "LuaSlot");
     int type = pushPathUnguarded();
     return CallPushed(state_, restorer.top() + 1, type, false, arguments);
+}
+
+int LuaSlot::pushFunction(size_t count) const
+{
+    // The common case, a global function of a short name with room on the stack, is read raw
+    // here; everything else takes the full walk below from the stack as it was.
+    lua_State* const state = state_;
+    const int top = lua_gettop(state);
+    if (__builtin_expect(path_.empty() && MakeRoom(state, count, 2), 1)) {
+        lua_pushlstring(state, name_, nameLength_);
+        lua_rawget(state, LUA_GLOBALSINDEX);
+        if (__builtin_expect(lua_type(state, -1) == LUA_TFUNCTION, 1))
+            return top;
+        lua_settop(state, top);
+    }
+    return pushFunctionWalking(count);
+}
+
+int LuaSlot::pushFunctionWalking(size_t count) const
+{
+    StackGuard guard(state_);
+    const bool room = MakeRoom(state_, count, 2);
+    if (__builtin_expect(!room, 0))
+        EnsureStack(state_, 2, "LuaSlot");
+    int type = pushPathUnguarded();
+    if (type != LUA_TFUNCTION)
+        ThrowNotFunction(state_, type);
+    if (__builtin_expect(!room, 0) && !MakeRoom(state_, count, 0))
+        ThrowNoRoom();
+    guard.release();
+    return guard.top();
 }
 
 LuaValueList LuaSlot::operator()() const

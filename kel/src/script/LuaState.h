@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include <lua.hpp>
 
@@ -30,6 +31,47 @@ void AppendValues(lua_State* state, int first, int last, LuaValueList& values);
 // Calls the function on top of the stack with the arguments and returns every result; the
 // function is consumed whether or not the call succeeds.
 LuaValueList CallTopOfStack(const LuaValueList& arguments, lua_State* state);
+
+// Calls the function at position height + 1 with the count arguments above it and returns every
+// result; the caller puts the stack back.
+LuaValueList CallPushedArguments(lua_State* state, int height, int count);
+
+// Puts the stack back to the height it had when an operation started, on every path.
+class StackRestorer {
+public:
+    explicit StackRestorer(lua_State* state) : state_(state), top_(lua_gettop(state)) {}
+    StackRestorer(lua_State* state, int top) : state_(state), top_(top) {}
+    ~StackRestorer() { lua_settop(state_, top_); }
+    StackRestorer(const StackRestorer&) = delete;
+    StackRestorer& operator=(const StackRestorer&) = delete;
+    int top() const { return top_; }
+
+private:
+    lua_State* state_;
+    int top_;
+};
+
+// Pushes one argument of a direct call, room made for it: a LuaValue as its type asks (compound
+// ones check the stack for their contents).
+void PushArgument(lua_State* state, const LuaValue& value);
+
+// Plain C++ values go straight onto the stack, as the LuaValue they would make would push.
+template <class T>
+inline void PushArgument(lua_State* state, const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        lua_pushboolean(state, value);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        lua_pushnumber(state, static_cast<lua_Number>(static_cast<double>(value)));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        lua_pushlstring(state, value.data(), value.size());
+    } else if constexpr (std::is_convertible_v<const T&, const char*>) {
+        const char* text = value;
+        lua_pushstring(state, text ? text : "");
+    } else {
+        PushArgument(state, LuaValue(value));
+    }
+}
 
 } // namespace Impl
 
@@ -82,6 +124,17 @@ public:
     // Calls the function at the path and returns every result in order.
     LuaValueList operator()(const LuaValueList& arguments) const;
     LuaValueList operator()() const;
+    // The same call with the arguments given one by one: numbers, booleans, strings and LuaValues,
+    // each pushed straight from where it is, with no list made for them.
+    template <class... Arguments>
+    LuaValueList operator()(const Arguments&... arguments) const
+    {
+        constexpr size_t count = sizeof...(Arguments);
+        lua_State* const state = state_;
+        Impl::StackRestorer restorer(state, pushFunction(count));
+        (Impl::PushArgument(state, arguments), ...);
+        return Impl::CallPushedArguments(state, restorer.top() + 1, static_cast<int>(count));
+    }
 
     // Leaves the value at the path on the stack.
     void pushValue() const;
@@ -119,6 +172,11 @@ private:
     int pushPathUnguarded() const;
     // The call when the stack cannot take the walk and every argument at once.
     LuaValueList callWithoutRoom(const LuaValueList& arguments) const;
+    // Leaves the function at the path on the stack with room for count more values and answers the
+    // height the stack had before; raises with the stack as it was when the path holds no function
+    // or the stack cannot grow.
+    int pushFunction(size_t count) const;
+    __attribute__((noinline, cold)) int pushFunctionWalking(size_t count) const;
 
     lua_State* state_;
     mutable LuaValueList path_;

@@ -174,6 +174,14 @@ TEST_F(LuaStateTest, DeepTablesAndLongListsCheckTheStack)
     EXPECT_EQ(LuaValue(lua["count"](LuaValueList(7000, LuaValue(1)))).getNumber(), 7000.0);
     EXPECT_THROW(lua["count"](LuaValueList(9000, LuaValue(1))), LuaError);
     EXPECT_EQ(lua_gettop(L()), height);
+    // Arguments given one by one are counted against the room left too.
+    ASSERT_TRUE(lua_checkstack(L(), 7990));
+    for (int i = 0; i < 7990; ++i)
+        lua_pushinteger(L(), i);
+    EXPECT_THROW(lua["count"](1, 2, 3, 4, 5, 6, 7, 8, 9, 10), LuaError);
+    EXPECT_EQ(lua_gettop(L()), height + 7990);
+    lua_settop(L(), height);
+    EXPECT_EQ(LuaValue(lua["count"](1, 2, 3)).getNumber(), 3.0);
     EXPECT_EQ(lua.runText("local t = {} for i = 1, 7000 do t[i] = i end return unpack(t)").size(), 7000u);
 }
 
@@ -242,6 +250,15 @@ TEST_F(LuaStateTest, ErrorValuesBecomeTexts)
         }
         EXPECT_EQ(lua_gettop(L()), height);
     }
+    lua.runText("function fail(a, b) error(a .. b, 0) end");
+    int height = lua_gettop(L());
+    try {
+        lua["fail"]("one ", 2);
+        ADD_FAILURE();
+    } catch (const LuaRunTimeError& error) {
+        EXPECT_STREQ(error.what(), "one 2");
+    }
+    EXPECT_EQ(lua_gettop(L()), height);
 }
 
 TEST_F(LuaStateTest, RunTextReturnsEveryResultAndReportsSyntaxErrors)
@@ -288,6 +305,24 @@ TEST_F(LuaStateTest, SlotsReadWriteAndCallByPath)
     EXPECT_EQ(results[0].getString(), "b");
     EXPECT_EQ(results[1].getNumber(), 1.0);
     EXPECT_TRUE(lua["none"]().empty());
+
+    // Arguments given one by one arrive as the LuaValues they would make.
+    lua.runText("function kinds(...) local t = {} for i = 1, select('#', ...) do\n"
+                "  local v = select(i, ...) t[i] = type(v) .. ':' .. tostring(type(v) == 'table' and v.k or v) end\n"
+                "  return unpack(t) end");
+    const char* noText = nullptr;
+    LuaValueMap table;
+    table[LuaValue("k")] = LuaValue(9);
+    LuaValueList kinds = lua["kinds"](LuaValue(), false, 7, 2.5f, 'A', std::string("a\0b", 3), "lit", noText,
+                                       LuaValue(table), LuaValue("v"));
+    EXPECT_EQ(kinds, (LuaValueList{LuaValue("nil:nil"), LuaValue("boolean:false"), LuaValue("number:7"),
+                                   LuaValue("number:2.5"), LuaValue("number:65"), LuaValue(std::string("string:a\0b", 10)),
+                                   LuaValue("string:lit"), LuaValue("string:"), LuaValue("table:9"),
+                                   LuaValue("string:v")}));
+    results = lua["pair"](1, "b");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].getString(), "b");
+    EXPECT_EQ(results[1].getNumber(), 1.0);
 
     lua_pushinteger(L(), 7);
     lua["prices"].pushTableChain();
@@ -354,6 +389,8 @@ TEST_F(LuaStateTest, SlotFailuresNameTheTypesAndKeepTheStack)
     const Case cases[] = {
         {[&] { lua["undefined"](); }, "Type mismatch: 'function' was expected but 'nil' was found."},
         {[&] { lua["five"](); }, "Type mismatch: 'function' was expected but 'number' was found."},
+        {[&] { lua["undefined"](1, "two"); }, "Type mismatch: 'function' was expected but 'nil' was found."},
+        {[&] { lua["five"][LuaValue("x")](3.0); }, "Type mismatch: 'table' was expected but 'number' was found."},
         {[&] { lua["five"][LuaValue("x")].value(); }, "Type mismatch: 'table' was expected but 'number' was found."},
         {[&] { lua["five"][LuaValue("x")] = LuaValue(1); }, "Type mismatch: 'table' was expected but 'number' was found."},
     };
