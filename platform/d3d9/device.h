@@ -279,8 +279,8 @@ private:
     GLuint boundTextures_[kPixelSamplerCount] = {};
     GLuint boundSamplers_[kPixelSamplerCount] = {};
 
-    // Shaders and their constant registers; a pixel shader with no vertex shader (or the reverse) draws
-    // with the fixed-function pipeline.
+    // Shaders and their constant registers; a pixel shader with no vertex shader draws with the
+    // fixed-function pipeline, a vertex shader with no pixel shader feeds the fixed-function texture stages.
     VertexShader* vertexShader_ = nullptr;
     PixelShader* pixelShader_ = nullptr;
     float vsFloat_[kVertexFloatConstants][4] = {};
@@ -291,6 +291,8 @@ private:
     BOOL psBool_[kBoolConstants] = {};
     uint64_t constantsVersion_ = 1;
     std::map<std::tuple<uint64_t, uint64_t, ShaderEpilogue>, ShaderProgram> shaderPrograms_;
+    // Vertex shaders with the texture stages, by shader, epilogue and the stages' key bytes.
+    std::map<std::tuple<uint64_t, ShaderEpilogue, std::string>, ShaderProgram> stageShaderPrograms_;
     ShaderProgram* shaderProgram_ = nullptr; // the program of the draw being prepared, null for fixed function
     std::map<std::array<DWORD, 10>, GLuint> samplers_;
     GLuint boundVertexArray_ = 0;

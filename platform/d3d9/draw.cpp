@@ -804,7 +804,7 @@ bool Device::PrepareDraw(const DrawSource& source)
         ApplyRenderStates();
     if (dirty & (kDirtyViewport | kDirtyFramebuffer))
         ApplyViewport();
-    if (vertexShader_ && pixelShader_) {
+    if (vertexShader_) {
         if (!ApplyShaderProgram())
             return false;
     } else {
@@ -1099,11 +1099,27 @@ bool Device::ApplyShaderProgram()
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] < D3DCMP_ALWAYS)
         epilogue.alphaFunc = static_cast<BYTE>(rs[D3DRS_ALPHAFUNC]);
     epilogue.depthBias = rs[D3DRS_DEPTHBIAS] != 0 && rs[D3DRS_DEPTHBIAS] != 0x80000000u;
-    const auto key = std::make_tuple(vertexShader_->id(), pixelShader_->id(), epilogue);
-    auto found = shaderPrograms_.find(key);
-    if (found == shaderPrograms_.end())
-        found = shaderPrograms_.emplace(key, BuildShaderProgram(*vertexShader_, *pixelShader_, epilogue)).first;
-    shaderProgram_ = &found->second;
+    if (pixelShader_) {
+        const auto key = std::make_tuple(vertexShader_->id(), pixelShader_->id(), epilogue);
+        auto found = shaderPrograms_.find(key);
+        if (found == shaderPrograms_.end())
+            found = shaderPrograms_.emplace(key, BuildShaderProgram(*vertexShader_, pixelShader_, {}, epilogue)).first;
+        shaderProgram_ = &found->second;
+    } else {
+        BYTE dims[kFixedStages] = {};
+        for (DWORD s = 0; s < kFixedStages; ++s)
+            dims[s] = textures_[s] ? textures_[s]->samplerDims() : 0;
+        FixedFunctionKey stages;
+        BuildStagesOnlyKey(state_, dims, stages);
+        const auto key = std::make_tuple(vertexShader_->id(), epilogue,
+                                         std::string(reinterpret_cast<const char*>(&stages), sizeof stages));
+        auto found = stageShaderPrograms_.find(key);
+        if (found == stageShaderPrograms_.end())
+            found = stageShaderPrograms_
+                        .emplace(key, BuildShaderProgram(*vertexShader_, nullptr, FixedStagesSource(stages), epilogue))
+                        .first;
+        shaderProgram_ = &found->second;
+    }
     if (!shaderProgram_->program)
         return false;
     if (boundProgram_ != shaderProgram_->program) {
@@ -1126,6 +1142,8 @@ void Device::UploadShaderConstants()
         std::memcpy(fixed[2], uniforms_[kUniformFogColor], sizeof fixed[2]);
         glProgramUniform4fv(program, p.fixed, kShaderUniformSlots, &fixed[0][0]);
     }
+    if (p.uniformVersion != uniformVersion_ && p.stages >= 0)
+        glProgramUniform4fv(program, p.stages, kUniformCount, &uniforms_[0][0]);
     p.uniformVersion = uniformVersion_;
     if (p.constantsVersion == constantsVersion_)
         return;
@@ -1149,8 +1167,9 @@ void Device::UploadShaderConstants()
     };
     upload(*vertexShader_, p.vsFloat, p.vsInt, p.vsBool, &vsFloat_[0][0], kVertexFloatConstants, &vsInt_[0][0],
            vsBool_);
-    upload(*pixelShader_, p.psFloat, p.psInt, p.psBool, &psFloat_[0][0], kPixelFloatConstants, &psInt_[0][0],
-           psBool_);
+    if (pixelShader_)
+        upload(*pixelShader_, p.psFloat, p.psInt, p.psBool, &psFloat_[0][0], kPixelFloatConstants, &psInt_[0][0],
+               psBool_);
 }
 
 } // namespace d3d9

@@ -249,23 +249,32 @@ std::string FixedVertexSource(const FixedFunctionKey& key)
     return src;
 }
 
-std::string FixedFragmentSource(const FixedFunctionKey& key)
+namespace {
+
+// The fragment program of a key: with stagesOnly, the function ps_main over built-in inputs.
+std::string FragmentSource(const FixedFunctionKey& key, bool stagesOnly)
 {
     const std::string interp = key.flat ? "flat " : "";
-    std::string src = "#version 450 core\n";
+    std::string src = stagesOnly ? "#version 450 compatibility\n" : "#version 450 core\n";
     src += "uniform vec4 ff[" + std::to_string(kUniformCount) + "];\n";
-    src += interp + "in vec4 vDiffuse;\n" + interp + "in vec4 vSpecular;\n";
-    for (DWORD i = 0; i < kMaxTexCoords; ++i)
-        if (key.texCoordSize[i])
-            src += "in vec4 vTex" + std::to_string(i) + ";\n";
+    if (stagesOnly) {
+        src += "#define vDiffuse gl_Color\n#define vSpecular gl_SecondaryColor\n";
+        for (DWORD i = 0; i < kMaxTexCoords; ++i)
+            src += "#define vTex" + std::to_string(i) + " gl_TexCoord[" + std::to_string(i) + "]\n";
+    } else {
+        src += interp + "in vec4 vDiffuse;\n" + interp + "in vec4 vSpecular;\n";
+        for (DWORD i = 0; i < kMaxTexCoords; ++i)
+            if (key.texCoordSize[i])
+                src += "in vec4 vTex" + std::to_string(i) + ";\n";
+    }
     if (key.fogMode)
         src += (key.fogMode == kFogFromSpecular ? interp : std::string()) + "in float vFog;\n";
     for (int s = 0; s < key.stageCount; ++s)
         if (key.stages[s].texture)
             src += "layout(binding = " + std::to_string(s) + ") uniform " + SamplerType(key.stages[s].texture) +
                    " sTex" + std::to_string(s) + ";\n";
-    src += "out vec4 oColor;\n";
-    src += "void main() {\n"
+    src += stagesOnly ? "void ps_main() {\n" : "out vec4 oColor;\nvoid main() {\n";
+    src += ""
            "    vec4 diffuse = vDiffuse;\n"
            "    vec4 specular = vSpecular;\n"
            "    vec4 current = diffuse;\n"
@@ -318,8 +327,34 @@ std::string FixedFragmentSource(const FixedFunctionKey& key)
     }
     if (key.depthBias)
         src += "    gl_FragDepth = gl_FragCoord.z + " + Slot(kUniformDepthBias) + ".x;\n";
-    src += "    oColor = current;\n}\n";
+    src += stagesOnly ? "    gl_FragColor = current;\n}\n" : "    oColor = current;\n}\n";
     return src;
+}
+
+} // namespace
+
+std::string FixedFragmentSource(const FixedFunctionKey& key) { return FragmentSource(key, false); }
+
+std::string FixedStagesSource(const FixedFunctionKey& key) { return FragmentSource(key, true); }
+
+void BuildStagesOnlyKey(const DeviceState& state, const BYTE textureDims[kFixedStages], FixedFunctionKey& key)
+{
+    VertexInputs inputs{};
+    for (DWORD i = 0; i < kMaxTexCoords; ++i)
+        inputs.texCoordSize[i] = 4;
+    BuildFixedFunctionKey(state, inputs, textureDims, key);
+    FixedFunctionKey stages;
+    std::memset(&stages, 0, sizeof stages);
+    std::memcpy(stages.texCoordSize, key.texCoordSize, sizeof stages.texCoordSize);
+    stages.specularEnable = state.renderStates[D3DRS_SPECULARENABLE] != FALSE;
+    stages.stageCount = key.stageCount;
+    for (DWORD s = 0; s < key.stageCount; ++s) {
+        stages.stages[s] = key.stages[s];
+        // With a vertex shader, stage n reads the shader's texture coordinates n.
+        stages.stages[s].texCoord = static_cast<BYTE>(s);
+        stages.stages[s].texCoordSize = 4;
+    }
+    key = stages;
 }
 
 FixedProgram* FixedFunctionCache::find(const FixedFunctionKey& key)

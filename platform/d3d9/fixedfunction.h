@@ -83,8 +83,15 @@ private:
 void BuildFixedFunctionKey(const DeviceState& state, const VertexInputs& inputs, const BYTE textureDims[kFixedStages],
                            FixedFunctionKey& key);
 
+// The key of the texture stages alone, for a vertex shader's output: texture coordinate set n feeds
+// stage n, colours, fog, the alpha test and the depth bias are left to the shader program's epilogue.
+void BuildStagesOnlyKey(const DeviceState& state, const BYTE textureDims[kFixedStages], FixedFunctionKey& key);
+
 // The two sources of a key's program, for tests and logs.
 std::string FixedVertexSource(const FixedFunctionKey& key);
 std::string FixedFragmentSource(const FixedFunctionKey& key);
+// The texture stages of a stages-only key as the function ps_main of a compatibility-profile shader
+// that reads a translated vertex shader's built-in outputs and writes gl_FragColor.
+std::string FixedStagesSource(const FixedFunctionKey& key);
 
 } // namespace d3d9

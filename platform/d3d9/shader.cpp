@@ -137,14 +137,15 @@ HRESULT Shader<Interface>::QueryInterface(REFIID riid, void** object)
 template class Shader<IDirect3DVertexShader9>;
 template class Shader<IDirect3DPixelShader9>;
 
-ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, const ShaderEpilogue& epilogue)
+ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode* ps, const std::string& stagesSource,
+                                 const ShaderEpilogue& epilogue)
 {
     ShaderProgram result;
     const std::string fixed = "uniform vec4 d3d_ff[" + std::to_string(kShaderUniformSlots) + "];\n";
     // Direct3D's pixel centres sit half a pixel from OpenGL's (see the fixed-function programs).
     std::string vsSource = vs.source() + fixed +
                            "void main() {\n    vs_main();\n    gl_Position.xy += d3d_ff[0].xy * gl_Position.w;\n}\n";
-    std::string psSource = ps.source() + fixed;
+    std::string psSource = (ps ? ps->source() : stagesSource) + fixed;
     const bool vertexFog = epilogue.fogMode && !epilogue.tableFog && !vs.fogOutput().empty();
     if (vertexFog)
         psSource += "varying float " + vs.fogOutput() + ";\n";
@@ -154,6 +155,8 @@ ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, con
             psSource += "    float fog = clamp(" + vs.fogOutput() + ", 0.0, 1.0);\n";
         } else {
             // Table fog from the eye depth, which the perspective's w carries, as the fixed pipeline has it.
+            // Kept as decided: under a projection that is not a perspective this is not the pixel's
+            // depth, as Direct3D would take; the engine draws nothing so with fog on.
             psSource += "    float depth = 1.0 / gl_FragCoord.w;\n";
             if (epilogue.fogMode == D3DFOG_LINEAR)
                 psSource += "    float fog = clamp((d3d_ff[1].x - depth) * d3d_ff[1].y, 0.0, 1.0);\n";
@@ -174,7 +177,7 @@ ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, con
     }
     if (epilogue.depthBias) {
         // Added to the depth a shader writes, else to the pixel's own.
-        const bool writesDepth = ps.source().find("gl_FragDepth") != std::string::npos;
+        const bool writesDepth = ps && ps->source().find("gl_FragDepth") != std::string::npos;
         psSource += std::string("    gl_FragDepth = ") + (writesDepth ? "gl_FragDepth" : "gl_FragCoord.z") +
                     " + d3d_ff[0].z;\n";
     }
@@ -197,8 +200,9 @@ ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, con
         result.psInt = glGetUniformLocation(program, "ps_uniforms_ivec4");
         result.psBool = glGetUniformLocation(program, "ps_uniforms_bool");
         result.fixed = glGetUniformLocation(program, "d3d_ff");
+        result.stages = glGetUniformLocation(program, "ff");
         // Sampler sN reads texture unit N, where SetTexture(N) puts its texture.
-        for (UINT s : ps.samplers()) {
+        for (UINT s : ps ? ps->samplers() : std::vector<UINT>()) {
             const GLint location = glGetUniformLocation(program, ("ps_s" + std::to_string(s)).c_str());
             if (location >= 0)
                 glProgramUniform1i(program, location, static_cast<GLint>(s));

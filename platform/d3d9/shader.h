@@ -88,11 +88,15 @@ constexpr int kShaderUniformSlots = 3;
 struct ShaderProgram {
     GLuint program = 0; // 0 when it failed: draws with it are skipped
     GLint vsFloat = -1, vsInt = -1, vsBool = -1, psFloat = -1, psInt = -1, psBool = -1, fixed = -1;
+    GLint stages = -1; // the fixed-function uniforms of texture stages that stand in for a pixel shader
     uint64_t constantsVersion = 0;
     uint64_t uniformVersion = 0;
 };
 
-// On the device's thread: compiles and links a shader pair with its epilogue (a failure logs and gives program 0).
-ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode& ps, const ShaderEpilogue& epilogue);
+// On the device's thread: compiles and links a vertex shader and either a pixel shader or the
+// fixed-function texture stages of stagesSource (FixedStagesSource) with the epilogue; a failure
+// logs and gives program 0.
+ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode* ps, const std::string& stagesSource,
+                                 const ShaderEpilogue& epilogue);
 
 } // namespace d3d9

@@ -214,8 +214,53 @@ TEST_F(D3D9Shader, FlatShadingHoldsForShaderPairs)
     EXPECT_EQ(ps->Release(), 0u);
 }
 
-// With only one of the two shaders set the layer draws with the fixed-function pipeline.
-TEST_F(D3D9Shader, OneShaderAloneFallsBackToFixedFunction)
+// A vertex shader without a pixel shader runs, and the fixed-function texture stages take its outputs.
+TEST_F(D3D9Shader, AVertexShaderAloneFeedsTheTextureStages)
+{
+    IDirect3DVertexShader9* vs = Vertex("vs_2_0\n"
+                                        "dcl_position v0\n"
+                                        "dcl_texcoord0 v2\n"
+                                        "add oPos, v0, c0\n"
+                                        "mov oD0, c1\n"
+                                        "mov oT0, v2\n"
+                                        "mov oFog, c2.x\n");
+    ASSERT_NE(vs, nullptr);
+    IDirect3DTexture9* texture = MakeTexture(2, 2, {0xFFFFFFFF, 0xFF00FF00, 0xFF0000FF, 0xFFFF0000});
+    ASSERT_NE(texture, nullptr);
+    const float shift[4] = {0.5f, 0.0f, 0.0f, 0.0f};
+    const float colour[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+    device_->SetVertexShaderConstantF(0, shift, 1);
+    device_->SetVertexShaderConstantF(1, colour, 1);
+    device_->SetVertexShader(vs);
+    device_->SetTexture(0, texture);
+    // Stage 0's defaults: the texel times the shader's colour.
+    Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFF000000);
+    std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(Pixel(pixels, 16, 20), 0xFF000000u); // where the quad would be without the shader
+    EXPECT_TRUE(Near(Pixel(pixels, 36, 14), 0xFFFF80FF)) << std::hex << Pixel(pixels, 36, 14);
+    EXPECT_TRUE(Near(Pixel(pixels, 60, 14), 0xFF008000)) << std::hex << Pixel(pixels, 60, 14);
+    EXPECT_TRUE(Near(Pixel(pixels, 36, 32), 0xFF0000FF)) << std::hex << Pixel(pixels, 36, 32);
+    // The stages' own states still choose: the texel alone.
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFF000000);
+    pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(Pixel(pixels, 36, 14), 0xFFFFFFFF)) << std::hex << Pixel(pixels, 36, 14);
+    // Fog by the shader's factor follows the stages.
+    const float fog[4] = {0.25f, 0.0f, 0.0f, 0.0f};
+    device_->SetVertexShaderConstantF(2, fog, 1);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFF000000);
+    pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(Pixel(pixels, 36, 14), 0xFF4040FF, 2)) << std::hex << Pixel(pixels, 36, 14);
+    device_->SetTexture(0, nullptr);
+    device_->SetVertexShader(nullptr);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(vs->Release(), 0u);
+}
+
+// With only a pixel shader set the layer draws with the fixed-function pipeline.
+TEST_F(D3D9Shader, APixelShaderAloneFallsBackToFixedFunction)
 {
     IDirect3DPixelShader9* ps = PixelShader("ps_2_0\nmov oC0, c0\n");
     ASSERT_NE(ps, nullptr);
