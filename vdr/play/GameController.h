@@ -51,7 +51,7 @@ enum GameStatus : int32_t {
 
 class GameController {
 public:
-    // The stack starts holding TO_OPEN.
+    // The stack starts holding TO_OPEN; no clock is touched.
     GameController();
     virtual ~GameController() = default;
 
@@ -62,11 +62,36 @@ public:
     virtual void notifyNoMoney();
 
     GameStatus getStatus() const { return statusStack.back(); }
+    // Replaces the top (TO_PAUSE may push or map to PAUSE, PLAY may bring back a paused tutorial
+    // dialogue), then starts or stops the game and level clocks for the new top.
+    void setStatus(GameStatus value);
+    // Pushes a copy of the top.
+    void pushStatus();
+    // Removes the top and applies the clocks for the new one; the last status is kept.
+    void popStatus();
+    // The stack becomes [TO_OPEN]; neither the clocks nor the saved status change.
+    void resetStatus();
     // True while the world stands still: a pause, a menu, a screen, a shop or a modal dialogue.
-    bool isFrozen() const;
+    bool isFrozenStatus() const;
+    bool isFrozen() const { return isFrozenStatus(); }
+    static bool isFrozenStatus(GameStatus status);
+    // "GAME_STATUS_..." of the value; "GAME_STATUS_UNKNOWN" outside 0-39.
+    static const char* statusName(GameStatus status);
+    // Ends the memory of a tutorial dialogue paused over.
+    void clearSavedStatus();
 
+    bool finished = false;
+    // Level-clock ms at which the current attempt began.
+    uint32_t levelStartTime = 0;
+    uint32_t goldTime = 0;
+    uint32_t silverTime = 0;
     // Its back is the current status; never empty.
     std::deque<GameStatus> statusStack;
+    bool savedStatusValid = false;
+    GameStatus savedStatus = GAME_STATUS_NONE;
+
+private:
+    void applyClocks();
 };
 
 } // namespace vdr

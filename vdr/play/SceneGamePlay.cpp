@@ -1,31 +1,461 @@
-// The level scene's least form: registry, achievements, the level script's start and the profile's reports.
+// The level scene: construction, teardown, restart in place, window activation, and the profile's reports.
 #include "play/SceneGamePlay.h"
 
+#include "core/DeviceManager.h"
 #include "core/Log.h"
+#include "graphics/Renderer.h"
 #include "play/GameClasses.h"
+#include "play/SceneMessage.h"
 #include "profile/Achieve.h"
 #include "profile/ProfileManager.h"
+#include "resource/ContentManager.h"
+#include "resource/MOModel.h"
 #include "script/LuaClass.h"
 #include "script/LuaError.h"
 #include "script/LuaState.h"
 #include "script/Script.h"
+#include "sound/SoundManager.h"
 #include "world/Building.h"
 #include "world/Item.h"
 
+#include <string>
+
 namespace vdr {
 
-SceneGamePlay::SceneGamePlay(ProfileManager& profile) : profile(&profile)
+namespace {
+
+const char* const kResourceGroup = "SceneGamePlay";
+
+const char* const kSkyboxes[] = {
+    "store/textures/skybox/skybox_city.dds",
+    "store/textures/skybox/skybox_grand_farm.dds",
+    "store/textures/skybox/skybox_player_farm.dds",
+    "store/textures/skybox/skybox_village.dds",
+};
+
+const char* const kLocationModels[] = {
+    "store/models/game_town.mob",
+    "store/models/game_grand_farm.mob",
+    "store/models/game_player_farm.mob",
+    "store/models/game_village.mob",
+};
+
+uint32_t LevelClock() { return kel::Timer::instance().clocks[kel::Timer::CLOCK_LEVEL].time; }
+
+void StopAllSounds()
 {
-    achieve.reset(new Achieve(*this, profile));
-    profile.listener = this;
+    kel::SoundManager* sound = kel::DeviceManager::instance().soundManager;
+    if (sound && sound->IsInitialized())
+        sound->stopAllSounds();
 }
 
-SceneGamePlay::SceneGamePlay(const ScriptBridge::LuaValueList&) : profile(nullptr) {}
-
-SceneGamePlay::~SceneGamePlay()
+void Report(ISceneMessage* owner, int32_t percent)
 {
+    if (owner)
+        owner->UpdateLoadingProgress(percent);
+}
+
+void Request(ISceneMessage* owner, int32_t code)
+{
+    if (IScreenManager* screens = dynamic_cast<IScreenManager*>(owner))
+        screens->RequestScreen(code);
+}
+
+} // namespace
+
+SceneGamePlay::SceneGamePlay(ISceneMessage* owner, uint32_t locationKind)
+    : SceneGamePlay(owner, locationKind, ProfileManager::instance())
+{
+}
+
+SceneGamePlay::SceneGamePlay(ISceneMessage* owner, uint32_t locationKind, ProfileManager& profile)
+    : SceneGame(owner), GameTutorial(static_cast<ITutorial*>(this)), profile(&profile)
+{
+    construct(locationKind);
+}
+
+SceneGamePlay::SceneGamePlay(ProfileManager& profile) : SceneGamePlay(nullptr, kLocationTown, profile) {}
+
+SceneGamePlay::SceneGamePlay(const ScriptBridge::LuaValueList&)
+    : SceneGame(nullptr), GameTutorial(static_cast<ITutorial*>(this)), profile(nullptr)
+{
+    kel::MatrixIdentity4x4(tripMatrix);
+}
+
+SceneGamePlay::~SceneGamePlay() { teardown(); }
+
+void SceneGamePlay::construct(uint32_t locationKind)
+{
+    kel::MatrixIdentity4x4(tripMatrix);
+    planeHeading = {0.0f, 0.0f, 0.0f, 1.0f};
+    kel::ContentManager::instance().PushResourceGroup(kResourceGroup);
+    ownsResourceGroup = true;
+    sceneKind = locationKind;
+    nextPickId = 3;
+    marginColumns = 2;
+    marginRows = 2;
+    frameStopwatch.start(1.0f / 30.0f);
+    tripStopwatch.start(1.0f / 30.0f);
+    panEnabled = true;
+    clearEntities();
+    resetCombo();
+    profile->listener = this;
+    resetSpawns();
+    achieve.reset(new Achieve(*this, *profile));
+    truckTripState = 3;
+    planeTripState = 3;
+    cameraLockOwner = 0;
+}
+
+void SceneGamePlay::teardown()
+{
+    StopAllSounds();
+    achieve.reset();
+    delete sceneModel;
+    sceneModel = nullptr;
+    if (kel::Renderer* renderer = kel::DeviceManager::instance().renderer) {
+        renderer->setLights(nullptr);
+        renderer->setCamera(nullptr);
+    }
+    levelScript.reset();
+    clearEntities();
     if (profile && profile->listener == this)
         profile->listener = nullptr;
+    // The group's shared models are still used by the instances and emitters until they are gone.
+    emitters.clear();
+    if (ownsResourceGroup) {
+        kel::ContentManager::instance().PopResourceGroup();
+        ownsResourceGroup = false;
+    }
+}
+
+void SceneGamePlay::resetCombo()
+{
+    comboValue = comboMarker = comboPeak = comboLastDrain = 0.0f;
+    comboPaid = comboFrozen = false;
+    comboLimit = 0;
+    bonusAutoFill = false;
+    doubleSpeedTime = 0.0f;
+    bonusDropPending = false;
+}
+
+void SceneGamePlay::resetSpawns()
+{
+    moleChance = 0.3f;
+    bearChance = 0.1f;
+    lastBearCheck = LevelClock();
+    moleCountBeginner = moleCountMature = moleCountVeteran = 0;
+    molesSpawned = 0;
+}
+
+void SceneGamePlay::clearEntities()
+{
+    items.clear();
+    buildings.clear();
+    molesAndTargets.clear();
+    dropTriggers.clear();
+}
+
+void SceneGamePlay::restart() { restartPending = true; }
+
+void SceneGamePlay::frame()
+{
+    if (restartPending) {
+        restartPending = false;
+        runRestart();
+    }
+    SceneGame::frame();
+}
+
+void SceneGamePlay::runRestart()
+{
+    const uint32_t locationKind = sceneKind;
+    ISceneMessage* const sceneOwner = owner;
+    // The destructor's and the constructor's steps on this object: its address stays valid.
+    teardown();
+    resetScene(sceneOwner);
+    static_cast<GameController&>(*this) = GameController();
+    resetTutorial();
+    resetMembers();
+    construct(locationKind);
+
+    truckTripState = planeTripState = 3;
+    Request(owner, 0);
+    truckTripShown = planeTripShown = false;
+    fireworkTimer = finaleFade = 0.0f;
+    StopAllSounds();
+    sounds.stopAll();
+    sounds.sounds.clear();
+    emitters.clear();
+    clearEntities();
+    resetCombo();
+    resetSpawns();
+    clear();
+    clearHints();
+    initHelpNotifications(*profile);
+    showTutorialDialog(false);
+    setStatus(GAME_STATUS_IN_RESTART);
+    load();
+    resetStatus();
+    Request(owner, 20);
+    panOffset = {0.0f, 0.0f, 0.0f};
+}
+
+void SceneGamePlay::resetTutorial()
+{
+    unlockAll();
+    tutorialActive = true;
+    step = 0;
+    descriptionShowing = false;
+    currentDescription = 0;
+    descriptionQueue.clear();
+}
+
+void SceneGamePlay::resetMembers()
+{
+    levelIndex = 0;
+    globalEvents.clear();
+    grassCount = 0;
+    lastTargetSpawn = openTime = 0;
+    hoverMole = false;
+    cursorMode = 0;
+    cursorModeTime = 0;
+    rescuePending = false;
+    rescueTime = 0;
+    achievementsEarned = 0;
+    shopHookCount = 0;
+    transportSent = false;
+    hoveredPickId = lastHoveredPickId = 0;
+    gameCursorX = gameCursorY = 0;
+    pointerHeld = dragCollected = false;
+    truckHovered = planeHovered = false;
+    truckHoverTime = planeHoverTime = 0.0f;
+    focusState = 0;
+    focusHiddenByPause = false;
+    focusCentre[0] = focusCentre[1] = focusTargetCentre[0] = focusTargetCentre[1] = 0.0f;
+    truckTripShown = planeTripShown = false;
+    truckRoutePosition[0] = truckRoutePosition[1] = truckRoutePosition[2] = 0.0f;
+    truckRouteTime = planeRouteTime = tripFrameSeconds = 0.0f;
+    fireworkTimer = finaleFade = 0.0f;
+    creatureCounter = 0;
+    levelWon = false;
+    departures.clear();
+    returns.clear();
+    spawnRequests.clear();
+    removeRequests.clear();
+    unlockedEntities.clear();
+    awardedPieces.clear();
+    achievementsShown.clear();
+    noMoneyNotices = 0;
+}
+
+void SceneGamePlay::load()
+{
+    if (!profile)
+        return;
+    Report(owner, 0);
+    Report(owner, 5);
+    kel::ContentManager& content = kel::ContentManager::instance();
+    const uint32_t location = sceneKind <= kLocationVillage ? sceneKind : kLocationTown;
+    backdropTexture = content.LoadTextureCubemap(kSkyboxes[location]);
+    delete sceneModel;
+    sceneModel = content.LoadModelInstance(kLocationModels[location]);
+    nearPosition = {0.0f, -1232.562f, 1312.735f};
+    nearTarget = {0.0f, -164.366f, -79.662f};
+    farPosition = {0.0f, -1392.76f, 539.746f};
+    farTarget = {0.0f, 108.404f, -111.495f};
+    Report(owner, 8);
+    transportSent = false;
+    initHelpNotifications(*profile);
+    profile->resetLevelState();
+    levelIndex = profile->currentLevel >= 0 ? static_cast<uint32_t>(profile->currentLevel) : 0;
+    Report(owner, 100);
+    cursorMode = 0;
+    hoverMole = false;
+    lastTargetSpawn = LevelClock();
+    SceneGame::load();
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    if ((device.width == 1024 && device.height == 768) || (device.width == 1280 && device.height == 1024)) {
+        setCameraView({0.0f, -1500.71f, 882.9932f}, {25.0f, 15.0f, -253.0f}, 45.0f);
+        nearPosition = {0.0f, -1332.562f, 1712.735f};
+        farPosition = {0.0f, -1592.76f, 1039.746f};
+    } else {
+        setCameraView({0.0f, -1352.71f, 732.9932f}, {25.0f, 15.0f, -103.0f}, 45.0f);
+    }
+    if (sceneKind <= kLocationVillage && profile->cameraSaved) {
+        float eye[3], target[3], factor, zoomTo;
+        uint32_t mode;
+        profile->getCameraState(eye, target, factor, mode, zoomTo);
+        setCameraView({eye[0], eye[1], eye[2]}, {target[0], target[1], target[2]}, 45.0f);
+        zoomFactor = factor;
+        zoomTarget = zoomTo;
+        zoomMode = static_cast<int32_t>(mode);
+    }
+    if (achieve)
+        achieve->init(levelIndex);
+    achievementsEarned = 0;
+    pointerHeld = false;
+    comboValue = 0.0f;
+    setStatus(GAME_STATUS_TO_OPEN);
+    rescuePending = false;
+    focusState = 0;
+    focusHiddenByPause = false;
+    cameraLockOwner = 0;
+    shopHookCount = 0;
+    fire(11, 0, kel::Variable(levelIndex + 1));
+}
+
+void SceneGamePlay::onDeactivate()
+{
+    switch (getStatus()) {
+    case GAME_STATUS_TO_OPEN:
+    case GAME_STATUS_TO_PAUSE:
+    case GAME_STATUS_PAUSE:
+    case GAME_STATUS_GOALS_SCREEN:
+        return;
+    default:
+        setStatus(GAME_STATUS_TO_PAUSE);
+    }
+}
+
+void SceneGamePlay::onActivate() { shopHookCount = 0; }
+
+bool SceneGamePlay::isGameInputStatus() const
+{
+    switch (getStatus()) {
+    case GAME_STATUS_PAUSE:
+    case GAME_STATUS_OPTIONS:
+    case GAME_STATUS_HELP:
+    case GAME_STATUS_HELP_ANIMALS:
+    case GAME_STATUS_HELP_ACHIEVE:
+    case GAME_STATUS_RESULTS_SCREEN:
+    case GAME_STATUS_ACHIEVES_SCREEN:
+    case GAME_STATUS_COLLECTIONS_SCREEN_OPEN:
+    case GAME_STATUS_COLLECTIONS_SCREEN:
+    case GAME_STATUS_GOALS_SCREEN:
+    case GAME_STATUS_GOALS_PAUSE:
+    case GAME_STATUS_SHOP_STORAGE:
+    case GAME_STATUS_SHOP_SELL:
+    case GAME_STATUS_SHOP_BUY:
+    case GAME_STATUS_SHOP_SELL_CLOSE:
+    case GAME_STATUS_SHOP_BUY_CLOSE:
+    case GAME_STATUS_IN_RESTART:
+    case GAME_STATUS_CONFIRM_EXIT:
+    case GAME_STATUS_CONFIRM_RESTART:
+    case GAME_STATUS_CONFIRM_TUTORIAL_RESTART:
+    case GAME_STATUS_TUTORIAL_DIALOG:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void SceneGamePlay::onControlEvent(kel::GUI::Control* control, int32_t kind)
+{
+    if (!control || (kind != kel::GUI::EVENT_CLICK && kind != kel::GUI::EVENT_ENTER))
+        return;
+    const char* name = control->get_name();
+    fire(7, kind == kel::GUI::EVENT_CLICK ? 0 : 1, kel::Variable(name ? name : ""));
+}
+
+void SceneGamePlay::exitLevel()
+{
+    fire(11, 3, kel::Variable(LevelClock() - levelStartTime));
+    statusStack.back() = GAME_STATUS_EXIT;
+}
+
+void SceneGamePlay::AddBillboardQuad(const kel::Vector3f& c, const float view[16], float halfSize, VertexArray& out)
+{
+    if (out.capacity - out.count < 7) {
+        out.capacity += 134;
+        out.data.resize(static_cast<size_t>(out.capacity) * 5);
+    }
+    const kel::Vector3f right{view[0], view[4], view[8]};
+    const kel::Vector3f up{view[1], view[5], view[9]};
+    const float s = halfSize;
+    auto put = [&](float a, float b, float u, float v) {
+        float* p = &out.data[static_cast<size_t>(out.count++) * 5];
+        p[0] = c.x + (a * right.x + b * up.x) * s;
+        p[1] = c.y + (a * right.y + b * up.y) * s;
+        p[2] = c.z + (a * right.z + b * up.z) * s;
+        p[3] = u;
+        p[4] = v;
+    };
+    put(-1, -1, 0, 1);
+    put(-1, 1, 0, 0);
+    put(1, -1, 1, 1);
+    put(1, -1, 1, 1);
+    put(-1, 1, 0, 0);
+    put(1, 1, 1, 0);
+}
+
+uint32_t SceneGamePlay::BoardIconItem(uint32_t buildingUid)
+{
+    switch (buildingUid - buildingUid % 5) {
+    case 100: return 401;
+    case 110: return 302;
+    case 115: return 314;
+    case 120: return 307;
+    case 125: return 312;
+    case 130: return 309;
+    case 135: return 304;
+    case 140: return 315;
+    case 145: return 311;
+    case 150: return 324;
+    case 155: return 316;
+    case 160: return 321;
+    case 165: return 319;
+    case 170: return 323;
+    case 175: return 317;
+    case 180: return 325;
+    default: return 0;
+    }
+}
+
+uint32_t SceneGamePlay::EntityTypeOfUid(uint32_t uid)
+{
+    if (uid >= 1 && uid <= 99)
+        return 3;
+    if (uid >= 100 && uid <= 199)
+        return 1;
+    if (uid >= 200 && uid <= 299)
+        return 2;
+    if (uid >= 300 && uid <= 517)
+        return 4;
+    return 0;
+}
+
+void SceneGamePlay::setStatusCameraLock(bool lock)
+{
+    if (lock) {
+        cameraLocked = true;
+        cameraLockOwner = 1;
+    } else if (cameraLockOwner == 0 || cameraLockOwner == 1) {
+        cameraLocked = false;
+        cameraLockOwner = 1;
+    }
+}
+
+bool SceneGamePlay::isMoleSpawnAllowed() const
+{
+    return moleChance > 0.0f && (moleCountBeginner != 0 || moleCountMature != 0 || moleCountVeteran != 0);
+}
+
+void SceneGamePlay::setBuildingDoubleSpeed(Building& building, bool on)
+{
+    if (on && !building.doubleSpeed) {
+        building.productionTime /= 2;
+        building.doubleSpeed = true;
+    } else if (!on && building.doubleSpeed) {
+        building.productionTime *= 2;
+        building.doubleSpeed = false;
+    }
+}
+
+std::u16string SceneGamePlay::buildingHintText(const std::u16string& name, int32_t level)
+{
+    const std::string digits = std::to_string(level);
+    return name + u" " + std::u16string(digits.begin(), digits.end());
 }
 
 void SceneGamePlay::registerLuaClass(const ScriptBridge::LuaSlot& slot)

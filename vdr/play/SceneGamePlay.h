@@ -1,13 +1,19 @@
-// The level scene: its trigger registry and achievements, and its reports as the profile's listener.
+// The level scene: one object per level attempt, built for a location, framed, restarted in place and torn down.
 #pragma once
 
-#include "play/GameController.h"
-#include "play/GameHandler.h"
-#include "profile/GameTriggers.h"
 #include "core/Math.h"
+#include "core/Timer.h"
+#include "play/GameHandler.h"
+#include "play/GameTutorial.h"
+#include "play/GameUICallback.h"
+#include "play/SceneGame.h"
+#include "play/Tutorial.h"
+#include "profile/GameTriggers.h"
 #include "script/LuaValue.h"
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +28,84 @@ namespace vdr {
 class Achieve;
 class Building;
 class Entity;
+class GameMenu;
+class ISceneMessage;
 class Item;
 class ProfileManager;
 
-class SceneGamePlay : public GameController, public GameTriggers, public IGameHandler {
+// The location kinds of a level.
+enum LocationKind : uint32_t { kLocationTown = 0, kLocationGrandFarm = 1, kLocationPlayerFarm = 2, kLocationVillage = 3 };
+
+// A field cell that drops a bonus when its trigger fires.
+struct DropTrigger {
+    uint32_t uid = 0;
+    kel::Vector3f point{0.0f, 0.0f, 0.0f};
+};
+
+class SceneGamePlay : public SceneGame,
+                      public IGameHandler,
+                      public GameTutorial,
+                      public ITutorial,
+                      public IGameUICallback {
 public:
-    // Builds the registry and the achievements over it, and listens to the profile until destroyed.
+    // The screen manager's level: owner is its back channel, locationKind 0-3. Builds the HUD and
+    // the achievements, pushes the resource group "SceneGamePlay" and listens to the game's profile
+    // until destroyed; loads nothing else.
+    SceneGamePlay(ISceneMessage* owner, uint32_t locationKind);
+    // The same over a profile of the caller's (tests).
+    SceneGamePlay(ISceneMessage* owner, uint32_t locationKind, ProfileManager& profile);
+    // A scene of the town over the given profile, with no owner.
     explicit SceneGamePlay(ProfileManager& profile);
     // A bare scene made by Lua's "new": no profile, no achievements, listens to nobody.
     explicit SceneGamePlay(const ScriptBridge::LuaValueList& arguments);
+    // Deletes the entities, instances and emitters before the resource group is popped.
     ~SceneGamePlay() override;
+
+    // Creates the camera and light and opens the level's view; ends in TO_OPEN.
+    void load() override;
+    // A restart asked for by the previous frame runs first, then the SceneGame frame.
+    void frame() override;
+    // Asks for the level to be rebuilt at the start of the next frame; the current step goes on.
+    void restart();
+    // Whether a restart waits for the next frame.
+    bool isRestartPending() const { return restartPending; }
+    // Deletes every entity of the level and empties the entity containers.
+    void clearEntities();
+    // Pauses (TO_PAUSE) unless the level is opening, pausing, paused or on its goals screen.
+    void onDeactivate() override;
+    void onActivate() override;
+    // False in the statuses in which the world must not react to the pointer.
+    bool isGameInputStatus() const;
+
+    // IGameUICallback
+    void onControlEvent(kel::GUI::Control* control, int32_t kind) override;
+    bool isTutorialActive() override { return tutorialActive; }
+    bool isLocked(int32_t action) override { return isLockedAction(action); }
+    bool isActionAllowed(int32_t action) override { return !isLockedAction(action); }
+    void exitLevel() override;
+
+    // Small operations of the level.
+    struct VertexArray {
+        std::vector<float> data; // x, y, z, u, v per vertex
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+    };
+    // Appends a camera-facing square (two triangles) around centre, along the view's right and up.
+    static void AddBillboardQuad(const kel::Vector3f& centre, const float view[16], float halfSize, VertexArray& out);
+    // The item a building's board shows by the building's type.
+    static uint32_t BoardIconItem(uint32_t buildingUid);
+    // 3 creature, 1 building, 2 transport, 4 item, 0 other.
+    static uint32_t EntityTypeOfUid(uint32_t uid);
+    // The camera lock of the game status (owner 1); the tutorial's lock (owner 2) is not undone.
+    void setStatusCameraLock(bool lock);
+    bool isMoleSpawnAllowed() const;
+    // Halves (on) or restores (off) a building's production time once.
+    static void setBuildingDoubleSpeed(Building& building, bool on);
+    // "%s %d" of a building's name and level.
+    static std::u16string buildingHintText(const std::u16string& name, int32_t level);
+
+    ProfileManager* getProfile() const { return profile; }
+    GameMenu* getGameMenu() const { return gameMenu; }
 
     static const char* luaClassName() { return "SceneGamePlay"; }
     static void registerLuaClass(const ScriptBridge::LuaSlot& slot);
@@ -64,6 +138,7 @@ public:
     // The buildings' part of a frame: every ground decal, then per building its animation
     // (unless frozen) and its update with drawing.
     void drawBuildings();
+
     Achieve* getAchieve() { return achieve.get(); }
 
     // IGameHandler
@@ -83,7 +158,6 @@ public:
     // Read and incremented by each creature's set-up.
     int32_t creatureCounter = 0;
     bool freePlay = true;
-    bool tutorialActive = false;
     bool levelWon = false;
 
     // Until the field's entities, the vehicles and the HUD exist, their requests are recorded here in order.
@@ -98,16 +172,84 @@ public:
 
     std::vector<std::unique_ptr<Building>> buildings;
     std::vector<std::unique_ptr<Item>> items;
-    uint32_t nextPickId = 0;
+    // Moles and ambient targets.
+    std::list<std::unique_ptr<Entity>> molesAndTargets;
+    std::list<DropTrigger> dropTriggers;
+    // Ids 1 and 2 are the truck and the plane.
+    uint32_t nextPickId = 3;
     int32_t grassCount = 0;
+    int32_t marginColumns = 2, marginRows = 2;
+
+    uint32_t levelIndex = 0;
+    std::map<std::string, float> globalEvents;
+    kel::Stopwatch frameStopwatch{}, tripStopwatch{};
+
+    // Combometer.
+    float comboValue = 0.0f, comboMarker = 0.0f, comboPeak = 0.0f, comboLastDrain = 0.0f;
+    bool comboPaid = false, comboFrozen = false;
+    uint32_t comboLimit = 0;
+    bool bonusAutoFill = false;
+    float doubleSpeedTime = 0.0f;
+    bool bonusDropPending = false;
+    // Pests.
+    float moleChance = 0.3f;
+    float bearChance = 0.1f;
+    uint32_t moleCountBeginner = 0, moleCountMature = 0, moleCountVeteran = 0;
+    uint32_t molesSpawned = 0;
+    uint32_t lastBearCheck = 0;
+    uint32_t lastTargetSpawn = 0;
+    uint32_t openTime = 0;
+    bool hoverMole = false;
+    int32_t cursorMode = 0;
+    uint32_t cursorModeTime = 0;
+    bool rescuePending = false;
+    uint32_t rescueTime = 0;
+    uint32_t achievementsEarned = 0;
+    uint32_t shopHookCount = 0;
+    // 0 none, 1 the game status, 2 the tutorial.
+    int32_t cameraLockOwner = 0;
+    bool transportSent = false;
+    // Hover and focus.
+    int32_t hoveredPickId = 0, lastHoveredPickId = 0;
+    int32_t gameCursorX = 0, gameCursorY = 0;
+    bool pointerHeld = false, dragCollected = false;
+    bool truckHovered = false, planeHovered = false;
+    float truckHoverTime = 0.0f, planeHoverTime = 0.0f;
+    int32_t focusState = 0;
+    bool focusHiddenByPause = false;
+    float focusCentre[2] = {0.0f, 0.0f}, focusTargetCentre[2] = {0.0f, 0.0f};
+    // Transports: 3 at home.
+    int32_t truckTripState = 3, planeTripState = 3;
+    bool truckTripShown = false, planeTripShown = false;
+    float truckRoutePosition[3] = {0.0f, 0.0f, 0.0f};
+    float truckRouteTime = 0.0f, planeRouteTime = 0.0f, tripFrameSeconds = 0.0f;
+    kel::Quaternion planeHeading{0.0f, 0.0f, 0.0f, 1.0f};
+    kel::Matrix4f tripMatrix;
+    // Results fireworks.
+    float fireworkTimer = 0.0f, finaleFade = 0.0f;
 
 private:
     SceneGamePlay(const SceneGamePlay&) = delete;
     SceneGamePlay& operator=(const SceneGamePlay&) = delete;
 
+    // The constructor's steps after its bases; a restart runs them again on the same object.
+    void construct(uint32_t locationKind);
+    // The destructor's steps; a restart runs them without freeing the object.
+    void teardown();
+    void runRestart();
+    void resetTutorial();
+    void resetMembers();
+    void resetCombo();
+    void resetSpawns();
+
     ProfileManager* profile;
     std::unique_ptr<Achieve> achieve;
     std::unique_ptr<ScriptBridge::LuaState> levelScript;
+    // Owned; made once the HUD exists.
+    GameMenu* gameMenu = nullptr;
+    bool restartPending = false;
+    // The Lua-made scene has no resource group of its own.
+    bool ownsResourceGroup = false;
 };
 
 } // namespace vdr

@@ -135,4 +135,8 @@ private:
     float Extent(int axis) const;
 };
 
+// Back to the start of the model's current animation, or to its end when the model plays backwards
+// (MOModel::RestartAnimation); a null model is left alone.
+void RewindAnimation(MOModel* model);
+
 } // namespace kel

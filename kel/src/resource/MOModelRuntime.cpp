@@ -92,6 +92,12 @@ void MOModel::RestartAnimation()
     currentFrame = nextFrame = 0;
 }
 
+void RewindAnimation(MOModel* model)
+{
+    if (model)
+        model->RestartAnimation();
+}
+
 bool MOModel::SetAnimation(const std::string& name)
 {
     auto found = animations.find(name);

@@ -148,6 +148,19 @@ TEST(ModelRuntimeTest, RestartAndReverseOneShot)
     EXPECT_EQ(model->animationClock, 0.0f);
     EXPECT_EQ(model->currentFrame, 0);
 
+    // The free rewind is the same restart, in both directions; a null model is ignored.
+    model->Update(0.45);
+    model->reverse = true;
+    kel::RewindAnimation(model.get());
+    EXPECT_FLOAT_EQ(model->animationClock, 1.0f);
+    EXPECT_EQ(model->currentFrame, 10);
+    model->reverse = false;
+    kel::RewindAnimation(model.get());
+    EXPECT_EQ(model->animationClock, 0.0f);
+    EXPECT_EQ(model->currentFrame, 0);
+    EXPECT_EQ(model->nextFrame, 0);
+    kel::RewindAnimation(nullptr);
+
     // A time that is not a number counts as a millisecond.
     model->playing = true;
     model->looping = 1;

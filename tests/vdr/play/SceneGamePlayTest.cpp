@@ -37,9 +37,10 @@ TEST_F(SceneGamePlayTest, ListensFromConstructionToDestruction)
         SceneGamePlay scene(profile);
         EXPECT_EQ(profile.listener, &scene);
         EXPECT_NE(scene.getAchieve(), nullptr);
-        EXPECT_TRUE(scene.isFreePlay());
-        scene.tutorialActive = true;
+        // A tutorial counts as running until the level's load decides.
         EXPECT_FALSE(scene.isFreePlay());
+        scene.tutorialActive = false;
+        EXPECT_TRUE(scene.isFreePlay());
         EXPECT_EQ(scene.creatureCounter, 0);
     }
     EXPECT_EQ(profile.listener, nullptr);

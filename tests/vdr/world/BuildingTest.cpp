@@ -369,6 +369,7 @@ TEST_F(BuildingTest, DoubleSpeedHalvesAndRestores)
 
 TEST_F(BuildingTest, FieldRectangleAndStorage)
 {
+    scene->tutorialActive = false; // as the load decides on a level without a tutorial
     EXPECT_EQ(scene->getStorage(), nullptr);
     Building* storage = add(106, 1);
     EXPECT_EQ(scene->getStorage(), storage);
