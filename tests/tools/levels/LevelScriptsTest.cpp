@@ -207,17 +207,19 @@ public:
 
     void solve()
     {
-        double chain = 0;
         for (const auto& goal : s_.goals)
             if (goal.first != kItemMoney)
-                chain = std::max(chain, need(goal.first, goal.second));
-        water();
-        money(chain);
+                need(goal.first, goal.second);
+        sell();
+        spent_ += waterCost();
+        if (spent_ > s_.money)
+            problems.push_back("needs " + std::to_string(spent_) + " money, has " + std::to_string(int(s_.money)));
         storage();
         double busiest = 0;
         for (const auto& b : busy_)
             busiest = std::max(busiest, b.second);
-        seconds_ = 20 + 3.0 * purchases_ + busiest + chain_ + (sales_ ? trip(true) : 0) + (planeUsed_ ? trip(false) : 0);
+        busiest = std::max(busiest, wellTime());
+        seconds_ = 20 + 3.0 * purchases_ + busiest + chain_ + trips(true, salesLoad_) + trips(false, planeLoad_);
     }
 
     std::vector<std::string> problems;
@@ -292,7 +294,7 @@ private:
             if (s_.plane < 1 || !unlocked_.count(uid))
                 problems.push_back("supply " + std::to_string(uid) + " needs a plane and its unlock");
             spent_ += n * price(uid);
-            planeUsed_ = true;
+            planeLoad_ += static_cast<long>(n) * unitSize(uid);
             return 0;
         }
         if (uid >= 1 && uid <= 99) {
@@ -314,69 +316,75 @@ private:
         return inputs + t;
     }
 
-    void water()
+    // Water in hand at the start: the well's charges and any stock given.
+    int wellLevel() const
     {
-        if (raw_ == 0)
-            return;
-        int water = stock_[kItemWater];
         auto well = standing_.find(11);
-        if (well == standing_.end() || well->second.uid != 101) {
-            if (water < raw_)
-                problems.push_back("animals need grass but there is no well and too little water");
-            return;
-        }
-        int level = well->second.level;
-        const int charges[4] = {5, 7, 10, 1};
-        water += charges[level - 1];
-        busy_["well"] += raw_ * 1.0;
-        if (level == 4) {
-            spent_ += 2 * raw_;
-            return;
-        }
-        int refills = raw_ > water ? (raw_ - water + charges[level - 1] - 1) / charges[level - 1] : 0;
-        spent_ += refills * vdr::kWellRefillCost;
-        busy_["well"] += refills * unitTime(101, level);
+        return well != standing_.end() && well->second.uid == 101 ? well->second.level : 0;
     }
 
-    void money(double)
+    int waterCost()
     {
-        if (spent_ > s_.money)
-            problems.push_back("needs " + std::to_string(spent_) + " money, has " + std::to_string(int(s_.money)));
+        const int charges[4] = {5, 7, 10, 1};
+        int level = wellLevel(), water = stock_[kItemWater] + (level ? charges[level - 1] : 0);
+        if (!level) {
+            if (raw_ > water)
+                problems.push_back("animals need grass but there is no well and too little water");
+            return 0;
+        }
+        if (level == 4) // the pump takes 2 money a tuft instead of refills
+            return 2 * raw_;
+        refills_ = raw_ > water ? (raw_ - water + charges[level - 1] - 1) / charges[level - 1] : 0;
+        return refills_ * vdr::kWellRefillCost;
+    }
+
+    // One click a tuft, and the refills' production time.
+    double wellTime() const
+    {
+        int level = wellLevel();
+        return raw_ * 1.0 + (level >= 1 && level <= 3 ? refills_ * unitTime(101, level) : 0.0);
+    }
+
+    // Money goals: what the money left after spending lacks is sold by truck, the goal products first
+    // (they count when made, so all of them can go) and then more of the dearest of them.
+    void sell()
+    {
         for (const auto& goal : s_.goals) {
             if (goal.first != kItemMoney)
                 continue;
-            long have = static_cast<long>(s_.money) - spent_;
+            int best = 0;
+            long sales = 0, load = 0;
+            for (const auto& g : s_.goals)
+                if (g.first != kItemMoney && g.first > 300 && g.first < 400) {
+                    sales += static_cast<long>(g.second) * price(g.first);
+                    load += static_cast<long>(g.second) * unitSize(g.first);
+                    if (!best || price(g.first) > price(best))
+                        best = g.first;
+                }
+            long have = static_cast<long>(s_.money) - spent_ - waterCost();
             if (have >= goal.second)
                 continue;
             if (s_.truck < 1) {
                 problems.push_back("a money goal out of reach without a truck");
                 continue;
             }
-            // Goal products are counted when made, so they can all be sold; the best of them makes up the rest.
-            int best = 0;
-            long sales = 0;
-            for (const auto& g : s_.goals)
-                if (g.first != kItemMoney && g.first < 400) {
-                    sales += static_cast<long>(g.second) * price(g.first);
-                    if (!best || price(g.first) > price(best))
-                        best = g.first;
-                }
-            sales_ = true;
             if (have + sales < goal.second) {
                 if (!best || price(best) <= 0) {
                     problems.push_back("nothing to sell for the money goal");
                     continue;
                 }
-                int extra = static_cast<int>((goal.second - have - sales + price(best) - 1) / price(best));
-                int before = raw_;
-                need(best, extra);
-                if (raw_ > before) { // the extra animal products need their grass as well
-                    int more = raw_ - before;
-                    raw_ = more;
-                    water();
-                    raw_ = before + more;
+                // Each extra unit may cost water as well: add units until the money meets the goal.
+                for (int round = 0; round < 10 && have + sales < goal.second; ++round) {
+                    int extra = static_cast<int>((goal.second - have - sales + price(best) - 1) / price(best));
+                    need(best, extra);
+                    sales += static_cast<long>(extra) * price(best);
+                    load += static_cast<long>(extra) * unitSize(best);
+                    have = static_cast<long>(s_.money) - spent_ - waterCost();
                 }
+                if (have + sales < goal.second)
+                    problems.push_back("the money goal is not reached by selling");
             }
+            salesLoad_ = std::max(salesLoad_, load);
         }
     }
 
@@ -413,11 +421,16 @@ private:
         return it == sizes.end() ? 0 : it->second;
     }
 
-    double trip(bool truck) const
+    // Trips a load needs, each its full time there and back; 0 for no load.
+    double trips(bool truck, long load) const
     {
         const double truckTrip[4] = {25, 20, 20, 17}, planeTrip[4] = {20, 17, 14, 12};
+        const long truckCapacity[4] = {40, 100, 240, 500}, planeCapacity[4] = {30, 60, 120, 250};
         int level = static_cast<int>(truck ? s_.truck : s_.plane);
-        return level >= 1 && level <= 4 ? (truck ? truckTrip : planeTrip)[level - 1] : 0;
+        if (load == 0 || level < 1 || level > 4)
+            return 0;
+        long capacity = (truck ? truckCapacity : planeCapacity)[level - 1];
+        return ((load + capacity - 1) / capacity) * (truck ? truckTrip : planeTrip)[level - 1];
     }
 
     const LevelSetup& s_;
@@ -427,8 +440,9 @@ private:
     std::map<int, int> animals_, stock_, units_;
     std::set<int> unlocked_;
     std::map<std::string, double> busy_;
-    bool dolli_ = false, sales_ = false, planeUsed_ = false;
-    int spent_ = 0, purchases_ = 0, raw_ = 0;
+    bool dolli_ = false;
+    int spent_ = 0, purchases_ = 0, raw_ = 0, refills_ = 0;
+    long salesLoad_ = 0, planeLoad_ = 0;
     double chain_ = 0, seconds_ = 0;
     enum { kItemMoney = 400, kItemWater = 402 };
 };
@@ -473,6 +487,9 @@ TEST_F(LevelScripts, EveryRecordRunsItsOnInitThroughTheCheckedMethods)
         const LevelSetup& s = setups_[i];
         EXPECT_EQ(s.calls.count("gold") + s.calls.count("silver"), 2u);
         EXPECT_FALSE(s.goals.empty());
+        // The bear roll only runs while the bear (uid 5) is unlocked: a chance without it would never bring one.
+        if (s.bearChance > 0)
+            EXPECT_NE(std::count(s.unlocks.begin(), s.unlocks.end(), 5), 0);
         // Stock set before the storage stands is refused by the profile: it must come after.
         for (const auto& st : s.stock) {
             if (st.uid != 402) {
