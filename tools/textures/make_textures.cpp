@@ -1,6 +1,7 @@
 // make_textures: writes our procedural test and game textures (PNG, TGA, DXT DDS and a DXT cube map) into store/textures.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +87,56 @@ Image Glyph(int size, Rgba fill)
                 image[static_cast<size_t>(y) * size + x] = Rgba{20, 20, 20, 255};
         }
     return image;
+}
+
+// A clear square with one colour wherever the shape covers it: coverage(x, y) over -1..1 both ways, y down.
+template <typename Coverage>
+Image Sprite(int size, Rgba c, Coverage coverage)
+{
+    Image image(static_cast<size_t>(size) * size, Rgba{c.r, c.g, c.b, 0});
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size * 2.0f - 1.0f, v = (y + 0.5f) / size * 2.0f - 1.0f;
+            const float a = coverage(u, v);
+            image[static_cast<size_t>(y) * size + x].a =
+                static_cast<uint8_t>(std::lround(c.a * (a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a)));
+        }
+    return image;
+}
+
+// 1 inside the ellipse of centre (cx, cy) and radii (rx, ry), softened over its outer tenth.
+float Blob(float u, float v, float cx, float cy, float rx, float ry)
+{
+    const float dx = (u - cx) / rx, dy = (v - cy) / ry, r = std::sqrt(dx * dx + dy * dy);
+    return r >= 1.0f ? 0.0f : r < 0.9f ? 1.0f : (1.0f - r) * 10.0f;
+}
+
+// The creatures' footprints: three toes of a bird, a cloven hoof, a paw with four toes (toes point up).
+float ChickenPrint(float u, float v)
+{
+    float a = Blob(u, v, 0.0f, 0.45f, 0.18f, 0.18f);
+    for (float dir : {-0.55f, 0.0f, 0.55f}) {
+        const float along = -v * std::cos(dir) + u * std::sin(dir), across = u * std::cos(dir) + v * std::sin(dir);
+        if (along > -0.45f && along < 0.85f && std::fabs(across) < 0.09f)
+            a = 1.0f;
+    }
+    return a;
+}
+float HoofPrint(float u, float v) { return std::max(Blob(u, v, -0.3f, 0.0f, 0.25f, 0.6f), Blob(u, v, 0.3f, 0.0f, 0.25f, 0.6f)); }
+float PawPrint(float u, float v)
+{
+    float a = Blob(u, v, 0.0f, 0.35f, 0.45f, 0.38f);
+    const float toes[4][2] = {{-0.6f, -0.2f}, {-0.22f, -0.55f}, {0.22f, -0.55f}, {0.6f, -0.2f}};
+    for (const auto& t : toes)
+        a = std::max(a, Blob(u, v, t[0], t[1], 0.17f, 0.2f));
+    return a;
+}
+
+// A confetti streamer: a wavy ribbon down the square.
+float Serpentine(float u, float v, float phase)
+{
+    const float centre = 0.45f * std::sin(v * 4.0f + phase);
+    return std::fabs(u - centre) < 0.22f ? 1.0f : 0.0f;
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -339,6 +390,36 @@ int main(int argc, char** argv)
     ok &= WritePng(folder + "ui/text_cursor.png", TextCursor(32), 32, true);
     ok &= WritePng(folder + "ui/glyph_diamond.png", Glyph(32, Rgba{230, 180, 30, 255}), 32, true);
     ok &= WritePng(folder + "ui/glyph_diamond_disabled.png", Glyph(32, Rgba{140, 140, 140, 255}), 32, true);
+    // The creatures' footprint trails, drawn tinted on the ground.
+    const Rgba print{60, 45, 30, 230};
+    ok &= WritePng(folder + "footprint/chicken_trail.png", Sprite(32, print, ChickenPrint), 32, true);
+    ok &= WritePng(folder + "footprint/animals_trail.png", Sprite(32, print, HoofPrint), 32, true);
+    ok &= WritePng(folder + "footprint/bear_trail.png", Sprite(32, print, PawPrint), 32, true);
+    // The trip views' weather sprites: a snowflake, two leaves, a stone.
+    ok &= WritePng(folder + "ui_effect/transport_snow.png",
+                   Sprite(32, Rgba{255, 255, 255, 255},
+                          [](float u, float v) {
+                              const float r = std::sqrt(u * u + v * v);
+                              const bool spoke = std::fabs(u) < 0.08f || std::fabs(v) < 0.08f ||
+                                                 std::fabs(u - v) < 0.1f || std::fabs(u + v) < 0.1f;
+                              return r < 0.9f && (spoke || r < 0.3f) ? 1.0f : 0.0f;
+                          }),
+                   32, true);
+    ok &= WritePng(folder + "ui_effect/transport_leaf_1.png",
+                   Sprite(32, Rgba{225, 120, 35, 255}, [](float u, float v) { return Blob(u, v, 0.0f, 0.0f, 0.45f, 0.9f); }),
+                   32, true);
+    ok &= WritePng(folder + "ui_effect/transport_leaf_2.png",
+                   Sprite(32, Rgba{110, 175, 60, 255}, [](float u, float v) { return Blob(u, v, 0.0f, 0.0f, 0.9f, 0.45f); }),
+                   32, true);
+    ok &= WritePng(folder + "ui_effect/transport_rolling_stone.png",
+                   Sprite(32, Rgba{130, 120, 110, 255},
+                          [](float u, float v) { return Blob(u, v, 0.0f, 0.0f, 0.85f, 0.75f) * (u * v > 0.3f ? 0.7f : 1.0f); }),
+                   32, true);
+    // The results confetti streamers, one colour each.
+    const Rgba streamers[4] = {{240, 70, 70, 255}, {250, 210, 50, 255}, {80, 200, 90, 255}, {80, 140, 245, 255}};
+    for (int i = 0; i < 4; ++i)
+        ok &= WritePng(folder + "firework/serpentine_" + std::to_string(i + 1) + ".png",
+                       Sprite(32, streamers[i], [i](float u, float v) { return Serpentine(u, v, 1.3f * i); }), 32, true);
     if (!ok) {
         std::fprintf(stderr, "make_textures: cannot write into %s\n", folder.c_str());
         return 1;
