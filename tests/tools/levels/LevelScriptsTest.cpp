@@ -202,6 +202,10 @@ public:
         unlocked_.insert(s.unlocks.begin(), s.unlocks.end());
         for (const auto& st : s.stock)
             stock_[st.uid] = st.count;
+        // Products lying on the field at the start go to the storage when collected.
+        for (int uid : s.items)
+            if (uid != 401)
+                ++stock_[uid];
         dolli_ = s.events.count("BONUS_DOLLI") != 0;
     }
 
@@ -401,6 +405,12 @@ private:
             products = products || (u.first >= 301 && u.second > 0);
         if (products && capacity == 0)
             problems.push_back("products but no storage");
+        // The profile refuses stock the storage cannot hold, without a word.
+        int start = 0;
+        for (const auto& st : s_.stock)
+            start += st.count * unitSize(st.uid);
+        if (start > capacity)
+            problems.push_back("the starting stock overfills the storage");
         if (s_.truck < 1) {
             int units = 0;
             for (const auto& goal : s_.goals)

@@ -161,8 +161,8 @@ Scene.setMoleCountVeteran = moleCount("moleVeteran", "luaSetMoleCountVeteran")
 
 function Scene:isCollectionEffectActive(...)
     local m = "SceneFarm::luaIsCollectionEffectActive"
-    exactly(m, 1, m .. "() One parameteres was expected.\n", ...)
-    int(m, ...)
+    if select("#", ...) == 0 then fail(m .. "() One parameteres was expected.\n") end
+    int(m, (...))
     note("isCollectionEffectActive")
     return false
 end
