@@ -202,10 +202,10 @@ public:
         unlocked_.insert(s.unlocks.begin(), s.unlocks.end());
         for (const auto& st : s.stock)
             stock_[st.uid] = st.count;
-        // Products lying on the field at the start go to the storage when collected.
+        // Products lying on the field at the start count as made when collected; stock given does not.
         for (int uid : s.items)
             if (uid != 401)
-                ++stock_[uid];
+                ++field_[uid];
         dolli_ = s.events.count("BONUS_DOLLI") != 0;
     }
 
@@ -213,9 +213,11 @@ public:
     {
         for (const auto& goal : s_.goals)
             if (goal.first != kItemMoney)
-                need(goal.first, goal.second);
+                need(goal.first, goal.second, true);
         sell();
         spent_ += waterCost();
+        if (!wellLevel() && raw_ > startWater())
+            problems.push_back("animals need grass but there is no well and too little water");
         if (spent_ > s_.money)
             problems.push_back("needs " + std::to_string(spent_) + " money, has " + std::to_string(int(s_.money)));
         storage();
@@ -271,11 +273,14 @@ private:
     }
 
     // Units of `uid` made for the goals; the result is the time one unit takes through its chain.
-    double need(int uid, int n)
+    double need(int uid, int n, bool goal = false)
     {
         if (n <= 0)
             return 0;
-        int fromStock = std::min(n, stock_[uid]);
+        int fromField = std::min(n, field_[uid]);
+        field_[uid] -= fromField;
+        n -= fromField;
+        int fromStock = goal ? 0 : std::min(n, stock_[uid]);
         stock_[uid] -= fromStock;
         n -= fromStock;
         units_[uid] += n;
@@ -320,22 +325,29 @@ private:
         return inputs + t;
     }
 
-    // Water in hand at the start: the well's charges and any stock given.
     int wellLevel() const
     {
         auto well = standing_.find(11);
         return well != standing_.end() && well->second.uid == 101 ? well->second.level : 0;
     }
 
+    // Water in hand at the start: the stock given replaces the well's charges.
+    int startWater() const
+    {
+        const int charges[4] = {5, 7, 10, 1};
+        auto given = stock_.find(kItemWater);
+        if (given != stock_.end())
+            return given->second;
+        return wellLevel() ? charges[wellLevel() - 1] : 0;
+    }
+
+    // What the refills for the tufts cost.
     int waterCost()
     {
         const int charges[4] = {5, 7, 10, 1};
-        int level = wellLevel(), water = stock_[kItemWater] + (level ? charges[level - 1] : 0);
-        if (!level) {
-            if (raw_ > water)
-                problems.push_back("animals need grass but there is no well and too little water");
+        int level = wellLevel(), water = startWater();
+        if (!level)
             return 0;
-        }
         if (level == 4) // the pump takes 2 money a tuft instead of refills
             return 2 * raw_;
         refills_ = raw_ > water ? (raw_ - water + charges[level - 1] - 1) / charges[level - 1] : 0;
@@ -447,7 +459,7 @@ private:
     const std::map<int, int>& prices_;
     std::map<int, Building> standing_;
     std::map<int, std::vector<Building>> offers_;
-    std::map<int, int> animals_, stock_, units_;
+    std::map<int, int> animals_, stock_, field_, units_;
     std::set<int> unlocked_;
     std::map<std::string, double> busy_;
     bool dolli_ = false;
