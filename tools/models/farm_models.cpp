@@ -182,19 +182,20 @@ std::string Butterfly(int kind)
     return s.str();
 }
 
-// Three carriers circling at their own heights and radii, each carrying one butterfly's tag.
+// Five carriers circling at their own heights and radii, each carrying one butterfly's tag (the farm's butterflies
+// follow tags 1 to 3, the shooting targets any of the five).
 std::string ButterflyPath()
 {
     std::ostringstream s;
     s << "# The butterflies' shared path: tags on three circling carriers\njoint root pivot 0 0 0\n";
-    for (int i = 1; i <= 3; ++i)
+    for (int i = 1; i <= 5; ++i)
         s << "joint carrier_" << i << " parent root pivot 0 0 0\n";
     s << "mesh marker\nbox center 0 0 0 size 1 1 1 joint root\n";
-    for (int i = 1; i <= 3; ++i)
+    for (int i = 1; i <= 5; ++i)
         s << "tag butterfly_tag_" << i << " position " << 60 + 30 * i << " 0 " << 40 + 15 * i << " joint carrier_" << i
           << "\n";
     s << "clip process fps 10 frames 60 loop\n";
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 5; ++i) {
         const int turn = (i % 2) ? 360 : -360;
         s << "key 0 carrier_" << i << " rotate 0 0 " << 40 * i << "\n"
           << "key 3 carrier_" << i << " rotate 0 0 " << 40 * i + turn / 2 << " move 0 0 " << 10 * i << "\n"
@@ -231,15 +232,16 @@ void MakeAll()
         Material(std::string("item_") + p.name, p.colour);
         Make(std::string("item_") + p.name, ProductBox(p), {std::string("mob=item_") + p.name + ".mob"});
     }
-    const Colour wings[3] = {{250, 200, 40}, {80, 140, 250}, {240, 90, 60}};
-    for (int kind = 1; kind <= 3; ++kind) {
+    const Colour wings[4] = {{250, 200, 40}, {80, 140, 250}, {240, 90, 60}, {245, 245, 250}};
+    for (int kind = 1; kind <= 4; ++kind) {
         const std::string k = std::to_string(kind);
         Material("butterfly_" + k, wings[kind - 1]);
         Make("butterfly_" + k, Butterfly(kind),
              {"mob=butterfly_" + k + ".mob", "mobva:fly_" + k + "=animation/butterfly_fly_" + k + ".mobva"});
     }
+    // The XML twin is the shooting targets' path; both share the one clip.
     Make("butterfly_path", ButterflyPath(),
-         {"mob=butterfly_path.mob", "moxva:process=animation/butterfly_path.moxva"});
+         {"mob=butterfly_path.mob", "mox=butterfly_path.mox", "moxva:process=animation/butterfly_path.moxva"});
 }
 
 } // namespace

@@ -430,29 +430,8 @@ void MakeTargets()
              {"mob=ashberry.mob", "mobva:start=animation/ashberry_start.mobva",
               "mobva:decay=animation/ashberry_decay.mobva"});
     }
-    // Butterflies: body along the model's z and wings in its x-z plane, which the flight's fixed turn sets upright.
-    const Colour wingColours[4] = {{240, 200, 40}, {90, 140, 240}, {240, 110, 60}, {250, 250, 250}};
-    for (int n = 1; n <= 4; ++n) {
-        const std::string name = "butterfly_" + std::to_string(n), wing = "butterfly_wing_" + std::to_string(n);
-        Material(wing, wingColours[n - 1], false);
-        const float span = 7.0f + n;
-        std::ostringstream s;
-        s << "# Butterfly " << n << "\njoint body pivot 0 0 0\njoint wing_l parent body pivot 1 0 0\n"
-          << "joint wing_r parent body pivot -1 0 0\nmesh body material " << M("butterfly_body")
-          << "\ncylinder center 0 0 0 radius 1 top 0.6 height 10 segments 5 joint body\n"
-          << "mesh wings material " << M(wing) << "\nbox center " << F(1 + span * 0.5f) << " 0 0 size " << F(span)
-          << " 0.3 " << F(span * 0.9f) << " joint wing_l\nbox center " << F(-1 - span * 0.5f) << " 0 0 size "
-          << F(span) << " 0.3 " << F(span * 0.9f) << " joint wing_r\n"
-          << "clip fly_" << n << " fps 20 frames " << 6 + n << " loop\nkey 0 wing_l rotate 0 0 45\nkey "
-          << F((6 + n) / 40.0f) << " wing_l rotate 0 0 -30\nkey 0 wing_r rotate 0 0 -45\nkey " << F((6 + n) / 40.0f)
-          << " wing_r rotate 0 0 30\n";
-        Make(name, s.str(),
-             {"mob=" + name + ".mob", "mobva:fly_" + std::to_string(n) + "=animation/butterfly_fly_" +
-                                          std::to_string(n) + ".mobva"});
-    }
-    Make("butterfly_path", RoundPath("The butterflies' rounds over the field", Numbered("butterfly_tag_", 5), 220, 55, 6,
-                                     true),
-         {"mox=butterfly_path.mox", "moxva:process=animation/butterfly_path.moxva"});
+    // The butterflies (butterfly_1..4, their "fly_<n>" clips and butterfly_path with its XML twin) are the farm's,
+    // from farm_models: the farm's butterfly entities load the same files.
 
     // Fish swim round their home; the frog sits, looks about and jumps.
     Make("fish_carp", Fish("The carp", 46, M("carp")), {"mob=fish_carp.mob", "mobva:swim=animation/fish_carp_swim.mobva"});
@@ -566,7 +545,6 @@ void MakeAll()
     Material("apple", {210, 40, 30}, false);
     Material("ashberry", {230, 80, 30}, false);
     Material("stalk", {90, 70, 40}, false);
-    Material("butterfly_body", {50, 40, 30}, false);
     Material("carp", {210, 150, 50}, false);
     Material("fish_small", {150, 170, 200}, false);
     Material("frog", {80, 170, 60}, false);

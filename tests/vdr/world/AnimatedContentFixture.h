@@ -15,13 +15,19 @@ class AnimatedContentFixture : public ContentFixture {
 protected:
     explicit AnimatedContentFixture(const char* group) : ContentFixture(group) {}
 
-    // The model loads through the cache and every mesh names a material whose texture decodes.
+    // The model loads through the cache with meshes; a mesh naming a material of its own (none, or the XML
+    // reader's "default.mom", is the hand-written default) must find it with a texture that decodes.
     kel::MOModel* ExpectModel(const std::string& name)
     {
         kel::MOModel* model = cm.LoadModel(name);
         EXPECT_NE(model, nullptr) << name;
-        if (model)
-            ExpectMaterials(*model, name);
+        if (!model)
+            return nullptr;
+        EXPECT_GT(model->meshCount, 0) << name;
+        for (int32_t i = 0; i < model->meshCount; ++i)
+            if (!model->GetWrappedMeshAt(i)->materialName.empty() &&
+                model->GetWrappedMeshAt(i)->materialName != "default.mom")
+                ExpectMaterial(model->GetWrappedMeshAt(i)->materialName, name);
         return model;
     }
 
