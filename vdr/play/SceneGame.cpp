@@ -112,6 +112,7 @@ void SceneGame::resetScene(ISceneMessage* sceneOwner)
     fogEnabled = showBuildings = showItems = showCreatures = showSceneModel = showBackdrop = showTrees = showVane =
         renderEnabled = true;
     sceneKind = 0;
+    cameraProfile = nullptr;
 }
 
 void SceneGame::releaseScene()
@@ -223,7 +224,8 @@ void SceneGame::prepareCamera()
         const float eyeValues[3] = {eye.x, eye.y, eye.z};
         const float targetValues[3] = {target.x, target.y, target.z};
         // The profile keeps two floats and an integer: the factor, the mode and the target.
-        ProfileManager::instance().setCameraState(eyeValues, targetValues, zoomFactor, static_cast<uint32_t>(zoomMode),
+        ProfileManager& profile = cameraProfile ? *cameraProfile : ProfileManager::instance();
+        profile.setCameraState(eyeValues, targetValues, zoomFactor, static_cast<uint32_t>(zoomMode),
                                                   zoomTarget);
     }
     lastCursorGround = cursorGroundPoint;

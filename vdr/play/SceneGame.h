@@ -20,6 +20,7 @@ class Texture;
 namespace vdr {
 
 class ISceneMessage;
+class ProfileManager;
 
 class SceneGame : public GameController {
 public:
@@ -97,6 +98,8 @@ public:
          showBackdrop = true, showTrees = true, showVane = true, renderEnabled = true;
     // 0-3 a level's location; the story hub's scene ids above that.
     uint32_t sceneKind = 0;
+    // Where a level keeps its camera state; null is the game's profile.
+    ProfileManager* cameraProfile = nullptr;
 
 private:
     void releaseScene();

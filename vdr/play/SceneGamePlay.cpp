@@ -91,6 +91,7 @@ void SceneGamePlay::construct(uint32_t locationKind)
     kel::ContentManager::instance().PushResourceGroup(kResourceGroup);
     ownsResourceGroup = true;
     sceneKind = locationKind;
+    cameraProfile = profile;
     nextPickId = 3;
     marginColumns = 2;
     marginRows = 2;

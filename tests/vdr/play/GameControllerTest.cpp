@@ -133,8 +133,9 @@ TEST_F(StatusClockTest, SetStatusTable)
             controller.setStatus(call);
         EXPECT_EQ(controller.statusStack, c.after) << c.what;
         EXPECT_EQ(controller.savedStatusValid, c.savedAfter) << c.what;
-        if (c.savedAfter)
+        if (c.savedAfter) {
             EXPECT_EQ(controller.savedStatus, c.saved) << c.what;
+        }
         EXPECT_EQ(running(kel::Timer::CLOCK_GAME), c.gameAfter) << c.what;
         EXPECT_EQ(running(kel::Timer::CLOCK_LEVEL), c.levelAfter) << c.what;
     }
