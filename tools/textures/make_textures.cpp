@@ -62,6 +62,20 @@ Image Aura(int size)
     return image;
 }
 
+// The turning aura under an item on the ground: a soft ring with three bright arcs, so its turning shows.
+Image ItemAura(int size)
+{
+    Image image = Radial(size, Rgba{255, 255, 255, 255}, [](float r) { return 0.8f - std::fabs(r - 0.8f) * 5.0f; });
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float a = std::atan2(y + 0.5f - size / 2.0f, x + 0.5f - size / 2.0f);
+            const bool arc = std::fmod(a + 6.2831853f, 2.0943951f) < 0.7f; // a third of each 120 degrees
+            Rgba& p = image[static_cast<size_t>(y) * size + x];
+            p.a = static_cast<uint8_t>(arc ? std::min(255, p.a * 5 / 4) : p.a / 2);
+        }
+    return image;
+}
+
 // The edit field's cursor: a white upright bar with soft edges on a clear square.
 Image TextCursor(int size)
 {
@@ -365,6 +379,8 @@ int main(int argc, char** argv)
     ok &= WritePng(folder + "shadow.png", Radial(64, Rgba{0, 0, 0, 255}, [](float r) { return 0.6f * (1.0f - r * r); }),
                    64, true);
     ok &= WritePng(folder + "aura_buildings.png", Aura(64), 64, true);
+    // Ground decal of the items on the field.
+    ok &= WritePng(folder + "aura_item.png", ItemAura(64), 64, true);
     // Faces +X, -X, +Y, -Y, +Z, -Z, each a colour of its own.
     const Rgba faceColours[6] = {red, Rgba{0, 200, 200, 255}, green, Rgba{200, 0, 200, 255}, blue,
                                  Rgba{220, 200, 0, 255}};

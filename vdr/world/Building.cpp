@@ -348,7 +348,7 @@ void Building::addPickSpheres(std::vector<PickSphere>& spheres)
     const float radius = model->GetWidth() / 1.6f;
     kel::Vector3f centre = getPosition();
     centre.z += radius * 0.5f;
-    spheres.push_back({radius, centre, pickId});
+    spheres.push_back({radius, centre.x, centre.y, centre.z, pickId});
 }
 
 std::u16string Building::getDisplayName() const

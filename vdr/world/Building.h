@@ -37,7 +37,7 @@ public:
     void advanceAnimation();
     void drawGroundDecals();
 
-    bool isEmptyLot() const override { return emptyLot; }
+    bool isEmptyPlot() const override { return emptyLot; }
     void setPickId(bool pickable, uint32_t id) override;
     void drawPickVolume() override;
     void addPickSpheres(std::vector<PickSphere>& spheres) override;

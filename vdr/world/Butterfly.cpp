@@ -84,7 +84,8 @@ void Butterfly::drawPickVolume()
 
 void Butterfly::addPickSpheres(std::vector<PickSphere>& spheres)
 {
-    spheres.push_back({70.0f, getPosition(), pickId});
+    const kel::Vector3f at = getPosition();
+    spheres.push_back({70.0f, at.x, at.y, at.z, pickId});
 }
 
 } // namespace vdr

@@ -1,13 +1,16 @@
-// The entity base: defaults of every slot, the decal quads and the glow of the first mesh.
+// The entity base: defaults of every slot, the ground decals through the geometry queue, picking and attachments.
 #include "world/Entity.h"
 
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
+#include "graphics/GeometryQueue.h"
 #include "graphics/Renderer.h"
-#include "graphics/Texture.h"
+#include "graphics/StaticGeometry.h"
+#include "resource/Content.h"
 #include "resource/MOMaterial.h"
 #include "resource/MOMesh.h"
 #include "resource/MOModel.h"
+#include "win32/crt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,67 +35,107 @@ void MatrixPrependRotation(kel::Matrix4f& m, const kel::Quaternion& q)
     kel::MatrixFromRotationTranslation(m, p, translation);
 }
 
+kel::Vector2f randomPointInCircle(float centreX, float centreY, float radius)
+{
+    const float angle = static_cast<float>(crt::rand()) / 32767.0f * 3.1415927f * 2.0f;
+    const float distance = static_cast<float>(crt::rand()) / 32767.0f * radius;
+    return {centreX + std::cos(angle) * distance, centreY + std::sin(angle) * distance};
+}
+
 Entity::Entity(int32_t type) : type(type) {}
 
 Entity::~Entity()
 {
-    emitters.destroy();
-    delete stopwatch;
+    // Emitters first: their effects follow the model's tags.
+    while (!emitters.empty()) {
+        kel::EmitterMap::Map& objects = emitters.objects();
+        delete objects.begin()->second;
+        objects.erase(objects.begin());
+    }
+    // A copy: an object told may detach itself meanwhile.
+    const std::vector<IEntityRelatedObjects*> told = attached;
+    for (IEntityRelatedObjects* object : told)
+        object->onEntityDestroyed();
     delete model;
+    model = nullptr;
+    delete stopwatch;
+    stopwatch = nullptr;
+    for (kel::IContent*& object : ownedObjects) {
+        delete object;
+        object = nullptr;
+    }
+    attached.clear();
 }
 
 namespace {
 
-// A flat textured quad on the ground under the entity, in the renderer's current material colour.
-void DrawGroundQuad(const Entity& entity, kel::Texture* texture, float halfSize, float angle)
+constexpr uint32_t kTriangleList = 2;
+constexpr uint32_t kSquareFormat = 0x102; // position and one texture coordinate pair
+
+struct SquareVertex {
+    float x, y, z, u, v;
+};
+
+kel::Renderer* CurrentRenderer() { return kel::DeviceManager::instance().renderer; }
+
+void Flush(kel::Renderer& renderer) { renderer.geometryQueue().flush(); }
+
+// Queues the square of half-side s at height z, blended, unlit, over whatever depth lies there.
+void QueueGroundSquare(kel::Renderer& renderer, kel::Texture* texture, float s, float z, float depthBias)
 {
-    kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
-    if (!renderer || !texture || halfSize <= 0.0f)
-        return;
-    const kel::Vector3f at = entity.getPosition();
-    kel::Matrix4f world;
-    kel::MatrixIdentity4x4(world);
-    MatrixSetRotationZ(world, angle);
-    world.m[12] = at.x;
-    world.m[13] = at.y;
-    world.m[14] = 1.0f; // just above the ground, so the field does not hide it
-    // Blended over the ground, unlit, and leaving the depth buffer to what stands on it.
-    const uint32_t blend = renderer->getRenderState(kel::RS_ALPHA_BLEND);
-    const uint32_t lighting = renderer->getRenderState(kel::RS_LIGHTING);
-    const uint32_t depthWrite = renderer->getRenderState(kel::RS_DEPTH_WRITE);
-    const uint32_t cullNone = renderer->getRenderState(kel::RS_CULL_NONE);
-    renderer->setRenderState(kel::RS_CULL_NONE, 1);
-    renderer->setRenderState(kel::RS_TEXTURING, 1);
-    renderer->setRenderState(kel::RS_ALPHA_BLEND, 1);
-    renderer->setRenderState(kel::RS_LIGHTING, 0);
-    renderer->setRenderState(kel::RS_DEPTH_WRITE, 0);
-    renderer->pushMatrix();
-    renderer->setMatrix(kel::MATRIX_WORLD, &world);
-    // Materials bind their own textures, so the stage is left as it is.
-    texture->bind(0);
-    renderer->drawQuad(halfSize, halfSize);
-    renderer->popMatrix();
-    renderer->setRenderState(kel::RS_ALPHA_BLEND, blend);
-    renderer->setRenderState(kel::RS_LIGHTING, lighting);
-    renderer->setRenderState(kel::RS_DEPTH_WRITE, depthWrite);
-    renderer->setRenderState(kel::RS_CULL_NONE, cullNone);
+    const SquareVertex vertices[4] = {{-s, -s, z, 0, 0}, {-s, s, z, 0, 1}, {s, s, z, 1, 1}, {s, -s, z, 1, 0}};
+    static const uint16_t indices[6] = {0, 1, 2, 3, 0, 2};
+    kel::DirectXGeometryChunk* chunk = renderer.geometryQueue().createChunk();
+    chunk->setVertexData(reinterpret_cast<const uint8_t*>(vertices), kSquareFormat, sizeof(SquareVertex), 4, true);
+    chunk->setIndexData(reinterpret_cast<const uint8_t*>(indices), false, 6, true);
+    kel::MOMaterial& m = chunk->embeddedMaterial;
+    m.state[kel::MS_ALPHA_BLEND] = 1;
+    m.state[kel::MS_DEPTH_TEST] = 0;
+    m.state[kel::MS_DEPTH_WRITE] = 0;
+    m.state[kel::MS_LIGHTING] = 0;
+    m.setFloatState(kel::MS_SLOPE_SCALE_DEPTH_BIAS, 1.0f);
+    m.setFloatState(kel::MS_DEPTH_BIAS, depthBias);
+    m.SetDiffuseTexture(texture);
+    renderer.setRenderState(kel::RS_CULL_NONE, 1);
+    chunk->draw(kTriangleList);
 }
 
 } // namespace
 
-void Entity::drawAura(kel::Texture* texture, float intensity, float size)
-{
-    // One turn every ten seconds of game clock.
-    const float angle = static_cast<float>(kel::Timer::instance().clocks[kel::Timer::CLOCK_GAME].time % 10000u) *
-                        (6.2831855f / 10000.0f);
-    DrawGroundQuad(*this, texture, size * 0.5f * intensity, angle);
-}
-
 void Entity::drawShadow(kel::Texture* texture, float size)
 {
-    if (type != kEntityCreature)
-        size *= 0.5f;
-    DrawGroundQuad(*this, texture, size * scale, 0.0f);
+    kel::Renderer* renderer = CurrentRenderer();
+    if (!renderer)
+        return;
+    Flush(*renderer);
+    if (!texture || !(size > 0.0f) || !model)
+        return;
+    const float s = (type == kEntityCreature ? size : size * 0.5f) * scale;
+    renderer->pushMatrix();
+    renderer->multiplyMatrix(kel::MATRIX_WORLD, &model->transform);
+    QueueGroundSquare(*renderer, texture, s, 5.0f, -0.001f);
+    // The vertex data lives only for this call.
+    Flush(*renderer);
+    renderer->popMatrix();
+}
+
+void Entity::drawAura(kel::Texture* texture, float layer, float size)
+{
+    kel::Renderer* renderer = CurrentRenderer();
+    if (!renderer || !texture || !(size > 0.0f) || !model)
+        return;
+    const float s = size * 0.5f;
+    Flush(*renderer);
+    renderer->setRenderState(kel::RS_CULL_NONE, 1);
+    renderer->pushMatrix();
+    // The model's placement with its facing replaced by the turn: the same turn whichever way the model looks.
+    kel::Matrix4f turned = model->transform;
+    const float angle = static_cast<float>(kel::Timer::instance().clocks[kel::Timer::CLOCK_GAME].time) * 0.0005f;
+    MatrixSetRotationZ(turned, angle);
+    renderer->multiplyMatrix(kel::MATRIX_WORLD, &turned);
+    QueueGroundSquare(*renderer, texture, s, 0.0f, -0.0005f * (layer + 1.0f));
+    Flush(*renderer);
+    renderer->popMatrix();
 }
 
 void Entity::updateGlow()
@@ -117,7 +160,41 @@ void Entity::setPickId(bool pickable, uint32_t id)
     pickId = id;
 }
 
-void Entity::detach(void* object)
+void Entity::drawPickVolume()
+{
+    kel::Renderer* renderer = CurrentRenderer();
+    if (!renderer || !pickable || pickId == 0 || !model)
+        return;
+    renderer->pushMatrix();
+    renderer->multiplyMatrix(kel::MATRIX_WORLD, &model->transform);
+    renderer->setRenderState(kel::RS_LIT_MATERIAL_COLOURS, 1);
+    renderer->setRenderState(kel::RS_TEXTURE_STAGE0, 1);
+    renderer->setRenderState(kel::RS_ALPHA_BLEND, 0);
+    renderer->setMaterialColor(0xFF000000u | (pickId & 0xFFFFFFu));
+    const float height = model->GetHeight();
+    renderer->translate(0.0f, 0.0f, height * 0.5f);
+    if (kel::Cylinder* cylinder = renderer->createCylinder()) {
+        const float radius = model->GetWidth() * 0.5f;
+        const int32_t whole = static_cast<int32_t>(height);
+        cylinder->build(radius, whole, 10, 10);
+        cylinder->draw(radius, whole);
+        delete cylinder;
+    }
+    renderer->popMatrix();
+}
+
+void Entity::addPickSpheres(std::vector<PickSphere>& spheres)
+{
+    if (!model)
+        return;
+    const float r = model->GetWidth() * 0.5f;
+    const float* t = &model->transform.m[12];
+    spheres.push_back({r, t[0], t[1], t[2], pickId});
+}
+
+void Entity::attach(IEntityRelatedObjects* object) { attached.push_back(object); }
+
+void Entity::detach(IEntityRelatedObjects* object)
 {
     attached.erase(std::remove(attached.begin(), attached.end(), object), attached.end());
 }

@@ -223,7 +223,7 @@ TEST_F(BuildingTest, StorageBoxesFollowTheFill)
 TEST_F(BuildingTest, EmptyPlotsAndMeshlessBuildingsStayOut)
 {
     Building* plot = add(110, 1);
-    EXPECT_TRUE(plot->isEmptyLot());
+    EXPECT_TRUE(plot->isEmptyPlot());
     EXPECT_EQ(plot->handleClick(), 5);
     std::vector<vdr::PickSphere> spheres;
     Building* mixer = add(111, 1);
