@@ -214,6 +214,31 @@ TEST_F(D3D9Shader, FlatShadingHoldsForShaderPairs)
     EXPECT_EQ(ps->Release(), 0u);
 }
 
+// The constant depth bias moves a shader pair's depth by its own size too.
+TEST_F(D3D9Shader, DepthBiasMovesAShaderPairsDepth)
+{
+    IDirect3DVertexShader9* vs = Vertex(kPassVs);
+    IDirect3DPixelShader9* ps = PixelShader("ps_2_0\ndcl v0\nmov oC0, v0\n");
+    ASSERT_TRUE(vs && ps);
+    device_->SetVertexShader(vs);
+    device_->SetPixelShader(ps);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.6f, 0), D3D_OK);
+    const float biases[2] = {0.08f, 0.12f}; // the quads lie at 0.5: 0.58 passes LESS against 0.6, 0.62 fails
+    for (int i = 0; i < 2; ++i) {
+        DWORD bits;
+        std::memcpy(&bits, &biases[i], sizeof bits);
+        device_->SetRenderState(D3DRS_DEPTHBIAS, bits);
+        Quad(i ? 0.0f : -1.0f, -1.0f, i ? 1.0f : 0.0f, 1.0f, 0xFFFFFFFF);
+    }
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(Pixel(pixels, 16, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 48, 24), 0xFF000000u);
+    device_->SetVertexShader(nullptr);
+    device_->SetPixelShader(nullptr);
+    EXPECT_EQ(vs->Release(), 0u);
+    EXPECT_EQ(ps->Release(), 0u);
+}
+
 // A vertex shader without a pixel shader runs, and the fixed-function texture stages take its outputs.
 TEST_F(D3D9Shader, AVertexShaderAloneFeedsTheTextureStages)
 {
