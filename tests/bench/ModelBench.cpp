@@ -25,6 +25,7 @@ constexpr int kSize = 512;
 constexpr int kChickens = 200;
 constexpr int kColumns = 20;
 constexpr float kSpacing = 40.0f;
+constexpr int kWarmUpFrames = 8;
 
 std::string GameFolder()
 {
@@ -125,6 +126,10 @@ void Walk(benchmark::State& state, bool card)
         state.SkipWithError("chicken scene could not be made (is the game folder built?)");
         return;
     }
+    // Each repetition has a fresh device: its first frames compile the driver's shader variants
+    // and fault in the stream ring's pages, which no steady frame pays.
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        scene.frame();
     for (auto _ : state)
         scene.frame();
     state.counters["chickens"] = kChickens;
