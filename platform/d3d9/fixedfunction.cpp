@@ -274,8 +274,7 @@ std::string FragmentSource(const FixedFunctionKey& key, bool stagesOnly)
             src += "layout(binding = " + std::to_string(s) + ") uniform " + SamplerType(key.stages[s].texture) +
                    " sTex" + std::to_string(s) + ";\n";
     src += stagesOnly ? "void ps_main() {\n" : "out vec4 oColor;\nvoid main() {\n";
-    src += ""
-           "    vec4 diffuse = vDiffuse;\n"
+    src += "    vec4 diffuse = vDiffuse;\n"
            "    vec4 specular = vSpecular;\n"
            "    vec4 current = diffuse;\n"
            "    vec4 temp = vec4(0.0);\n";
