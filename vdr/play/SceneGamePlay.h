@@ -10,6 +10,7 @@
 #include "play/Tutorial.h"
 #include "profile/GameTriggers.h"
 #include "script/LuaValue.h"
+#include "world/Creature.h" // the creature list owns its creatures
 
 #include <cstdint>
 #include <list>
@@ -139,6 +140,27 @@ public:
     // (unless frozen) and its update with drawing.
     void drawBuildings();
 
+    // Creatures (SceneGamePlayCreatures.cpp).
+    // Copies the creature list, in the scene's order.
+    void getCreatures(std::vector<Creature*>& out) const;
+    // Sets the creature up, places it at a free field point in the air to fall in and takes it over.
+    void addCreature(Creature* creature);
+    // The nearest grass not yet taken below 1000; with no grass at all fires "no grass" (19).
+    Item* findFood(const kel::Vector3f& point);
+    // The nearest item other than grass below 1000, in any state.
+    Item* findItem(const kel::Vector3f& point) const;
+    // The nearest creature of the kind below 1000; the one at the point counts too.
+    Creature* findCreature(const kel::Vector3f& point, int32_t kind) const;
+    // An animal picks a product up: stored when there is room, and taken off the field.
+    void pickupItem(Item* item);
+    // Adds the points of one action.
+    bool addCombo(float points);
+    // The combo bonus: every chicken, cow, pig and sheep drops (asleep: drops and sleeps on).
+    void applyBonus();
+    // The creatures' part of a frame: each one's shadow, then its update; the dead are deleted.
+    void drawCreatures();
+    // Whether the entity is on the level now (a creature, item or building of its lists); never dereferences it.
+    bool isLiveEntity(const Entity* entity) const;
     Achieve* getAchieve() { return achieve.get(); }
 
     // IGameHandler
@@ -172,6 +194,10 @@ public:
 
     std::vector<std::unique_ptr<Building>> buildings;
     std::vector<std::unique_ptr<Item>> items;
+    std::vector<std::unique_ptr<Creature>> creatures;
+    int32_t bearsOnField = 0;
+    float comboPoints = 0.0f;
+    uint32_t storageFullNotices = 0; // pickupItem without room
     // Moles and ambient targets.
     std::list<std::unique_ptr<Entity>> molesAndTargets;
     std::list<DropTrigger> dropTriggers;
