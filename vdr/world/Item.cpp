@@ -161,7 +161,7 @@ void Item::place(uint32_t reason, bool quietly)
             model->looping = 0;
             model->SetAnimation("start");
             model->reverse = true;
-            model->RestartAnimation(); // to its end, the model playing backwards
+            kel::RewindAnimation(model); // to its end, the model playing backwards
             model->playing = true;
         }
         return;
@@ -213,7 +213,7 @@ void Item::update(uint32_t)
         return;
     if (isGrass() && !model->playing && !shrinking) {
         model->looping = 1;
-        model->RestartAnimation();
+        kel::RewindAnimation(model);
         model->SetAnimation("wiggle");
         model->playing = true;
     }
