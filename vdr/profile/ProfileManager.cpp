@@ -141,6 +141,14 @@ bool ProfileManager::mergeLevelsFile()
 
 // ---- persistent progress ----
 
+void ProfileManager::setTutorialOff(bool off)
+{
+    const uint8_t value = off ? 1 : 0;
+    if (value != tutorialOff)
+        mapConfirmCount = 0;
+    tutorialOff = value;
+}
+
 void ProfileManager::setAvatar(uint32_t index)
 {
     avatar = index;

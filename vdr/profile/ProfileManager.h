@@ -63,6 +63,8 @@ public:
     bool save();
 
     void setAvatar(uint32_t index);
+    // A change of the tutorials-off option also restarts the world map's confirmation count.
+    void setTutorialOff(bool off);
     bool isFemaleAvatar() const;
     void getHardwareScores(uint8_t out[kHardwareScoreSize]) const;
     void setHardwareScores(const uint8_t in[kHardwareScoreSize]);

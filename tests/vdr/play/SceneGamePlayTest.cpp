@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -268,6 +269,35 @@ TEST_F(LevelScriptTest, LoadingReportsTheLevelStarted)
     scene.setHandler("started", &recorder);
     EXPECT_NE(run(scene, "error('broken level')"), "");
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"started 5 0"}));
+}
+
+TEST_F(SceneGamePlayTest, GameInputStatusesCameraLockAndMoleSpawn)
+{
+    SceneGamePlay scene(profile);
+    const std::set<int> noInput = {9, 11, 14, 15, 16, 17, 18, 19, 20, 22, 23, 25, 26, 27, 28, 29, 32, 34, 35, 36, 38};
+    for (int status = 0; status <= 41; ++status) {
+        scene.statusStack.back() = static_cast<vdr::GameStatus>(status);
+        EXPECT_EQ(scene.isGameInputStatus(), noInput.count(status) == 0) << status;
+    }
+
+    // The status lock is undone only by its own owner or when nobody holds it.
+    scene.setStatusCameraLock(true);
+    EXPECT_TRUE(scene.cameraLocked);
+    EXPECT_EQ(scene.cameraLockOwner, 1);
+    scene.setStatusCameraLock(false);
+    EXPECT_FALSE(scene.cameraLocked);
+    scene.cameraLocked = true;
+    scene.cameraLockOwner = 2;
+    scene.setStatusCameraLock(false);
+    EXPECT_TRUE(scene.cameraLocked) << "the tutorial's lock stays";
+    EXPECT_EQ(scene.cameraLockOwner, 2);
+
+    EXPECT_FLOAT_EQ(scene.moleChance, 0.3f);
+    EXPECT_FALSE(scene.isMoleSpawnAllowed());
+    scene.moleCountMature = 2;
+    EXPECT_TRUE(scene.isMoleSpawnAllowed());
+    scene.moleChance = 0.0f;
+    EXPECT_FALSE(scene.isMoleSpawnAllowed());
 }
 
 } // namespace

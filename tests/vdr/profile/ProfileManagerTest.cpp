@@ -744,4 +744,21 @@ TEST_F(ProfileManagerTest, CollectionsAvatarsAndNewProfiles)
     EXPECT_FALSE(pm->createProfile(u""));
 }
 
+TEST(ProfileOptionsTest, TutorialOffChangeRestartsTheConfirmationCount)
+{
+    ProfileManager profile{ScriptBridge::LuaValueList()};
+    profile.mapConfirmCount = 1;
+    profile.setTutorialOff(false);
+    EXPECT_EQ(profile.mapConfirmCount, 1u) << "the same value keeps the count";
+    profile.setTutorialOff(true);
+    EXPECT_EQ(profile.tutorialOff, 1);
+    EXPECT_EQ(profile.mapConfirmCount, 0u);
+    profile.mapConfirmCount = 1;
+    profile.setTutorialOff(true);
+    EXPECT_EQ(profile.mapConfirmCount, 1u);
+    profile.setTutorialOff(false);
+    EXPECT_EQ(profile.tutorialOff, 0);
+    EXPECT_EQ(profile.mapConfirmCount, 0u);
+}
+
 } // namespace
