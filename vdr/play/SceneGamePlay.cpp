@@ -133,6 +133,7 @@ void SceneGamePlay::teardown()
 void SceneGamePlay::resetCombo()
 {
     comboValue = comboMarker = comboPeak = comboLastDrain = 0.0f;
+    comboPoints = 0.0f;
     comboPaid = comboFrozen = false;
     comboLimit = 0;
     bonusAutoFill = false;
@@ -153,6 +154,8 @@ void SceneGamePlay::clearEntities()
 {
     items.clear();
     buildings.clear();
+    creatures.clear();
+    bearsOnField = 0;
     molesAndTargets.clear();
     dropTriggers.clear();
 }
@@ -248,6 +251,7 @@ void SceneGamePlay::resetMembers()
     awardedPieces.clear();
     achievementsShown.clear();
     noMoneyNotices = 0;
+    storageFullNotices = 0;
 }
 
 void SceneGamePlay::load()
