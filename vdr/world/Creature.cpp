@@ -90,8 +90,7 @@ Creature::~Creature()
 {
     LiveCreatures().erase(this);
     kel::Log::instance().warning("Creature::~Creature()\n");
-    delete model;
-    model = nullptr;
+    // The model is the entity's: it goes after the attached objects are told.
     delete script;
     delete appearModel;
     delete boxModel;

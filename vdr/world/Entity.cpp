@@ -11,6 +11,7 @@
 #include "resource/MOMesh.h"
 #include "resource/MOModel.h"
 #include "win32/crt.h"
+#include "world/Creature.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +191,12 @@ void Entity::addPickSpheres(std::vector<PickSphere>& spheres)
     const float r = model->GetWidth() * 0.5f;
     const float* t = &model->transform.m[12];
     spheres.push_back({r, t[0], t[1], t[2], pickId});
+    const Creature* creature = type == kEntityCreature ? dynamic_cast<const Creature*>(this) : nullptr;
+    if (creature && creature->kind == 5) {
+        // A bear stands three spheres tall.
+        spheres.push_back({r, t[0], t[1], t[2] + r, pickId});
+        spheres.push_back({r, t[0], t[1], t[2] + 2.0f * r, pickId});
+    }
 }
 
 void Entity::attach(IEntityRelatedObjects* object) { attached.push_back(object); }

@@ -1,5 +1,6 @@
 // The entity base: destruction order with attached objects, detach, defaults, pick spheres, the circle point and the shadow's size.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "CreatureSupport.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
 #include "graphics/Camera.h"
@@ -45,17 +46,20 @@ public:
 // A notification stand-in: notes what of its entity is still there when it is told.
 class Watcher : public vdr::IEntityRelatedObjects {
 public:
-    Watcher(const char* name, Entity* entity) : name(name), entity(entity) {}
+    Watcher(const char* name, Entity* entity, bool owns = false) : name(name), entity(entity), owns(owns) {}
     void onEntityDestroyed() override
     {
         g_events.push_back("told " + name);
         EXPECT_TRUE(entity->emitters.empty()) << "the emitters go first";
         EXPECT_NE(entity->model, nullptr);
-        EXPECT_NE(entity->stopwatch, nullptr);
-        EXPECT_NE(entity->ownedObjects[0], nullptr);
+        if (owns) {
+            EXPECT_NE(entity->stopwatch, nullptr);
+            EXPECT_NE(entity->ownedObjects[0], nullptr);
+        }
     }
     std::string name;
     Entity* entity;
+    bool owns;
 };
 
 TEST(EntityTest, DestructionTellsAttachedObjectsInOrderBeforeFreeingAnythingButTheEmitters)
@@ -68,7 +72,7 @@ TEST(EntityTest, DestructionTellsAttachedObjectsInOrderBeforeFreeingAnythingButT
     probe->emitters.add("a", new Recorded("a"));
     probe->ownedObjects[0] = new Owned("0");
     probe->ownedObjects[3] = new Owned("3");
-    Watcher first("first", probe), second("second", probe), gone("gone", probe);
+    Watcher first("first", probe, true), second("second", probe, true), gone("gone", probe);
     probe->attach(&first);
     probe->attach(&gone);
     probe->attach(&second);
@@ -226,6 +230,33 @@ TEST_F(EntityDrawTest, OneSphereOfHalfTheWidthAndTheGlowOfTheFirstMesh)
     probe.glow = false;
     probe.updateGlow();
     EXPECT_EQ(material->getHighlight(), 0.0f);
+}
+
+TEST_F(EntityDrawTest, ABearStandsThreeSpheresTallAndKeepsItsModelUntilTheAttachedAreTold)
+{
+    for (int32_t kind : {1, 5}) {
+        SCOPED_TRACE(kind);
+        vdr::Creature* creature = creature_test::MakeCreature(kind, "");
+        ASSERT_NE(creature->model, nullptr);
+        creature->model->transform.m[12] = 30.0f;
+        creature->model->transform.m[14] = 4.0f;
+        creature->pickId = 11;
+        std::vector<vdr::PickSphere> spheres;
+        creature->addPickSpheres(spheres);
+        const float r = creature->model->GetWidth() * 0.5f;
+        ASSERT_EQ(spheres.size(), kind == 5 ? 3u : 1u);
+        for (size_t i = 0; i < spheres.size(); ++i) {
+            EXPECT_FLOAT_EQ(spheres[i].radius, r);
+            EXPECT_EQ(spheres[i].x, 30.0f);
+            EXPECT_FLOAT_EQ(spheres[i].z, 4.0f + static_cast<float>(i) * r);
+            EXPECT_EQ(spheres[i].pickId, 11u);
+        }
+        g_events.clear();
+        Watcher watcher("notice", creature);
+        creature->attach(&watcher);
+        delete creature;
+        EXPECT_EQ(g_events, std::vector<std::string>{"told notice"});
+    }
 }
 
 } // namespace
