@@ -196,6 +196,15 @@ TEST_F(SceneLevelTest, CursorGroundPointThroughUnproject)
     // A pointer above the horizon would meet the ground behind the camera: the point is not
     // clamped, and stays finite.
     EXPECT_TRUE(std::isfinite(scene.cursorGroundPoint.x));
+    // Looking level with the ground, the middle ray never meets it: the last point stays.
+    const kel::Vector3f last = scene.cursorGroundPoint;
+    scene.camera->setPosition({0.0f, -600.0f, 100.0f});
+    scene.camera->setTarget({0.0f, 0.0f, 100.0f});
+    renderer->applyCamera(scene.camera);
+    scene.onPointerMove(kWidth / 2, kHeight / 2);
+    scene.updateCursorGroundPoint();
+    EXPECT_EQ(scene.cursorGroundPoint.x, last.x);
+    EXPECT_EQ(scene.cursorGroundPoint.y, last.y);
     renderer->setCamera(nullptr);
 }
 
