@@ -6,15 +6,12 @@
 #include "core/Timer.h"
 #include "graphics/MPManager.h"
 #include "graphics/win32/directx9/MPDeviceWrap.h"
-#include "gui/ControlFactory.h"
 #include "gui/MenuManager.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
 #include "resource/LocaleManager.h"
 #include "resource/ResourceData.h"
-#include "ui/Combometer.h"
-#include "ui/GoalsPanel.h"
-#include "ui/Popup.h"
+#include "ui/GameControls.h"
 #include "ui/UserMenuManager.h"
 #include "particles/kit.h"
 #include "win32/crt.h"
@@ -221,10 +218,7 @@ int GameMain()
 
     kel::Timer::instance().start(kel::Timer::CLOCK_INTERFACE);
 
-    kel::GUI::ControlFactory& factory = kel::GUI::ControlFactory::instance();
-    factory.registerControl("VDRPopup", &Popup::Create);
-    factory.registerControl("VDRGoals", &GoalsPanel::Create);
-    factory.registerControl("VDRCombometer", &Combometer::Create);
+    RegisterGameControls();
 
     device.globalMenuManager = menu;
     device.width = static_cast<uint32_t>(WindowWidth);

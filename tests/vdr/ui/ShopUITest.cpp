@@ -1,0 +1,71 @@
+// The shop over its layout: the stock as cells, loading on click, sending, and the close button the registry holds.
+#include "HudFixture.h"
+
+#include "gui/List.h"
+#include "ui/PopupCloseRegistry.h"
+#include "ui/ShopUI.h"
+
+namespace {
+
+using hud_test::HudFixture;
+
+class ShopUITest : public HudFixture {
+protected:
+    void SetUp() override
+    {
+        HudFixture::SetUp();
+        profile().stock[301] = 4;
+        profile().stock[303] = 2;
+        profile().prices[301] = 10;
+        profile().unitSize[301] = 1;
+        profile().unitSize[303] = 1;
+        controller.statusStack = {vdr::GAME_STATUS_SHOP_SELL};
+        menu->ShowShop(1);
+        draw(20);
+    }
+    kel::GUI::List* list(const char* name) { return dynamic_cast<kel::GUI::List*>(find(name)); }
+};
+
+TEST_F(ShopUITest, TheSellListShowsTheStockAndFillsUpToTwelveCells)
+{
+    ASSERT_EQ(menu->menus()->getCurrentMenu(), menu->menus()->getWindow("shop"));
+    kel::GUI::List* sell = list("shop_list_sell");
+    ASSERT_NE(sell, nullptr);
+    EXPECT_TRUE(sell->visible);
+    EXPECT_FALSE(list("shop_list_buy")->visible);
+    ASSERT_EQ(sell->items->GetChildren().size(), 12u);
+    EXPECT_STREQ(sell->items->GetChildren()[0]->name, "item_301");
+    EXPECT_STREQ(sell->items->GetChildren()[1]->name, "item_303");
+    EXPECT_STREQ(sell->items->GetChildren()[2]->name, "item_0");
+}
+
+TEST_F(ShopUITest, ClickingTheSelectedItemLoadsItAndSendCloses)
+{
+    profile().transportLevel[1] = 1;
+    ASSERT_TRUE(profile().isTransportReady(1));
+    kel::GUI::ControlEvent enter;
+    enter.code = kel::GUI::EVENT_ENTER;
+    kel::GUI::Control* cell = find("item_301");
+    ASSERT_NE(cell, nullptr);
+    menu->shopHandler->onControlEvent(cell, enter);
+    EXPECT_EQ(menu->shopHandler->selectedUid, 301u);
+    kel::GUI::ControlEvent click;
+    click.code = kel::GUI::EVENT_CLICK;
+    menu->shopHandler->onControlEvent(cell->GetContainer()->getControl("item"), click);
+    EXPECT_GT(profile().getOrderItemCount(1, 301), 0u);
+    menu->shopHandler->onControlEvent(find("button_shop_buy"), click);
+    EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_SHOP_SELL_CLOSE);
+}
+
+TEST_F(ShopUITest, TheRegistryHoldsTheCloseButtonButTheLevelStillHearsIt)
+{
+    vdr::PopupCloseRegistry::Instance().Register("shop_window-close");
+    ASSERT_TRUE(click("shop_window-close"));
+    EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_SHOP_SELL);
+    EXPECT_EQ(callback.codesOf("shop_window-close").back(), kel::GUI::EVENT_CLICK);
+    vdr::PopupCloseRegistry::Instance().Unregister("shop_window-close");
+    ASSERT_TRUE(click("shop_window-close"));
+    EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_SHOP_SELL_CLOSE);
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// make_ui_textures: writes the HUD's pictures (hint arrow, selection ring, coin, medal timers, transport
+// pictures and every entity icon) into store/textures/ui as PNG.
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+struct Picture {
+    int width, height;
+    std::vector<Rgba> pixels; // rows top to bottom
+
+    Picture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+    Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+bool MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    return true;
+}
+
+bool WritePng(const std::string& path, const Picture& picture)
+{
+    MakeFolders(path);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&picture.pixels[static_cast<size_t>(y) * picture.width]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// Distance-based disc with a dark rim; inner colour c.
+Picture Disc(int size, Rgba c, Rgba rim)
+{
+    Picture p(size, size);
+    const float half = size / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float r = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
+            if (r < 0.82f)
+                p.at(x, y) = c;
+            else if (r < 0.95f)
+                p.at(x, y) = rim;
+        }
+    return p;
+}
+
+// The red hint arrow pointing right (quarter turns of the image point it elsewhere).
+Picture Arrow(int size)
+{
+    Picture p(size, size);
+    const Rgba red{220, 30, 20, 255}, rim{90, 0, 0, 255};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int dy = std::abs(y - size / 2);
+            const bool head = x >= size / 2 && dy < (size - x) - 2;
+            const bool shaft = x >= 6 && x < size / 2 + 1 && dy < size / 8;
+            const bool headRim = x >= size / 2 && dy < (size - x);
+            const bool shaftRim = x >= 4 && x < size / 2 + 1 && dy < size / 8 + 2;
+            if (head || shaft)
+                p.at(x, y) = red;
+            else if (headRim || shaftRim)
+                p.at(x, y) = rim;
+        }
+    return p;
+}
+
+// A selection ring: clear inside, a bright band near the edge.
+Picture Ring(int size)
+{
+    Picture p(size, size);
+    const float half = size / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float r = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
+            if (r > 0.78f && r < 0.95f)
+                p.at(x, y) = Rgba{255, 240, 120, 230};
+        }
+    return p;
+}
+
+// A transport picture: a body with two wheels (truck) or wings (plane), facing left or right.
+Picture Vehicle(int size, bool plane, bool faceRight, Rgba body)
+{
+    Picture p(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int fx = faceRight ? x : size - 1 - x;
+            bool on;
+            if (plane)
+                on = (y > size * 0.42 && y < size * 0.58 && fx > size * 0.1 && fx < size * 0.9) ||
+                     (std::abs(fx - size * 0.45) < size * 0.08 && y > size * 0.2 && y < size * 0.8);
+            else
+                on = (y > size * 0.35 && y < size * 0.7 && fx > size * 0.1 && fx < size * 0.9) ||
+                     (fx > size * 0.6 && fx < size * 0.88 && y > size * 0.22 && y <= size * 0.35) ||
+                     std::hypot(fx - size * 0.28, y - size * 0.72) < size * 0.1 ||
+                     std::hypot(fx - size * 0.72, y - size * 0.72) < size * 0.1;
+            if (on)
+                p.at(x, y) = body;
+        }
+    return p;
+}
+
+// A stable colour per name, so that neighbouring icons differ.
+Rgba NameColour(const std::string& name)
+{
+    uint32_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return Rgba{static_cast<uint8_t>(80 + h % 160), static_cast<uint8_t>(80 + (h >> 8) % 160),
+                static_cast<uint8_t>(80 + (h >> 16) % 160), 255};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_ui_textures <store folder>\n");
+        return 2;
+    }
+    const std::string ui = std::string(argv[1]) + "/textures/ui/";
+    bool ok = true;
+    auto icon = [&](const std::string& name) {
+        ok &= WritePng(ui + name + ".png", Disc(64, NameColour(name), Rgba{60, 40, 20, 255}));
+    };
+
+    ok &= WritePng(ui + "hints/arrow_red.png", Arrow(64));
+    ok &= WritePng(ui + "select.png", Ring(64));
+    ok &= WritePng(ui + "coin.png", Disc(32, Rgba{240, 190, 40, 255}, Rgba{150, 100, 10, 255}));
+    ok &= WritePng(ui + "timer_gold.png", Disc(32, Rgba{240, 200, 40, 255}, Rgba{90, 60, 10, 255}));
+    ok &= WritePng(ui + "timer_silver.png", Disc(32, Rgba{200, 200, 210, 255}, Rgba{80, 80, 90, 255}));
+    ok &= WritePng(ui + "timer_plain.png", Disc(32, Rgba{170, 120, 70, 255}, Rgba{70, 45, 20, 255}));
+
+    const char* const locations[4] = {"city", "player_farm", "village", "grand_farm"};
+    for (int i = 0; i < 4; ++i) {
+        Rgba body = NameColour(locations[i]);
+        ok &= WritePng(ui + "transport/left_" + locations[i] + ".png", Vehicle(64, false, false, body));
+        ok &= WritePng(ui + "transport/right_" + locations[i] + ".png", Vehicle(64, true, true, body));
+    }
+    Picture path(256, 16);
+    for (int x = 0; x < 256; ++x)
+        for (int y = 6; y < 10; ++y)
+            path.at(x, y) = (x / 16) % 2 ? Rgba{255, 255, 255, 200} : Rgba{0, 0, 0, 0};
+    ok &= WritePng(ui + "transport/path.png", path);
+
+    // Entity icons by the game's type codes: animals, buildings by level, vehicles, products, characters.
+    for (const char* animal : {"chicken", "cow", "dog", "pig", "bear", "cat", "sheep", "mole", "mole_bucket",
+                               "mole_helmet"})
+        icon(std::string("icons/creatures/") + animal);
+    for (const char* building : {"well", "storage", "mixer", "dryer", "bakery", "confect", "butcher", "separator",
+                                 "butter", "spinner", "cheese", "sausage", "paint", "weaver", "studio", "smoke",
+                                 "grill"})
+        for (int level = 1; level <= 4; ++level)
+            icon(std::string("icons/buildings/") + building + "_" + std::to_string(level));
+    for (int level = 1; level <= 4; ++level) {
+        icon("icons/transport/car_" + std::to_string(level));
+        icon("icons/transport/plane_" + std::to_string(level));
+    }
+    for (const char* item : {"chicken", "mixer", "cow", "separator", "sheep", "bakery", "sugar", "pig", "butcher",
+                             "spinner", "confect", "ferment", "dryer", "butter", "sausage", "smoker", "coal", "weaver",
+                             "color", "paint", "chalk", "studio", "cheese", "grill", "money"})
+        icon(std::string("icons/drop/item_") + item);
+    for (const char* character : {"npc_grandpa", "npc_helper_2", "npc_helper_1", "npc_elder", "npc_confect",
+                                  "npc_mayor", "npc_cook", "npc_trader", "npc_alien"})
+        icon(std::string("hint/") + character);
+    icon("icons/helper");
+
+    if (!ok) {
+        std::fprintf(stderr, "make_ui_textures: could not write every picture\n");
+        return 1;
+    }
+    return 0;
+}

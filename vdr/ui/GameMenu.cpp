@@ -1,0 +1,725 @@
+// The in-level HUD: loading its windows, the per-frame update, drawing, pointer routing and the show operations.
+#include "ui/GameMenu.h"
+
+#include "core/DeviceManager.h"
+#include "core/Timer.h"
+#include "core/Utils.h"
+#include "gui/Button.h"
+#include "gui/Image.h"
+#include "gui/Label.h"
+#include "gui/List.h"
+#include "gui/MenuManager.h"
+#include "gui/ProgressBar.h"
+#include "gui/Window.h"
+#include "play/GameUICallback.h"
+#include "profile/ProfileManager.h"
+#include "ui/Collections.h"
+#include "ui/Hint.h"
+#include "ui/ShopUI.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace vdr {
+
+namespace {
+
+uint32_t InterfaceNow() { return kel::Timer::instance().clocks[kel::Timer::CLOCK_INTERFACE].time; }
+
+// Buy buttons in the order of the per-frame pass: name, tutorial lock, uid.
+struct BuyButton {
+    const char* name;
+    int32_t lock;
+    uint32_t uid;
+};
+const BuyButton kBuyButtons[6] = {{"buy-chicken", 5, 1}, {"buy-pig", 6, 4}, {"buy-cow", 7, 2},
+                                  {"buy-sheep", 10, 7}, {"buy-dog", 8, 3},  {"buy-cat", 9, 6}};
+
+WString ClockText(uint32_t ms, const char* format)
+{
+    kel::TimeRecord record;
+    kel::FormatDuration(ms, record);
+    return kel::FormatTimeText(record, format);
+}
+
+} // namespace
+
+kel::GUI::Control* FindControl(kel::GUI::Container* container, const char* name)
+{
+    if (!container || !name)
+        return nullptr;
+    for (kel::GUI::Control* child : container->GetChildren()) {
+        if (child->name && std::strcmp(child->name, name) == 0)
+            return child;
+    }
+    for (kel::GUI::Control* child : container->GetChildren()) {
+        if (kel::GUI::Control* found = FindControl(child->GetContainer(), name))
+            return found;
+    }
+    return nullptr;
+}
+
+GameMenu::GameMenu(GameController* sceneValue, IGameUICallback* callbackValue)
+    : CutsceneMenu(sceneValue), scene(sceneValue), callback(callbackValue)
+{
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    menus_ = std::make_unique<kel::GUI::MenuManager>(&device, static_cast<int32_t>(device.width),
+                                                     static_cast<int32_t>(device.height));
+    menus_->SetSkinFile("store/gui/vdr.moss");
+    notifyMenus = menus_.get();
+    collections = std::make_unique<Collections>(sceneValue);
+}
+
+GameMenu::~GameMenu()
+{
+    // The records take their controls out of the windows, so they go while the windows still exist.
+    ClearNotifications();
+    ClearEntityNotifications();
+    boards.clear();
+    menus_.reset();
+    delete shopHandler;
+}
+
+void GameMenu::load()
+{
+    menus_->onApplicationInit();
+    shopHandler = new ShopUI(this);
+    menus_->loadMenu("store/gui/game_play.ui", this);
+    menus_->loadMenu("store/gui/game_shop.ui", shopHandler);
+    menus_->loadMenu("store/gui/game_pause.ui", this);
+    menus_->loadMenu("store/gui/confirmation.ui", nullptr);
+    menus_->switchMenu("gameplay");
+    collections->load();
+    ClearResultCollectionItems();
+    SetTransportPathState(-2);
+    if (kel::GUI::Window* gameplay = menus_->getWindow("gameplay")) {
+        pointerHint = new Hint(gameplay);
+        pointerHint->Hide();
+        gameplay->AddChild(pointerHint);
+        boardHint = new Hint(gameplay);
+        boardHint->Hide();
+        gameplay->AddChild(boardHint);
+    }
+    CutsceneMenu::load();
+}
+
+kel::GUI::Container* GameMenu::hud() const
+{
+    kel::GUI::Window* gameplay = menus_->getWindow("gameplay");
+    kel::GUI::Control* control = gameplay ? gameplay->getControl("hud") : nullptr;
+    return control ? control->GetContainer() : nullptr;
+}
+
+kel::GUI::Control* GameMenu::hudControl(const char* name) const { return FindControl(hud(), name); }
+
+bool GameMenu::IsTutorialDialogOpen() const
+{
+    GameStatus status = scene->getStatus();
+    return tutorialDialogOpen &&
+           (status == GAME_STATUS_TUTORIAL_DIALOG || status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
+}
+
+void GameMenu::onDraw()
+{
+    GameStatus status = scene->getStatus();
+    if (status != GAME_STATUS_HELP_ANIMALS && status != GAME_STATUS_HELP_ACHIEVE)
+        menus_->draw();
+    if (IsTutorialDialogOpen())
+        CutsceneMenu::onDraw();
+    if (status == GAME_STATUS_COLLECTIONS_SCREEN)
+        collections->onDraw();
+}
+
+void GameMenu::onUpdate(kel::GUI::Container* window)
+{
+    if (auto* w = dynamic_cast<kel::GUI::Window*>(window)) {
+        if (w->name && std::strcmp(w->name, "cutscene") == 0)
+            return;
+    }
+    kel::Timer& timer = kel::Timer::instance();
+    uint32_t now = InterfaceNow();
+    GameStatus status = scene->getStatus();
+    ProfileManager& profile = ProfileManager::instance();
+
+    updatePointerHint(now, timer.clocks[kel::Timer::CLOCK_INTERFACE].delta);
+
+    uint32_t elapsed = timer.clocks[kel::Timer::CLOCK_LEVEL].time - scene->levelStartTime;
+    if (auto* label = dynamic_cast<kel::GUI::Label*>(hudControl("timer-elapsed"))) {
+        label->hAlign = 0;
+        label->SetText(ClockText(elapsed, elapsed >= 3600000 ? "%H:%M" : "%M:%S").c_str());
+    }
+    if (hudControl("timer-prize"))
+        SetTimerMedal(elapsed < scene->goldTime ? 0 : elapsed < scene->silverTime ? 1 : 2);
+    if (auto* money = dynamic_cast<kel::GUI::Label*>(hudControl("money")))
+        money->SetText(u"%d", static_cast<int32_t>(profile.displayedMoney));
+
+    updateTransportPath(now);
+
+    if (kel::GUI::Control* goals = hudControl("panel-goals")) {
+        if (callback->isActionAllowed(0) && status == GAME_STATUS_PLAY) {
+            if (!goals->enabled) {
+                goals->SetEnabled(true);
+                goals->SetSoundEnabled(true);
+            }
+        } else {
+            goals->SetEnabled(false);
+            goals->SetSoundEnabled(false);
+        }
+    }
+    updateBuyButtonStates();
+    UpdateAll(status != GAME_STATUS_TUTORIAL_DIALOG);
+    if (IsTutorialDialogOpen())
+        tutorialDialogOpen = popupVisible;
+}
+
+void GameMenu::updateBuyButtonStates()
+{
+    ProfileManager& profile = ProfileManager::instance();
+    for (const BuyButton& b : kBuyButtons) {
+        kel::GUI::Control* button = hudControl(b.name);
+        if (!button)
+            continue;
+        if (!callback->isActionAllowed(b.lock)) {
+            button->SetEnabled(false);
+            button->SetSoundEnabled(false);
+        } else if (profile.getMoney() < static_cast<uint32_t>(profile.getPrice(b.uid))) {
+            button->SetEnabled(false);
+            button->SetSoundEnabled(true);
+        } else if (!button->enabled) {
+            button->SetEnabled(true);
+            button->SetSoundEnabled(true);
+        }
+    }
+}
+
+void GameMenu::UpdateBuyButtons()
+{
+    ProfileManager& profile = ProfileManager::instance();
+    for (const BuyButton& b : kBuyButtons) {
+        if (!profile.isUnlocked(b.uid))
+            continue;
+        if (auto* button = dynamic_cast<kel::GUI::Button*>(hudControl(b.name))) {
+            button->SetEnabled(true);
+            button->SetCaption(u"%d", profile.getPrice(b.uid));
+        }
+    }
+}
+
+void GameMenu::updateTransportPath(uint32_t now)
+{
+    kel::GUI::Control* path = hudControl("transport-path");
+    if (!path)
+        return;
+    float t = (static_cast<float>(now) - transportPathStart) / 1000.0f;
+    if (transportPathState == 1) {
+        if (t >= 1.0f) {
+            path->set_opacity(1.0f);
+            transportPathState = 0;
+        } else {
+            path->set_opacity(t);
+        }
+    } else if (transportPathState == -1) {
+        float opacity = 1.0f - t;
+        path->set_opacity(opacity > 0 ? opacity : 0);
+        if (opacity <= 0) {
+            transportPathState = -2;
+            path->Hide();
+        }
+    }
+}
+
+void GameMenu::SetTransportPathState(int32_t state)
+{
+    kel::GUI::Control* path = hudControl("transport-path");
+    if (!path)
+        return;
+    transportPathState = state;
+    if (state == -2) {
+        path->Hide();
+        path->set_opacity(0.0f);
+    } else if (state == -1 || state == 1) {
+        path->set_opacity(state == -1 ? 1.0f : 0.0f);
+        path->SetVisible(true);
+        transportPathStart = static_cast<float>(InterfaceNow());
+    }
+}
+
+void GameMenu::updatePointerHint(uint32_t now, uint32_t delta)
+{
+    if (pointerHintArmed && !pointerHintShowing && !pointerHintTimedOut)
+        pointerRestMs += delta;
+    const float epsilon = 1.1920929e-07f;
+    if (std::fabs(pointerX - pointerLastX) > epsilon || std::fabs(pointerY - pointerLastY) > epsilon) {
+        pointerLastX = pointerX;
+        pointerLastY = pointerY;
+        pointerRestMs = 0;
+        pointerLastMoveTime = now;
+        pointerHintTimedOut = false;
+    }
+    if (pointerHintSuppressed) {
+        if (now - pointerLastMoveTime > 3000) {
+            if (pointerHint)
+                pointerHint->Show(true);
+            pointerHintTimedOut = false;
+            pointerHintSuppressed = false;
+        }
+    } else if (pointerHintShowing && now - pointerLastMoveTime > 5000) {
+        pointerRestMs = 0;
+        pointerHintShowing = false;
+        pointerHintSuppressed = false;
+        if (pointerHint)
+            pointerHint->Hide();
+        pointerHintTimedOut = true;
+    }
+}
+
+void GameMenu::SetPointerPosition(float x, float y)
+{
+    pointerX = x;
+    pointerY = y;
+}
+
+void GameMenu::ArmPointerHint()
+{
+    if (!pointerHintArmed) {
+        pointerRestMs = 0;
+        pointerHintArmed = true;
+    }
+}
+
+void GameMenu::HidePointerHint()
+{
+    pointerRestMs = 0;
+    pointerHintShowing = pointerHintTimedOut = pointerHintSuppressed = pointerHintArmed = false;
+    if (pointerHint)
+        pointerHint->Hide();
+}
+
+bool GameMenu::IsPointerHintDue() const { return !pointerHintTimedOut && pointerRestMs >= 1000 && !pointerHintShowing; }
+
+void GameMenu::ShowPointerHint(float x, float y)
+{
+    pointerHintTimedOut = false;
+    pointerHintShowing = true;
+    pointerLastMoveTime = InterfaceNow();
+    pointerLastX = x;
+    pointerLastY = y;
+}
+
+void GameMenu::OnPointerHintClick()
+{
+    if (pointerHint && pointerHint->visible) {
+        pointerHintSuppressed = true;
+        pointerLastMoveTime = InterfaceNow();
+        pointerHint->Hide();
+    } else {
+        pointerRestMs = 0;
+    }
+}
+
+bool GameMenu::onPointerMove(int32_t x, int32_t y)
+{
+    GameStatus status = scene->getStatus();
+    if (status == GAME_STATUS_HELP_ANIMALS || status == GAME_STATUS_HELP_ACHIEVE)
+        return true;
+    if (status == GAME_STATUS_COLLECTIONS_SCREEN) {
+        collections->onPointerMove(x, y);
+        return true;
+    }
+    if (status == GAME_STATUS_TUTORIAL_DIALOG) {
+        CutsceneMenu::onPointerMove(x, y);
+        return true;
+    }
+    if (status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ && CutsceneMenu::onPointerMove(x, y))
+        return true;
+    menus_->onPointerMove(x, y);
+    return menus_->IsPointerOverGui();
+}
+
+bool GameMenu::onPointerUp(int32_t x, int32_t y, int32_t button)
+{
+    GameStatus status = scene->getStatus();
+    if (status == GAME_STATUS_HELP_ANIMALS || status == GAME_STATUS_HELP_ACHIEVE) {
+        // The encyclopedia and the achievements list are not built yet: a release closes them.
+        scene->setStatus(GAME_STATUS_PAUSE);
+        return true;
+    }
+    if (status == GAME_STATUS_COLLECTIONS_SCREEN) {
+        collections->onPointerUp(x, y, button);
+        return true;
+    }
+    if (status == GAME_STATUS_TUTORIAL_DIALOG) {
+        CutsceneMenu::onPointerUp(x, y, button);
+        return true;
+    }
+    if (status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ && CutsceneMenu::onPointerUp(x, y, button))
+        return true;
+    menus_->onPointerUp(x, y, button);
+    return menus_->IsPointerOverGui();
+}
+
+bool GameMenu::onPointerDown(int32_t x, int32_t y, int32_t button)
+{
+    GameStatus status = scene->getStatus();
+    if (status == GAME_STATUS_HELP_ANIMALS || status == GAME_STATUS_HELP_ACHIEVE)
+        return true;
+    if (status == GAME_STATUS_COLLECTIONS_SCREEN) {
+        collections->onPointerDown(x, y, button);
+        return true;
+    }
+    if (status == GAME_STATUS_TUTORIAL_DIALOG) {
+        CutsceneMenu::onPointerDown(x, y, button);
+        return true;
+    }
+    if (status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ && CutsceneMenu::onPointerDown(x, y, button))
+        return true;
+    menus_->onPointerDown(x, y, button);
+    return menus_->IsPointerOverGui();
+}
+
+void GameMenu::onResize(int32_t width, int32_t height)
+{
+    menus_->reloadMenus(width, height);
+    if (shopHandler)
+        shopHandler->onResize(width, height);
+}
+
+void GameMenu::Reset()
+{
+    ClearResultCollectionItems();
+    ClearAchievementsResult();
+    ShowHud(false);
+    ClearNotifications();
+    ClearEntityNotifications();
+    pointerHintTimedOut = pointerHintSuppressed = pointerHintShowing = false;
+    confirmationKind = 0;
+}
+
+void GameMenu::setPopup(const char* name, bool show)
+{
+    kel::GUI::Window* gameplay = menus_->getWindow("gameplay");
+    if (kel::GUI::Control* popup = FindControl(gameplay, name))
+        popup->SetVisible(show);
+}
+
+void GameMenu::ShowHud(bool show)
+{
+    kel::GUI::Window* gameplay = menus_->getWindow("gameplay");
+    if (kel::GUI::Control* control = gameplay ? gameplay->getControl("hud") : nullptr)
+        control->SetVisible(show);
+}
+
+void GameMenu::ShowPause(bool show)
+{
+    pauseShown = show;
+    if (kel::GUI::Window* pause = menus_->getWindow("pause")) {
+        if (kel::GUI::Control* popup = pause->getControl("popup-pause"))
+            popup->SetVisible(show);
+    }
+    menus_->switchMenu(show ? "pause" : "gameplay");
+}
+
+void GameMenu::ShowOptions(bool show) { optionsShown = show; }
+
+void GameMenu::ShowHelp(bool show)
+{
+    helpShown = show;
+    if (!show)
+        scene->setStatus(GAME_STATUS_PAUSE);
+}
+
+void GameMenu::ShowHelpAnimals(bool show)
+{
+    helpAnimalsShown = show;
+    if (!show)
+        scene->setStatus(GAME_STATUS_PAUSE);
+}
+
+void GameMenu::ShowHelpAchieve(bool show)
+{
+    helpAchieveShown = show;
+    if (!show)
+        scene->setStatus(GAME_STATUS_PAUSE);
+}
+
+void GameMenu::ShowResultsPopup(bool show)
+{
+    resultsShown = show;
+    setPopup("popup-results", show);
+}
+
+void GameMenu::ShowGoalsPopup(int32_t mode)
+{
+    goalsPopupMode = mode;
+    setPopup("popup-goals", mode != 0);
+    // Before the level the popup offers "continue"; during it "ok" and a close button.
+    setPopup("goals-button-continue", mode == 1);
+    setPopup("goals-button-ok", mode == 2);
+}
+
+void GameMenu::ShowShop(int32_t mode)
+{
+    shopMode = mode;
+    if (mode == 0) {
+        menus_->switchMenu("gameplay");
+        return;
+    }
+    menus_->switchMenu("shop");
+    if (kel::GUI::Window* shop = menus_->getWindow("shop")) {
+        if (kel::GUI::Control* window = shop->getControl("shop_window")) {
+            if (kel::GUI::Container* container = window->GetContainer())
+                container->SetMode(mode);
+            if (shopHandler)
+                shopHandler->setIntParam("mode", mode);
+            window->SetVisible(true);
+        }
+    }
+}
+
+void GameMenu::ShopRefresh(uint32_t uid)
+{
+    if (shopHandler)
+        shopHandler->RefreshItem(uid);
+}
+
+void GameMenu::showConfirmation(int32_t kind, bool show, const char16_t* text)
+{
+    kel::GUI::Window* window = menus_->getWindow("confirmation");
+    if (!window)
+        return;
+    if (show) {
+        confirmationKind = kind;
+        window->SetHandler(this);
+        if (auto* label = dynamic_cast<kel::GUI::Label*>(FindControl(window, "text-confirmation")))
+            label->SetText(text);
+        if (kel::GUI::Control* popup = window->getControl("confirmation-window"))
+            popup->SetVisible(true);
+        menus_->switchMenu("confirmation");
+    } else {
+        confirmationKind = 0;
+        if (kel::GUI::Control* popup = window->getControl("confirmation-window"))
+            popup->Hide();
+        menus_->switchMenu(pauseShown ? "pause" : "gameplay");
+    }
+}
+
+void GameMenu::ShowExitConfirmation(bool show) { showConfirmation(1, show, u"$exit_confirm"); }
+void GameMenu::ShowGoalsExitConfirmation(bool show) { showConfirmation(2, show, u"$exit_confirm"); }
+void GameMenu::ShowRestartConfirmation(bool show) { showConfirmation(3, show, u"$restart_confirm"); }
+void GameMenu::ShowTutorialRestartConfirmation(bool show) { showConfirmation(5, show, u"$tutorial_restart_confirm"); }
+
+void GameMenu::ShowAchievementsResult(bool show)
+{
+    achievementsShown = show;
+    setPopup("achievements-result-popup", show);
+}
+
+void GameMenu::FillAchievementsResult(uint32_t achievement) { achievementsResult.push_back(achievement); }
+
+void GameMenu::ShowResultCollectionItems(uint32_t piece)
+{
+    resultCollectionItems.push_back(piece);
+    ++resultCollectionSlot;
+}
+
+void GameMenu::ShowCollectionsSlots(bool show)
+{
+    collections->ShowSlots(show);
+    if (!show)
+        scene->setStatus(GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
+}
+
+void GameMenu::CloseCollectionsIfIdle()
+{
+    if (collections->state == 0)
+        ShowCollectionsSlots(false);
+}
+
+void GameMenu::SetCombometerValue(uint8_t percent)
+{
+    if (auto* bar = dynamic_cast<kel::GUI::ProgressBar*>(hudControl("combometer")))
+        bar->SetPercent(percent);
+}
+
+void GameMenu::ShowCombometer(bool show)
+{
+    if (kel::GUI::Control* meter = hudControl("combometer"))
+        meter->SetVisible(show);
+}
+
+void GameMenu::SetTransportIcons(int32_t location)
+{
+    static const char* const kNames[4] = {"city", "player_farm", "village", "grand_farm"};
+    if (location < 0 || location > 3)
+        return;
+    std::string suffix = kNames[location];
+    if (auto* left = dynamic_cast<kel::GUI::Image*>(hudControl("transport_icon_left")))
+        left->SetImage(("store/textures/ui/transport/left_" + suffix).c_str());
+    if (auto* right = dynamic_cast<kel::GUI::Image*>(hudControl("transport_icon_right")))
+        right->SetImage(("store/textures/ui/transport/right_" + suffix).c_str());
+}
+
+void GameMenu::PlaceMoneyCounter(float x)
+{
+    kel::GUI::Control* coin = hudControl("coin");
+    kel::GUI::Control* money = hudControl("money");
+    if (!coin || !money)
+        return;
+    coin->set_x(x);
+    money->set_x(x + coin->get_width());
+}
+
+void GameMenu::ToggleCheatsPanel()
+{
+    cheatsVisible = !cheatsVisible;
+    setPopup("cheats", cheatsVisible);
+}
+
+void GameMenu::SetTimerMedal(int32_t medal)
+{
+    timerMedal = medal;
+    auto* timer = dynamic_cast<kel::GUI::Image*>(hudControl("timer"));
+    auto* prize = dynamic_cast<kel::GUI::Label*>(hudControl("timer-prize"));
+    if (!timer || !prize)
+        return;
+    if (medal == 0) {
+        timer->SetImage("store/textures/ui/timer_gold");
+        prize->SetText(ClockText(scene->goldTime, "%M:%S").c_str());
+    } else if (medal == 1) {
+        timer->SetImage("store/textures/ui/timer_silver");
+        prize->SetText(ClockText(scene->silverTime, "%M:%S").c_str());
+    } else {
+        timer->SetImage("store/textures/ui/timer_plain");
+        prize->SetText(u"");
+    }
+}
+
+void GameMenu::SetHudMatrix0(const kel::Matrix4f& m)
+{
+    if (kel::GUI::Container* h = hud())
+        h->SetWorldMatrix(m);
+}
+
+void GameMenu::SetHudMatrix1(const kel::Matrix4f& m)
+{
+    if (kel::GUI::Container* h = hud())
+        h->SetViewMatrix(m);
+}
+
+void GameMenu::SetHudMatrix2(const kel::Matrix4f& m)
+{
+    if (kel::GUI::Container* h = hud())
+        h->SetProjectionMatrix(m);
+}
+
+void GameMenu::ClearBoards()
+{
+    if (kel::GUI::Container* h = hud()) {
+        for (const BoardRecord& board : boards)
+            h->RemoveChild(board.control);
+    }
+    boards.clear();
+}
+
+kel::GUI::ProgressBar* GameMenu::AddProgressBar(const char* name, float x, float y, float z, int32_t kind)
+{
+    kel::GUI::Container* h = hud();
+    if (!h)
+        return nullptr;
+    struct Shape {
+        float width, height;
+        const char* skin;
+    };
+    static const Shape kShapes[3] = {{100, 27, "progressbar-storage"}, {19, 70, "progressbar-object"},
+                                     {30, 80, "progressbar-well"}};
+    const Shape& shape = kShapes[kind == 4 ? 0 : kind == 6 ? 2 : 1];
+    auto* bar = new kel::GUI::ProgressBar(name, h);
+    bar->SetSkin(menus_->skins(), shape.skin);
+    bar->set_positioning(kel::GUI::POSITION_PROJECTED);
+    bar->set_width(shape.width);
+    bar->set_height(shape.height);
+    bar->set_x(x);
+    bar->set_y(y);
+    bar->set_z(z);
+    h->AddChild(bar);
+    boards.push_back({bar, {x, y, z}});
+    return bar;
+}
+
+kel::GUI::Window* GameMenu::BuildBoards(int32_t plot, uint32_t uid, float x, float y, float z, int32_t boardType,
+                                        uint32_t price, bool)
+{
+    kel::GUI::Container* h = hud();
+    if (!h)
+        return nullptr;
+    bool replace = boardType == 2;
+    char boardName[64];
+    std::snprintf(boardName, sizeof boardName, replace ? "board_replace_%d_%u" : "board_update_%d_%u", plot, uid);
+    kel::GUI::Window* board = menus_->loadTemplateWindow(
+        replace ? "store/gui/scene_replace_tmpl.ui" : "store/gui/scene_update_tmpl.ui", boardName, this);
+    if (!board)
+        return nullptr;
+    const char* prefix = boardType == 3 ? "transport_set" : "building_set";
+    static const char* const kButtons[3][2] = {
+        {"button_confirm", "confirm"}, {"button_accept", "accept"}, {"button_cancel", "cancel"}};
+    for (const auto& button : kButtons) {
+        if (kel::GUI::Control* control = board->getControl(button[0])) {
+            char name[80];
+            std::snprintf(name, sizeof name, "%s_%d_%u_%s", prefix, plot, uid, button[1]);
+            control->set_name(name);
+        }
+    }
+    if (auto* label = dynamic_cast<kel::GUI::Label*>(board->getControl("price")))
+        label->SetText(u"%u", price);
+    board->SetUserData(&price, sizeof price);
+    board->SetParent(h);
+    board->set_positioning(kel::GUI::POSITION_PROJECTED);
+    board->set_x(x);
+    board->set_y(y);
+    board->set_z(z);
+    board->SetVisible(true);
+    h->AddChild(board);
+    boards.push_back({board, {x, y, z}});
+    return board;
+}
+
+void GameMenu::ShowTutorialText(const char16_t* key, bool withNext)
+{
+    ShowText(key, withNext);
+    scene->setStatus(withNext ? GAME_STATUS_TUTORIAL_DIALOG : GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
+}
+
+void GameMenu::ShowTutorialDialog(bool open)
+{
+    GameStatus status = scene->getStatus();
+    if (open) {
+        tutorialDialogOpen = true;
+        if (status != GAME_STATUS_TUTORIAL_DIALOG && status != GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ)
+            savedDialogStatus = status;
+        Activate(true);
+        return;
+    }
+    if (status != GAME_STATUS_PAUSE && status != GAME_STATUS_OPTIONS) {
+        if (savedDialogStatus == GAME_STATUS_NONE || status == GAME_STATUS_RESTART)
+            savedDialogStatus = GAME_STATUS_NONE;
+        else
+            scene->setStatus(savedDialogStatus);
+    }
+    if (confirmationShown) {
+        tutorialDialogOpen = false;
+        ShowSkipConfirmation(false);
+    }
+    Activate(false);
+}
+
+void GameMenu::AddControlArrow(int32_t menu, const std::string& name, const char16_t* text, kel::GUI::Control* control,
+                               int32_t direction)
+{
+    if (HasNotification(name))
+        return;
+    if (NotifyControl* record = AddArrowAtControl(menu, name, text, control, direction))
+        record->duration = 5000;
+}
+
+} // namespace vdr

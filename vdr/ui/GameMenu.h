@@ -1,0 +1,182 @@
+// The in-level HUD: its own menu manager with the gameplay, shop, pause and cutscene windows, and its control events.
+#pragma once
+
+#include "core/Math.h"
+#include "play/GameController.h"
+#include "ui/CutsceneMenu.h"
+#include "ui/UINotifications.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+namespace GUI {
+class Container;
+class Control;
+class MenuManager;
+class ProgressBar;
+class Window;
+}
+}
+
+namespace vdr {
+
+class Collections;
+class Hint;
+class IGameUICallback;
+class ShopUI;
+
+// The control of that name anywhere under the container (its nested windows and lists included), or null.
+kel::GUI::Control* FindControl(kel::GUI::Container* container, const char* name);
+
+// A board or bar anchored at a world point over the field; the "hud" container owns its control.
+struct BoardRecord {
+    kel::GUI::Control* control;
+    kel::Vector3f anchor;
+};
+
+class GameMenu : public CutsceneMenu, public UINotifications {
+public:
+    GameMenu(GameController* scene, IGameUICallback* callback);
+    ~GameMenu() override;
+
+    // MenuHandler
+    void load() override;
+    void onDraw() override;
+    void onUpdate(kel::GUI::Container* window) override;
+    void onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEvent event) override;
+    bool onPointerMove(int32_t x, int32_t y) override;
+    bool onPointerUp(int32_t x, int32_t y, int32_t button) override;
+    bool onPointerDown(int32_t x, int32_t y, int32_t button) override;
+    void onResize(int32_t width, int32_t height) override;
+
+    // The HUD's windows; the scene finds HUD controls through them.
+    kel::GUI::MenuManager* menus() const { return menus_.get(); }
+    kel::GUI::Control* hudControl(const char* name) const;
+    kel::GUI::Container* hud() const;
+
+    void Reset();
+    void ShowHud(bool show);
+    void ShowPause(bool show);
+    void ShowOptions(bool show);
+    void ShowHelp(bool show);
+    void ShowHelpAnimals(bool show);
+    void ShowHelpAchieve(bool show);
+    void ShowResultsPopup(bool show);
+    // 0 hide, 1 before the level, 2 during it.
+    void ShowGoalsPopup(int32_t mode);
+    // 0 back to the game, 1 sell, 2 buy, 3 storage.
+    void ShowShop(int32_t mode);
+    void ShopRefresh(uint32_t uid);
+    void ShowExitConfirmation(bool show);
+    void ShowGoalsExitConfirmation(bool show);
+    void ShowRestartConfirmation(bool show);
+    void ShowTutorialRestartConfirmation(bool show);
+    void ShowAchievementsResult(bool show);
+    void FillAchievementsResult(uint32_t achievement);
+    void ShowResultCollectionItems(uint32_t piece);
+    void ClearResultCollectionItems() { resultCollectionSlot = 0; }
+    void ClearAchievementsResult() { achievementsResult.clear(); }
+    void ShowCollectionsSlots(bool show);
+    void CloseCollectionsIfIdle();
+
+    void UpdateBuyButtons();
+    void SetCombometerValue(uint8_t percent);
+    void ShowCombometer(bool show);
+    // 0 town, 1 player farm, 2 village, 3 grand farm.
+    void SetTransportIcons(int32_t location);
+    // 1 fade in, -1 fade out, -2 hide at once; other values only recorded.
+    void SetTransportPathState(int32_t state);
+    // x is a fraction of the screen width; "money" follows right after the coin.
+    void PlaceMoneyCounter(float x);
+    void SlideBoards(float factor) { boardSlide = factor; }
+    void ToggleCheatsPanel();
+    void SetTimerMedal(int32_t medal);
+    void SetHudMatrix0(const kel::Matrix4f& m);
+    void SetHudMatrix1(const kel::Matrix4f& m);
+    void SetHudMatrix2(const kel::Matrix4f& m);
+
+    // World-anchored boards and bars in "hud".
+    void ClearBoards();
+    // Kind 4 storage (100 x 27), 5 building (19 x 70), 6 well (30 x 80).
+    kel::GUI::ProgressBar* AddProgressBar(const char* name, float x, float y, float z, int32_t kind);
+    // Board types 0 build, 1 upgrade, 2 replace, 3 transport; null when the template cannot be loaded.
+    kel::GUI::Window* BuildBoards(int32_t plot, uint32_t uid, float x, float y, float z, int32_t boardType,
+                                  uint32_t price, bool side);
+
+    // Pointer hint timing, driven by the scene each frame.
+    void SetPointerPosition(float x, float y);
+    void ArmPointerHint();
+    void HidePointerHint();
+    bool IsPointerHintDue() const;
+    void ShowPointerHint(float x, float y);
+    void OnPointerHintClick();
+
+    // Tutorial dialogue in the presenter part.
+    void ShowTutorialText(const char16_t* key, bool withNext);
+    void ShowTutorialDialog(bool open);
+    bool TakeTutorialClosed() { return TakeClosed(); }
+    bool IsTutorialDialogOpen() const;
+    void AddControlArrow(int32_t menu, const std::string& name, const char16_t* text, kel::GUI::Control* control,
+                         int32_t direction);
+
+    GameController* scene;
+    IGameUICallback* callback;
+    ShopUI* shopHandler = nullptr;
+    Hint* pointerHint = nullptr;
+    Hint* boardHint = nullptr;
+    std::unique_ptr<Collections> collections;
+    std::vector<BoardRecord> boards;
+
+    float transportPathStart = 0.0f;
+    int32_t transportPathState = -2;
+    bool cheatsVisible = false;
+    int32_t timerMedal = -1;
+    bool pointerHintTimedOut = false;
+    bool pointerHintSuppressed = false;
+    bool pointerHintArmed = false;
+    bool pointerHintShowing = false;
+    uint32_t pointerRestMs = 0;
+    uint32_t pointerLastMoveTime = 0;
+    float pointerLastX = 0, pointerLastY = 0;
+    float pointerX = 0, pointerY = 0;
+    int32_t goalsPopupMode = 0;
+    GameStatus savedDialogStatus = GAME_STATUS_PLAY;
+    bool tutorialDialogOpen = false;
+    int32_t confirmationKind = 0;
+    bool boardHintPending = false;
+    uint32_t boardHintSince = 0;
+    // The board waiting for accept or cancel (plot << 16 | uid); 0 none.
+    uint32_t pendingBoardId = 0;
+    uint32_t pendingBoardSince = 0;
+    int32_t resultCollectionSlot = 0;
+    std::vector<uint32_t> achievementsResult;
+    std::vector<uint32_t> resultCollectionItems;
+    float boardSlide = 0.0f;
+    bool pauseShown = false;
+    bool optionsShown = false;
+    bool helpShown = false;
+    bool helpAnimalsShown = false;
+    bool helpAchieveShown = false;
+    bool resultsShown = false;
+    bool achievementsShown = false;
+    int32_t shopMode = 0;
+
+private:
+    GameMenu(const GameMenu&) = delete;
+    GameMenu& operator=(const GameMenu&) = delete;
+
+    void setPopup(const char* name, bool show);
+    void showConfirmation(int32_t kind, bool show, const char16_t* text);
+    void handleClick(kel::GUI::Control* control, const char* name);
+    void confirmBoard(const char* name, int32_t a, int32_t b);
+    void updateBuyButtonStates();
+    void updateTransportPath(uint32_t now);
+    void updatePointerHint(uint32_t now, uint32_t delta);
+
+    std::unique_ptr<kel::GUI::MenuManager> menus_;
+};
+
+} // namespace vdr

@@ -1,0 +1,20 @@
+// Icon lookups: the picture of an entity type code, and the upgrade value a building code shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kel {
+class Texture;
+}
+
+namespace vdr {
+
+// The icon's file name (without extension) for an entity type code; empty for a code without one.
+std::string EntityIconName(uint32_t uid);
+// The content manager's texture of that icon (cached by name), or null for a code without one.
+kel::Texture* GetEntityIconTexture(uint32_t uid);
+// Wells 100-104 show their charges 0, 5, 7, 10, 1; any other building its level (code mod 5).
+int32_t BuildingUpgradeValue(int32_t code);
+
+} // namespace vdr
