@@ -349,8 +349,8 @@ void Creature::fall()
 
 void Creature::drop(bool toTheSide)
 {
-    // Only the item uids make an item; 8 and the default 518 mean none.
-    if (productKind != 8 && productKind >= 300 && productKind <= 517 && scene) {
+    // Only an id of the item model table makes an item; 8 and the default 518 mean none.
+    if (Item::hasModel(static_cast<uint32_t>(productKind)) && scene) {
         Item* item = new Item(static_cast<uint32_t>(productKind));
         kel::Vector3f pos = getPosition();
         pos.z = model ? model->GetLength() * 0.5f : 0.0f;
