@@ -15,6 +15,7 @@
 #include "script/LuaState.h"
 #include "script/Script.h"
 #include "sound/SoundManager.h"
+#include "ui/GameMenu.h"
 #include "world/Building.h"
 #include "world/Item.h"
 
@@ -69,15 +70,19 @@ SceneGamePlay::SceneGamePlay(ISceneMessage* owner, uint32_t locationKind)
 }
 
 SceneGamePlay::SceneGamePlay(ISceneMessage* owner, uint32_t locationKind, ProfileManager& profile)
-    : SceneGame(owner), GameTutorial(static_cast<ITutorial*>(this)), profile(&profile)
+    : SceneGame(owner), GameTutorial(static_cast<ITutorial*>(this)), profile(&profile), withHud(true)
 {
     construct(locationKind);
 }
 
-SceneGamePlay::SceneGamePlay(ProfileManager& profile) : SceneGamePlay(nullptr, kLocationTown, profile) {}
+SceneGamePlay::SceneGamePlay(ProfileManager& profile)
+    : SceneGame(nullptr), GameTutorial(static_cast<ITutorial*>(this)), profile(&profile), withHud(false)
+{
+    construct(kLocationTown);
+}
 
 SceneGamePlay::SceneGamePlay(const ScriptBridge::LuaValueList&)
-    : SceneGame(nullptr), GameTutorial(static_cast<ITutorial*>(this)), profile(nullptr)
+    : SceneGame(nullptr), GameTutorial(static_cast<ITutorial*>(this)), profile(nullptr), withHud(false)
 {
     kel::MatrixIdentity4x4(tripMatrix);
 }
@@ -98,6 +103,10 @@ void SceneGamePlay::construct(uint32_t locationKind)
     frameStopwatch.start(1.0f / 30.0f);
     tripStopwatch.start(1.0f / 30.0f);
     panEnabled = true;
+    if (withHud) {
+        gameMenu = new GameMenu(this, static_cast<IGameUICallback*>(this));
+        gameMenu->load();
+    }
     clearEntities();
     resetCombo();
     profile->listener = this;
@@ -122,6 +131,8 @@ void SceneGamePlay::teardown()
     clearEntities();
     if (profile && profile->listener == this)
         profile->listener = nullptr;
+    delete gameMenu;
+    gameMenu = nullptr;
     // The group's shared models are still used by the instances and emitters until they are gone.
     emitters.clear();
     if (ownsResourceGroup) {
@@ -184,6 +195,8 @@ void SceneGamePlay::runRestart()
     construct(locationKind);
 
     truckTripState = planeTripState = 3;
+    if (gameMenu)
+        gameMenu->SetTransportPathState(-2);
     Request(owner, 0);
     truckTripShown = planeTripShown = false;
     fireworkTimer = finaleFade = 0.0f;
@@ -198,9 +211,15 @@ void SceneGamePlay::runRestart()
     clearHints();
     initHelpNotifications(*profile);
     showTutorialDialog(false);
+    if (gameMenu)
+        gameMenu->SetTransportPathState(-2);
     setStatus(GAME_STATUS_IN_RESTART);
     load();
     resetStatus();
+    if (gameMenu) {
+        gameMenu->ShowPause(false);
+        gameMenu->Reset();
+    }
     Request(owner, 20);
     panOffset = {0.0f, 0.0f, 0.0f};
 }
@@ -324,6 +343,39 @@ void SceneGamePlay::onDeactivate()
 }
 
 void SceneGamePlay::onActivate() { shopHookCount = 0; }
+
+void SceneGamePlay::onPointerMove(int32_t x, int32_t y)
+{
+    if (gameMenu && gameMenu->onPointerMove(x, y))
+        return;
+    SceneGame::onPointerMove(x, y);
+}
+
+void SceneGamePlay::onPointerUp(int32_t x, int32_t y, int32_t button)
+{
+    if (gameMenu && gameMenu->onPointerUp(x, y, button))
+        return;
+    SceneGame::onPointerUp(x, y, button);
+}
+
+void SceneGamePlay::onPointerDown(int32_t x, int32_t y, int32_t button)
+{
+    if (gameMenu && gameMenu->onPointerDown(x, y, button))
+        return;
+    SceneGame::onPointerDown(x, y, button);
+}
+
+void SceneGamePlay::onResize(int32_t width, int32_t height)
+{
+    if (gameMenu)
+        gameMenu->onResize(width, height);
+}
+
+void SceneGamePlay::postRender()
+{
+    if (gameMenu)
+        gameMenu->onDraw();
+}
 
 bool SceneGamePlay::isGameInputStatus() const
 {

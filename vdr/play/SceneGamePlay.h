@@ -55,7 +55,7 @@ public:
     SceneGamePlay(ISceneMessage* owner, uint32_t locationKind);
     // The same over a profile of the caller's (tests).
     SceneGamePlay(ISceneMessage* owner, uint32_t locationKind, ProfileManager& profile);
-    // A scene of the town over the given profile, with no owner.
+    // A scene of the town over the given profile, with no owner and no HUD.
     explicit SceneGamePlay(ProfileManager& profile);
     // A bare scene made by Lua's "new": no profile, no achievements, listens to nobody.
     explicit SceneGamePlay(const ScriptBridge::LuaValueList& arguments);
@@ -75,6 +75,13 @@ public:
     // Pauses (TO_PAUSE) unless the level is opening, pausing, paused or on its goals screen.
     void onDeactivate() override;
     void onActivate() override;
+    // The HUD takes the pointer first; what it does not take goes to the world.
+    void onPointerMove(int32_t x, int32_t y) override;
+    void onPointerUp(int32_t x, int32_t y, int32_t button) override;
+    void onPointerDown(int32_t x, int32_t y, int32_t button) override;
+    void onResize(int32_t width, int32_t height) override;
+    // The HUD over the drawn world.
+    void postRender() override;
     // False in the statuses in which the world must not react to the pointer.
     bool isGameInputStatus() const;
 
@@ -274,6 +281,8 @@ private:
     // Owned; made once the HUD exists.
     GameMenu* gameMenu = nullptr;
     bool restartPending = false;
+    // Whether the scene has a HUD of its own.
+    bool withHud;
     // The Lua-made scene has no resource group of its own.
     bool ownsResourceGroup = false;
 };
