@@ -9,6 +9,7 @@
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
 #include "resource/MOModel.h"
+#include "ui/GameMenu.h"
 #include "win32/timing.h"
 #include "world/Building.h"
 
@@ -227,6 +228,9 @@ TEST_F(SceneLevelTest, RestartRebuildsInPlaceAtTheNextFrame)
     scene->lockAll();
     scene->zoomLevel = 4;
     ASSERT_GT(scene->nextPickId, 3u);
+    ASSERT_NE(scene->getGameMenu(), nullptr);
+    scene->getGameMenu()->ShowPause(true);
+    scene->getGameMenu()->SetTransportPathState(1);
     owner.requests.clear();
 
     scene->restart();
@@ -260,6 +264,9 @@ TEST_F(SceneLevelTest, RestartRebuildsInPlaceAtTheNextFrame)
     EXPECT_NE(scene->camera, nullptr);
     EXPECT_NE(scene->getAchieve(), nullptr);
     EXPECT_FALSE(scene->isRestartPending());
+    ASSERT_NE(scene->getGameMenu(), nullptr);
+    EXPECT_FALSE(scene->getGameMenu()->pauseShown);
+    EXPECT_EQ(scene->getGameMenu()->transportPathState, -2);
     EXPECT_TRUE(recorder.seen.empty()) << "the old attempt's triggers are gone before the new start event";
     // The first entity of the new attempt gets pick id 3.
     vdr::Building* first = new vdr::Building(106, 1, 0);
