@@ -123,4 +123,7 @@ private:
     std::deque<TiXmlElement*> elements_;
 };
 
+// Closes and frees a resource opened by ContentManager::FindResource; null is ignored.
+inline void ReleaseResourceData(ResourceData* data) { delete data; }
+
 } // namespace kel
