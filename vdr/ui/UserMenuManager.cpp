@@ -100,6 +100,16 @@ void UserMenuManager::RequestScreen(int32_t code)
         reopenOptions = true;
 }
 
+void UserMenuManager::UpdateLoadingProgress(int32_t percent)
+{
+    loadingPercent = percent;
+    if (pendingRequest == 0) {
+        carryOut(0);
+        ProfileManager::instance().save();
+        pendingRequest = kNoRequest;
+    }
+}
+
 void UserMenuManager::OnSceneMessage(int32_t code, int32_t)
 {
     int32_t request = RequestOfMessage(code);
@@ -117,6 +127,7 @@ void UserMenuManager::StartLevel(int32_t location, bool)
     currentScene = scene;
     scene->load();
     screenState = SCREEN_SCENE;
+    kel::Log::instance().info("UserMenuManager::StartLevel() Level scene at location %d\n", location);
 }
 
 void UserMenuManager::OpenCurrentLevel()

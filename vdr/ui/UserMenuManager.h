@@ -66,7 +66,9 @@ public:
     void OnDeviceMessage(uint32_t code);
 
     // ISceneMessage
-    void UpdateLoadingProgress(int32_t percent) override { loadingPercent = percent; }
+    // Records the percent. Until the loading window draws nested frames, the first report of a load
+    // carries out its pending request 0 (the loading window) as that frame would.
+    void UpdateLoadingProgress(int32_t percent) override;
     void OnSceneMessage(int32_t code, int32_t param) override;
     // Cutscenes come with the story scenes; until then a request for one changes nothing.
     void PlayCutscene(int32_t) override {}
