@@ -1,0 +1,65 @@
+// The game's start-up path in-process through the level driver: the profile's level opens in state 13 with its HUD,
+// injected clicks on HUD buttons reach the level and set their statuses, keys act on release.
+#include "LevelDriver.h"
+
+#include "profile/GameTriggers.h"
+#include "profile/ProfileManager.h"
+#include "win32/keys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using level_driver::LevelDriver;
+
+TEST(LevelStartTest, StartUpOpensTheProfilesLevelWithItsHud)
+{
+    LevelDriver driver;
+    testing_support::LogCapture log;
+    ASSERT_TRUE(driver.start(7));
+    EXPECT_EQ(driver.screens()->GetState(), vdr::SCREEN_SCENE);
+    EXPECT_EQ(log.count("UserMenuManager::StartLevel() Level scene at location"), 1);
+    ASSERT_NE(driver.hud(), nullptr);
+    EXPECT_NE(vdr::ProfileManager::instance().current, nullptr) << "a first profile was made";
+    EXPECT_EQ(driver.level()->sceneKind, static_cast<uint32_t>(driver.screens()->levelLocation));
+    driver.steps(3);
+    EXPECT_EQ(driver.screens()->GetState(), vdr::SCREEN_SCENE);
+}
+
+TEST(LevelStartTest, InjectedClicksOnHudButtonsReachTheLevelAndSetTheirStatus)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    vdr::SceneGamePlay* level = driver.level();
+    level->setStatus(vdr::GAME_STATUS_PLAY);
+    driver.steps(2);
+    struct Counter : vdr::ITriggerHandler {
+        void onTrigger(vdr::TriggerRecord&) override { ++count; }
+        int count = 0;
+    } heard;
+    ASSERT_NE(level->add("hud event", 7, vdr::TRIGGER_OP_ALWAYS, 0, kel::Variable(0)), nullptr);
+    level->setHandler("hud event", &heard);
+    ASSERT_TRUE(driver.clickControl("button-pause"));
+    EXPECT_GE(heard.count, 1) << "the level hears the HUD's events";
+    EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_TO_PAUSE);
+
+    // A click beside every control goes to the world, not the HUD.
+    level->setStatus(vdr::GAME_STATUS_PLAY);
+    driver.step();
+    driver.clickPoint(640, 400);
+    EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_PLAY);
+}
+
+TEST(LevelStartTest, KeysActOnTheirRelease)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    vdr::SceneGamePlay* level = driver.level();
+    bool fog = level->fogEnabled;
+    driver.key(VK_F1, true);
+    EXPECT_EQ(level->fogEnabled, fog) << "a press does nothing";
+    driver.key(VK_F1, false);
+    EXPECT_NE(level->fogEnabled, fog);
+}
+
+} // namespace
