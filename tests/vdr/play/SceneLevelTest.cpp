@@ -361,6 +361,23 @@ TEST_F(SceneLevelTest, HudCallbacksAndTheTutorialDecision)
     }
 }
 
+TEST_F(SceneLevelTest, BuildingDoubleSpeedAndHintText)
+{
+    vdr::Building building(111, 1, 0);
+    building.productionTime = 1001;
+    SceneGamePlay::setBuildingDoubleSpeed(building, true);
+    EXPECT_EQ(building.productionTime, 500u);
+    EXPECT_TRUE(building.doubleSpeed);
+    SceneGamePlay::setBuildingDoubleSpeed(building, true);
+    EXPECT_EQ(building.productionTime, 500u) << "halved once";
+    SceneGamePlay::setBuildingDoubleSpeed(building, false);
+    EXPECT_EQ(building.productionTime, 1000u);
+    EXPECT_FALSE(building.doubleSpeed);
+    SceneGamePlay::setBuildingDoubleSpeed(building, false);
+    EXPECT_EQ(building.productionTime, 1000u);
+    EXPECT_EQ(SceneGamePlay::buildingHintText(u"Mixer", 3), u"Mixer 3");
+}
+
 TEST(SceneLevelOperations, UidTablesAndBillboard)
 {
     const std::pair<uint32_t, uint32_t> types[] = {{0, 0}, {1, 3}, {99, 3}, {100, 1}, {199, 1}, {200, 2},
