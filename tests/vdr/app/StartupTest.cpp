@@ -138,6 +138,8 @@ TEST(StartupTest, RunsAndExitsWithZeroWhenItsWindowIsClosed)
     EXPECT_NE(log.find("Font textures size: 1024x"), std::string::npos) << log;
     // The silent OpenAL backend of the tests is a working device.
     EXPECT_EQ(log.find("Sound manager initialization failed"), std::string::npos);
+    // Until the start menus exist the game opens straight into the profile's level.
+    EXPECT_NE(log.find("UserMenuManager::StartLevel() Level scene at location"), std::string::npos) << log;
     EXPECT_EQ(log.find("Execution finished."), std::string::npos);
     EXPECT_EQ(log.find("class=\"error\""), std::string::npos) << log;
     // Closing the window is a normal end: the log is closed, footer and all.
