@@ -149,4 +149,14 @@ TEST_F(UserMenuManagerTest, FocusLossStopsTheClocksAndOnlyOtherScenesRestartThem
     manager->OnDeviceMessage(7);
 }
 
+TEST_F(UserMenuManagerTest, LeavingALevelAsksForItAgain)
+{
+    StandInScene* level = run(2);
+    manager->levelLocation = 2;
+    level->statusStack.back() = vdr::GAME_STATUS_EXIT;
+    manager->OnFrame();
+    EXPECT_EQ(manager->currentScene, nullptr);
+    EXPECT_EQ(manager->pendingRequest, 11) << "the request of location 2, carried out in the next frame";
+}
+
 } // namespace
