@@ -159,6 +159,24 @@ TEST_F(CreatureTest, EachCreatureHasItsOwnStateWithTheClassesAndANumber)
     }
 }
 
+TEST_F(CreatureTest, EveryKindLoadsItsSoundsAndItsLandingPuff)
+{
+    const std::vector<std::vector<const char*>> sounds = {
+        {"sfx_in"}, {"sfx_in"}, {"sfx_in"}, {"sfx_in"}, {"sfx_in", "sfx_fall", "sfx_bear_box", "sfx_click"}, {"sfx_in"}, {"sfx_in"}};
+    for (int32_t kind = 1; kind <= 7; ++kind) {
+        SCOPED_TRACE(kind);
+        Creature* c = place(kind, 0, 0);
+        ASSERT_NE(c->appearModel, nullptr);
+        EXPECT_TRUE(c->appearModel->HasAnimation("process"));
+        EXPECT_EQ(c->boxModel != nullptr, kind == vdr::kCreatureBear);
+        if (sound) {
+            EXPECT_EQ(c->sounds.sounds.size(), sounds[kind - 1].size());
+            for (const char* name : sounds[kind - 1])
+                EXPECT_TRUE(c->sounds.has(name)) << name;
+        }
+    }
+}
+
 TEST_F(CreatureTest, AFailedStartLeavesACreatureWithoutAI)
 {
     struct Case {
