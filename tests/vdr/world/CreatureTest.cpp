@@ -832,12 +832,17 @@ TEST_F(CreatureTest, ErrorsInProcessAndTickKillButInClickOnlyLog)
         {"process", "Creature::process() AI script throw exception: ", true},
         {"tick", "Creature::tick() AI script throw exception: ", true},
         {"click", "Creature::click() AI script throw exception: ", false},
+        {"no tick", "Creature::tick() AI script throw exception: Type mismatch", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.function);
         scene->creatures.clear();
         Creature* c = place(2, 0, 0);
-        (*c->script)["failIn"] = ScriptBridge::LuaValue(k.function);
+        const bool missing = std::string(k.function) == "no tick";
+        if (missing)
+            (*c->script)["tick"] = ScriptBridge::LuaValue(); // a script without the global
+        else
+            (*c->script)["failIn"] = ScriptBridge::LuaValue(k.function);
         testing_support::LogCapture log;
         c->click();
         c->processTimer = 1000;
@@ -845,7 +850,7 @@ TEST_F(CreatureTest, ErrorsInProcessAndTickKillButInClickOnlyLog)
         c->process();
         EXPECT_EQ(c->dead, k.kills);
         EXPECT_EQ(log.count(k.entry), 1);
-        EXPECT_EQ(log.count(std::string(k.function) + " refused"), 1);
+        EXPECT_EQ(log.count(std::string(k.function) + " refused"), missing ? 0 : 1);
         EXPECT_NE(c->script, nullptr) << "the script stays; only its creature dies";
         frames(1);
         EXPECT_EQ(scene->creatures.empty(), k.kills) << "the scene deletes the dead";
