@@ -209,7 +209,7 @@ function Profile:setTransportLevel(...)
     local kind = int(m, a)
     if kind < 0 or kind > 2 then fail(m .. "() Unknown transport type.") end
     local level = int(m, b)
-    -- The game keeps the low byte, but a level above 4 would index past its trip and capacity tables.
+    -- The game keeps the low byte, but a level above 4 has no trip time and no capacity: a transport that never goes.
     range(m, "transport level", level, 0, 4)
     note("setTransportLevel")
     if kind == 1 then record.truck = level elseif kind == 2 then record.plane = level end
