@@ -1,6 +1,7 @@
 // Moving LuaValues on and off the interpreter stack, and named access to an interpreter's globals.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -61,6 +62,8 @@ inline void PushArgument(lua_State* state, const T& value)
 {
     if constexpr (std::is_same_v<T, bool>) {
         lua_pushboolean(state, value);
+    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+        lua_pushnil(state);
     } else if constexpr (std::is_arithmetic_v<T>) {
         lua_pushnumber(state, static_cast<lua_Number>(static_cast<double>(value)));
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -124,8 +127,8 @@ public:
     // Calls the function at the path and returns every result in order.
     LuaValueList operator()(const LuaValueList& arguments) const;
     LuaValueList operator()() const;
-    // The same call with the arguments given one by one: numbers, booleans, strings and LuaValues,
-    // each pushed straight from where it is, with no list made for them.
+    // The same call with the arguments given one by one: numbers, booleans, strings, nullptr for
+    // nil and LuaValues, each pushed straight from where it is, with no list made for them.
     template <class... Arguments>
     LuaValueList operator()(const Arguments&... arguments) const
     {

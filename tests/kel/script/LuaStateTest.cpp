@@ -314,11 +314,11 @@ TEST_F(LuaStateTest, SlotsReadWriteAndCallByPath)
     LuaValueMap table;
     table[LuaValue("k")] = LuaValue(9);
     LuaValueList kinds = lua["kinds"](LuaValue(), false, 7, 2.5f, 'A', std::string("a\0b", 3), "lit", noText,
-                                       LuaValue(table), LuaValue("v"));
+                                       LuaValue(table), LuaValue("v"), nullptr);
     EXPECT_EQ(kinds, (LuaValueList{LuaValue("nil:nil"), LuaValue("boolean:false"), LuaValue("number:7"),
                                    LuaValue("number:2.5"), LuaValue("number:65"), LuaValue(std::string("string:a\0b", 10)),
                                    LuaValue("string:lit"), LuaValue("string:"), LuaValue("table:9"),
-                                   LuaValue("string:v")}));
+                                   LuaValue("string:v"), LuaValue("nil:nil")}));
     results = lua["pair"](1, "b");
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].getString(), "b");
