@@ -137,10 +137,23 @@ void GameMenu::onUpdate(kel::GUI::Container* window)
         if (w->name && std::strcmp(w->name, "cutscene") == 0)
             return;
     }
+    // The presenter's own windows: the HUD's step runs once a frame, from its own menus.
+    if (window && window == presenterMenus->getCurrentMenu())
+        return;
     kel::Timer& timer = kel::Timer::instance();
     uint32_t now = InterfaceNow();
     GameStatus status = scene->getStatus();
     ProfileManager& profile = ProfileManager::instance();
+
+    if (pendingBoardId != 0 && now - pendingBoardSince >= 5000) {
+        ResetBoard(pendingBoardId);
+        pendingBoardId = 0;
+    }
+    if (boardHintPending && now - boardHintSince >= 1000) {
+        if (boardHint)
+            boardHint->Show(true);
+        boardHintPending = false;
+    }
 
     updatePointerHint(now, timer.clocks[kel::Timer::CLOCK_INTERFACE].delta);
 
@@ -271,6 +284,37 @@ void GameMenu::updatePointerHint(uint32_t now, uint32_t delta)
         if (pointerHint)
             pointerHint->Hide();
         pointerHintTimedOut = true;
+    }
+}
+
+void GameMenu::ShowBoardHint(int32_t, int32_t uid, int32_t x, int32_t y)
+{
+    if (!boardHint)
+        return;
+    boardHint->SetType(12);
+    boardHint->set_positioning(kel::GUI::POSITION_ABSOLUTE);
+    boardHint->set_x(static_cast<float>(x + 20));
+    boardHint->set_y(static_cast<float>(y + 20));
+    boardHint->SetIcon1NoLayout(static_cast<uint32_t>(uid));
+    boardHintPending = true;
+    boardHintSince = InterfaceNow();
+}
+
+void GameMenu::HideBoardHint()
+{
+    boardHintPending = false;
+    if (boardHint)
+        boardHint->Hide();
+}
+
+void GameMenu::ResetBoard(uint32_t boardId)
+{
+    const int32_t plot = static_cast<int32_t>(boardId >> 16), uid = static_cast<int32_t>(boardId & 0xFFFF);
+    for (const char* prefix : {"building_set", "transport_set"}) {
+        char name[80];
+        std::snprintf(name, sizeof name, "%s_%d_%d_accept", prefix, plot, uid);
+        if (kel::GUI::Control* accept = hudControl(name))
+            accept->Hide();
     }
 }
 

@@ -106,6 +106,12 @@ public:
     kel::GUI::Window* BuildBoards(int32_t plot, uint32_t uid, float x, float y, float z, int32_t boardType,
                                   uint32_t price, bool side);
 
+    // The boards' hover hint: placed beside the pointer now, shown after 1000 ms of hover.
+    void ShowBoardHint(int32_t plot, int32_t uid, int32_t x, int32_t y);
+    void HideBoardHint();
+    // The board of a confirm not followed by accept or cancel within 5000 ms offers confirm again.
+    void ResetBoard(uint32_t boardId);
+
     // Pointer hint timing, driven by the scene each frame.
     void SetPointerPosition(float x, float y);
     void ArmPointerHint();

@@ -65,15 +65,12 @@ void GameMenu::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEvent
     case kel::GUI::EVENT_ENTER:
     case kel::GUI::EVENT_DISABLED_ENTER:
         if (IsBuildingBoardName(name) && ParseBoardName(name, a, b) && !callback->isLocked(BuildingLock(b)))
-            boardHintPending = true;
+            ShowBoardHint(a, b, event.x, event.y);
         return;
     case kel::GUI::EVENT_LEAVE:
     case kel::GUI::EVENT_DISABLED_LEAVE:
-        if (IsBuildingBoardName(name)) {
-            boardHintPending = false;
-            if (boardHint)
-                boardHint->Hide();
-        }
+        if (IsBuildingBoardName(name))
+            HideBoardHint();
         return;
     case kel::GUI::EVENT_DISABLED_RELEASE:
         if (callback->isTutorialActive())
@@ -164,6 +161,7 @@ void GameMenu::handleClick(kel::GUI::Control*, const char* name)
                 pendingBoardId = 0;
                 scene->buyBuilding(a, b, false);
             } else if (std::strcmp(suffix, "cancel") == 0) {
+                ResetBoard(static_cast<uint32_t>(a) << 16 | static_cast<uint32_t>(b));
                 pendingBoardId = 0;
             }
         }
@@ -179,6 +177,7 @@ void GameMenu::handleClick(kel::GUI::Control*, const char* name)
                 pendingBoardId = 0;
                 scene->upgradeTransport(a, b);
             } else if (std::strcmp(suffix, "cancel") == 0) {
+                ResetBoard(static_cast<uint32_t>(a) << 16 | static_cast<uint32_t>(b));
                 pendingBoardId = 0;
             }
         }

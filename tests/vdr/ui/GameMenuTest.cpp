@@ -164,6 +164,21 @@ TEST_F(GameMenuTest, BoardNamesCarryTheirNumbersAndLocks)
     callback.locks = {18};
     event("board_update_3_116", kel::GUI::EVENT_ENTER);
     EXPECT_TRUE(menu->boardHintPending);
+    draw(999);
+    EXPECT_FALSE(menu->boardHint->visible);
+    draw(1);
+    EXPECT_TRUE(menu->boardHint->visible) << "the hover hint after 1000 ms";
+    event("board_update_3_116", kel::GUI::EVENT_LEAVE);
+    EXPECT_FALSE(menu->boardHint->visible);
+
+    // A confirm left without accept or cancel for 5000 ms offers confirm again.
+    callback.locks.clear();
+    event("building_set_3_116_confirm", kel::GUI::EVENT_CLICK);
+    draw(4999);
+    EXPECT_TRUE(menu->hudControl("building_set_3_116_accept")->visible);
+    draw(1);
+    EXPECT_FALSE(menu->hudControl("building_set_3_116_accept")->visible);
+    EXPECT_EQ(menu->pendingBoardId, 0u);
 
     // The disabled board compares the price stored on it with the money.
     profile().stock[vdr::ProfileManager::kMoney] = 499;
@@ -187,6 +202,14 @@ TEST_F(GameMenuTest, BoardNamesCarryTheirNumbersAndLocks)
     menu->ClearBoards();
     EXPECT_EQ(menu->hudControl("board_update_3_116"), nullptr);
     EXPECT_TRUE(menu->boards.empty());
+}
+
+TEST_F(GameMenuTest, TheCollectionsScreenClosesAtOnceAndAppliesItsChoice)
+{
+    controller.statusStack = {vdr::GAME_STATUS_COLLECTIONS_SCREEN};
+    menu->ShowCollectionsSlots(true);
+    menu->CloseCollectionsIfIdle();
+    EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
 }
 
 TEST_F(GameMenuTest, InTheFreezingDialogueOnlyThePresenterSeesClicks)

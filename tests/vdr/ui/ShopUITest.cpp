@@ -39,6 +39,25 @@ TEST_F(ShopUITest, TheSellListShowsTheStockAndFillsUpToTwelveCells)
     EXPECT_STREQ(sell->items->GetChildren()[2]->name, "item_0");
 }
 
+TEST_F(ShopUITest, ThePlaneOffersOnlyTheUnlockedSupplies)
+{
+    profile().unlocked[313] = 1;
+    profile().unlocked[320] = 1;
+    menu->ShowShop(0);
+    draw(20);
+    controller.statusStack = {vdr::GAME_STATUS_SHOP_BUY};
+    menu->ShowShop(2);
+    draw(20);
+    kel::GUI::List* buy = list("shop_list_buy");
+    ASSERT_NE(buy, nullptr);
+    EXPECT_TRUE(buy->visible);
+    EXPECT_FALSE(list("shop_list_sell")->visible);
+    ASSERT_EQ(buy->items->GetChildren().size(), 12u);
+    EXPECT_STREQ(buy->items->GetChildren()[0]->name, "item_313");
+    EXPECT_STREQ(buy->items->GetChildren()[1]->name, "item_320");
+    EXPECT_STREQ(buy->items->GetChildren()[2]->name, "item_0");
+}
+
 TEST_F(ShopUITest, ClickingTheSelectedItemLoadsItAndSendCloses)
 {
     profile().transportLevel[1] = 1;
