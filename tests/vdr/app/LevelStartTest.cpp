@@ -43,6 +43,20 @@ TEST(LevelStartTest, InjectedClicksOnHudButtonsReachTheLevelAndSetTheirStatus)
     EXPECT_GE(heard.count, 1) << "the level hears the HUD's events";
     EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_TO_PAUSE);
 
+    // The results restart writes its status straight into the top.
+    level->setStatus(vdr::GAME_STATUS_RESULTS_SCREEN);
+    driver.hud()->ShowResultsPopup(true);
+    driver.step();
+    int x = 0, y = 0;
+    ASSERT_TRUE(driver.controlCentre("results-button-restart", x, y));
+    HWND window = kel::DeviceManager::instance().window;
+    platform::InjectMouseMove(window, x, y);
+    platform::InjectMouseButton(window, 1, true, x, y);
+    platform::InjectMouseButton(window, 1, false, x, y);
+    kel::DeviceManager::instance().processMessages();
+    EXPECT_EQ(level->statusStack.back(), vdr::GAME_STATUS_RESTART);
+    driver.hud()->ShowResultsPopup(false);
+
     // A click beside every control goes to the world, not the HUD.
     level->setStatus(vdr::GAME_STATUS_PLAY);
     driver.step();
