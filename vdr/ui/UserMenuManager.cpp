@@ -133,6 +133,9 @@ void UserMenuManager::StartLevel(int32_t location, bool)
 void UserMenuManager::OpenCurrentLevel()
 {
     ProfileManager& profile = ProfileManager::instance();
+    // Without a remembered profile the first listed one plays; only an empty list makes a new one.
+    if (!profile.current && !profile.entries.empty())
+        profile.setCurrent(profile.entries.front().get());
     if (!profile.current && !profile.createProfile(u"Player"))
         kel::Log::instance().error("UserMenuManager::OpenCurrentLevel() No profile can be made\n");
     if (profile.currentLevel < 0 || !profile.getLevelByIndex(static_cast<uint32_t>(profile.currentLevel))) {

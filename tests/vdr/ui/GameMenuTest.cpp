@@ -204,6 +204,30 @@ TEST_F(GameMenuTest, BoardNamesCarryTheirNumbersAndLocks)
     EXPECT_TRUE(menu->boards.empty());
 }
 
+TEST_F(GameMenuTest, TheCheatPanelSlowsTheClocksToAStopAndFillsCollectionsWithoutWrapping)
+{
+    menu->ToggleCheatsPanel();
+    draw(20);
+    ASSERT_TRUE(find("cheats")->visible);
+    kel::Timer& timer = kel::Timer::instance();
+    ASSERT_TRUE(click("cheats-speeddown"));
+    ASSERT_TRUE(click("cheats-speeddown"));
+    ASSERT_TRUE(click("cheats-speeddown"));
+    EXPECT_EQ(timer.clocks[kel::Timer::CLOCK_GAME].speed, 0.0f) << "no clock runs backwards";
+    EXPECT_EQ(timer.clocks[kel::Timer::CLOCK_LEVEL].speed, 0.0f);
+    EXPECT_EQ(timer.clocks[kel::Timer::CLOCK_INTERFACE].speed, 1.0f);
+    ASSERT_TRUE(click("cheats-speedup"));
+    EXPECT_EQ(timer.clocks[kel::Timer::CLOCK_GAME].speed, 0.5f);
+
+    profile().collectionPieces[1] = 255;
+    profile().collectionPieces[2] = 3;
+    ASSERT_TRUE(click("cheats-collections"));
+    EXPECT_EQ(profile().collectionPieces[1], 255);
+    EXPECT_EQ(profile().collectionPieces[2], 4);
+    menu->ToggleCheatsPanel();
+    EXPECT_FALSE(find("cheats")->visible);
+}
+
 TEST_F(GameMenuTest, TheCollectionsScreenClosesAtOnceAndAppliesItsChoice)
 {
     controller.statusStack = {vdr::GAME_STATUS_COLLECTIONS_SCREEN};
