@@ -43,7 +43,7 @@ void exportGameClasses(ScriptBridge::LuaState& state, SceneGamePlay* scene, Prof
 {
     SceneGamePlay::registerLuaClass(state["_Scene"]);
     ProfileManager::registerLuaClass(state["_Player"]);
-    RegisterNamedClass(state, "Creature", "Creature");
+    Creature::registerLuaClass(state["Creature"]);
     RegisterNamedClass(state, "Building", "Building");
     RegisterNamedClass(state, "Transport", "Transport");
     InstallObject(state, "Scene", scene, SceneGamePlay::luaClassName());

@@ -73,6 +73,14 @@ kel::MOModel* EffectInstance(const std::string& model, const std::string& animat
     return instance;
 }
 
+// The uid given to the Lua constructor "new"; raises before anything is built.
+int32_t LuaKind(const ScriptBridge::LuaValueList& arguments)
+{
+    if (arguments.size() != 1)
+        throw ScriptBridge::LuaError("Creature::Creature() Exactly one parameter was expected.");
+    return arguments[0].getInteger();
+}
+
 } // namespace
 
 const char* Creature::kindName(int32_t kind) { return kind >= 1 && kind <= 7 ? kKinds[kind - 1].name : nullptr; }
@@ -83,6 +91,12 @@ Creature::Creature(int32_t uid) : Entity(kEntityCreature), kind(uid)
 {
     lookAhead = static_cast<float>(160 + crt::rand() % 70);
     script = kel::ContentManager::instance().LoadScript(kAIScript);
+    LiveCreatures().insert(this);
+}
+
+Creature::Creature(const ScriptBridge::LuaValueList& arguments) : Entity(kEntityCreature), kind(LuaKind(arguments))
+{
+    lookAhead = static_cast<float>(160 + crt::rand() % 70);
     LiveCreatures().insert(this);
 }
 

@@ -11,11 +11,15 @@
 
 namespace kel {
 class MOModel;
+class MOTag;
 class Script;
 class Texture;
 }
 
+struct lua_State;
+
 namespace ScriptBridge {
+class LuaSlot;
 class LuaValueList;
 }
 
@@ -111,6 +115,57 @@ public:
 
     // targetEntity when it is still on the level, else null (and the reference is dropped).
     Entity* liveTarget();
+
+    // Footprint trail (Footprints.cpp): one foot's print when it comes down; the trail's frame.
+    void stampFootprint(kel::MOTag* tag, uint32_t bit, int index);
+    void updateFootprints();
+
+    // The Lua class "Creature" (CreatureLua.cpp): a kind taking no part in any level, owned by Lua.
+    explicit Creature(const ScriptBridge::LuaValueList& arguments);
+    static const char* luaClassName() { return "Creature"; }
+    static void registerLuaClass(const ScriptBridge::LuaSlot& slot);
+    using LuaList = ScriptBridge::LuaValueList;
+    int luaGetPosition(lua_State* state);
+    LuaList luaGetType(const LuaList& arguments);
+    LuaList luaRand(const LuaList& arguments);
+    LuaList luaGetSpeed(const LuaList& arguments);
+    LuaList luaSetSpeed(const LuaList& arguments);
+    LuaList luaSendEvent(const LuaList& arguments);
+    LuaList luaGetEvent(const LuaList& arguments);
+    LuaList luaAvailableEvent(const LuaList& arguments);
+    LuaList luaClearAllEvent(const LuaList& arguments);
+    LuaList luaSetAction(const LuaList& arguments);
+    LuaList luaGetAction(const LuaList& arguments);
+    LuaList luaGetLastAction(const LuaList& arguments);
+    LuaList luaHandleBonus(const LuaList& arguments);
+    LuaList luaPickupItem(const LuaList& arguments);
+    LuaList luaFindItem(const LuaList& arguments);
+    LuaList luaFindFood(const LuaList& arguments);
+    LuaList luaAteFood(const LuaList& arguments);
+    int luaGetFoodPosition(lua_State* state);
+    LuaList luaGoTo(const LuaList& arguments);
+    LuaList luaGoToCreature(const LuaList& arguments);
+    LuaList luaFindCreature(const LuaList& arguments);
+    LuaList luaIsPlayAnimation(const LuaList& arguments);
+    LuaList luaPlayAnim(const LuaList& arguments);
+    LuaList luaLoadModel(const LuaList& arguments);
+    LuaList luaLoadAnimation(const LuaList& arguments);
+    LuaList luaLoadSound3D(const LuaList& arguments);
+    LuaList luaPlaySound3D(const LuaList& arguments);
+    LuaList luaSetItemType(const LuaList& arguments);
+    LuaList luaSetCollisionFilter(const LuaList& arguments);
+    LuaList luaAddParticleEmitter(const LuaList& arguments);
+    LuaList luaPartclesPlayAll(const LuaList& arguments);
+    LuaList luaParticlesPlay(const LuaList& arguments);
+    LuaList luaCheckPach(const LuaList& arguments);
+    int luaRandomViewPoint(lua_State* state);
+    LuaList luaGetMapPoint(const LuaList& arguments);
+    LuaList luaFearGetPoint(const LuaList& arguments);
+    LuaList luaSetSleep(const LuaList& arguments);
+    LuaList luaHeartCommand(const LuaList& arguments);
+    LuaList luaFindBonuseCreature(const LuaList& arguments);
+    LuaList luaGetCollide(const LuaList& arguments);
+    kel::Vector3f randomViewPoint();
 
     std::map<std::string, std::string> eventMap;
     int32_t ordinal = 0;
