@@ -33,6 +33,7 @@ enum Lock : int32_t {
     LOCK_SELECT_308 = 24,
     LOCK_ONE_UNIT = 26,
     LOCK_MAX = 27,
+    LOCK_HOVER_LOAD = 28,
 };
 
 int32_t SelectLock(uint32_t uid) { return uid == 302 ? LOCK_SELECT_302 : uid == 308 ? LOCK_SELECT_308 : LOCK_SELECT; }
@@ -147,7 +148,76 @@ void ShopUI::Refresh()
     for (; cells < 12; ++cells)
         addCell(list->items, 0, 0);
     updateSelection();
+    FillTransportList();
 }
+
+void ShopUI::addTransportCell(kel::GUI::Container* list, const char* name, const TransportCellRecord& record,
+                              uint32_t count)
+{
+    kel::GUI::Window* cell = owner_->menus()->loadTemplateWindow("store/gui/shop_transport_item_tmpl.ui", name, this);
+    if (!cell)
+        return;
+    cell->SetParent(list);
+    cell->SetUserData(&record, sizeof record);
+    kel::GUI::Control* icon = cell->getControl("transport_cell_icon");
+    kel::GUI::Control* remove = cell->getControl("transport_cell_free");
+    if (remove) {
+        remove->SetUserData(&record, sizeof record);
+        remove->SetVisible(false);
+        remove->SetEnabled(record.filled != 0);
+    }
+    if (icon) {
+        icon->SetUserData(&record, sizeof record);
+        if (auto* image = dynamic_cast<kel::GUI::Image*>(icon)) {
+            image->SetImageRect(record.filled ? GetEntityIconTexture(record.uid) : nullptr, 0, 0, 0, 0);
+            image->useSubRect = false;
+        }
+        icon->SetVisible(record.filled != 0);
+    }
+    SetLabel(cell, "count", u"%d", static_cast<int32_t>(count));
+    SetShown(cell, "count", record.filled != 0);
+    cell->SetVisible(true);
+    list->AddChild(cell);
+}
+
+void ShopUI::FillTransportList()
+{
+    kel::GUI::Window* window = shopWindow();
+    auto* list = dynamic_cast<kel::GUI::List*>(FindControl(window, "transport_list"));
+    if (!list || mode == MODE_STORAGE)
+        return;
+    list->RemoveAllItems();
+    list->layout = kel::GUI::List::LAYOUT_GRID;
+    list->itemWidth = 0.249f;
+    list->itemHeight = 0.54027f;
+    ProfileManager& profile = ProfileManager::instance();
+    const std::vector<TransportOrder> load = profile.orders[transport()];
+    const uint32_t slots = profile.getTransportSlots(transport());
+    if (slots == 0)
+        return;
+    uint32_t k = 0;
+    for (const TransportOrder& line : load) {
+        addTransportCell(list->items, "transport_item", {TransportCellRecord::kMarker, k, line.uid, 1}, line.count);
+        ++k;
+    }
+    for (; k < slots; ++k)
+        addTransportCell(list->items, "transport_item_empty", {TransportCellRecord::kMarker, k, 0, 0}, 0);
+    for (; k < 8; ++k)
+        addTransportCell(list->items, "transport_item_free", {TransportCellRecord::kMarker, k, 0, 0}, 0);
+}
+
+namespace {
+
+// The record a control carries, or false when it carries none with the marker.
+bool RecordOf(kel::GUI::Control* control, TransportCellRecord& out)
+{
+    if (!control || !control->userData || control->userDataSize < sizeof out)
+        return false;
+    std::memcpy(&out, control->userData, sizeof out);
+    return out.marker == TransportCellRecord::kMarker;
+}
+
+} // namespace
 
 void ShopUI::RefreshItem(uint32_t uid)
 {
@@ -200,8 +270,26 @@ void ShopUI::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEvent e
         }
         return;
     }
+    if ((event.code == kel::GUI::EVENT_ENTER || event.code == kel::GUI::EVENT_LEAVE) && is("transport_item")) {
+        TransportCellRecord record;
+        if (!callback->isLocked(LOCK_HOVER_LOAD) && RecordOf(control, record) && record.filled) {
+            if (kel::GUI::Control* remove = control->GetContainer() ? control->GetContainer()->getControl("transport_cell_free")
+                                                                     : nullptr)
+                remove->SetVisible(event.code == kel::GUI::EVENT_ENTER);
+        }
+        return;
+    }
     if (event.code != kel::GUI::EVENT_CLICK)
         return;
+    TransportCellRecord record;
+    if ((is("transport_cell_free") || is("transport_cell_icon")) && RecordOf(control, record)) {
+        if (!callback->isLocked(LOCK_ONE_UNIT) && record.filled && mode != MODE_STORAGE) {
+            profile.removeOrderAt(transport(), record.slot);
+            Refresh();
+            selectedUid = 0;
+        }
+        return;
+    }
     if (is("button_shop_buy")) {
         if (!callback->isLocked(LOCK_SEND) && atHome && mode != MODE_STORAGE) {
             owner_->scene->setStatus(mode == MODE_SELL ? GAME_STATUS_SHOP_SELL_CLOSE : GAME_STATUS_SHOP_BUY_CLOSE);
@@ -236,6 +324,7 @@ void ShopUI::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEvent e
                 profile.removeOrderItem(transport(), selectedUid);
         }
         updateSelection();
+        FillTransportList();
     }
 }
 

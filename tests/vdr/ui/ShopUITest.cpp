@@ -72,6 +72,23 @@ TEST_F(ShopUITest, ClickingTheSelectedItemLoadsItAndSendCloses)
     click.code = kel::GUI::EVENT_CLICK;
     menu->shopHandler->onControlEvent(cell->GetContainer()->getControl("item"), click);
     EXPECT_GT(profile().getOrderItemCount(1, 301), 0u);
+
+    // The load shows as cells: the line, the car's free slots, then the slots its level lacks.
+    kel::GUI::List* load = list("transport_list");
+    ASSERT_NE(load, nullptr);
+    const uint32_t slots = profile().getTransportSlots(1);
+    ASSERT_GT(slots, 1u);
+    ASSERT_EQ(load->items->GetChildren().size(), 8u);
+    EXPECT_STREQ(load->items->GetChildren()[0]->name, "transport_item");
+    EXPECT_STREQ(load->items->GetChildren()[1]->name, "transport_item_empty");
+    EXPECT_STREQ(load->items->GetChildren()[slots]->name, "transport_item_free");
+
+    // Removing the line empties the load; sending then is refused by the profile, loading again sends.
+    kel::GUI::Control* remove = load->items->GetChildren()[0]->GetContainer()->getControl("transport_cell_free");
+    menu->shopHandler->onControlEvent(remove, click);
+    EXPECT_EQ(profile().getOrderCount(1), 0u);
+    menu->shopHandler->onControlEvent(find("item_301"), enter);
+    menu->shopHandler->onControlEvent(find("item_301")->GetContainer()->getControl("item"), click);
     menu->shopHandler->onControlEvent(find("button_shop_buy"), click);
     EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_SHOP_SELL_CLOSE);
 }
