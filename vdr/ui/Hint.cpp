@@ -61,6 +61,12 @@ void Hint::Show(bool on)
     kel::GUI::Window::SetVisible(on);
 }
 
+void Hint::SetAchievementIcon(uint32_t index)
+{
+    icon1->SetImageRect(GetAchievementIconTexture(index), 0, 0, 0, 0);
+    icon1->useSubRect = false;
+}
+
 void Hint::setIcon(kel::GUI::Image* icon, uint32_t uid, bool layout)
 {
     if (uid != 0) {

@@ -35,6 +35,8 @@ public:
     void SetIcon2(uint32_t uid) { setIcon(icon2, uid, true); }
     void SetIcon3(uint32_t uid) { setIcon(icon3, uid, true); }
     void SetIcon1NoLayout(uint32_t uid) { setIcon(icon1, uid, false); }
+    // The first icon shows an achievement's picture (index 0-33), without relayout.
+    void SetAchievementIcon(uint32_t index);
     // Milliseconds shown as "%M:%S" (hours dropped).
     void SetTimeText1(uint32_t ms);
     void SetTimeText2(uint32_t ms) { SetTimeText1(ms); }

@@ -19,6 +19,47 @@ const char* const kItems[25] = {"chicken", "mixer", "cow", "separator", "sheep",
 const char* const kCharacters[9] = {"npc_grandpa", "npc_helper_2", "npc_helper_1", "npc_elder", "npc_confect",
                                     "npc_mayor", "npc_cook", "npc_trader", "npc_alien"};
 
+const char* const kAchievements[34] = {
+    "airborne",
+    "all_in",
+    "banker",
+    "catcher_in_the_sand",
+    "catmaniac",
+    "baby_boom",
+    "entreprneur",
+    "farming_vacation",
+    "fast_and_full",
+    "fields_of_gold",
+    "golden_child",
+    "golden_pot",
+    "hard_choises",
+    "hectically_busy",
+    "here_we_go_again",
+    "hitech",
+    "humans_best_friends",
+    "industrious",
+    "iron_curtain",
+    "just_for_a_minute",
+    "light_finish",
+    "livestock_life",
+    "master_collector",
+    "master_farmer",
+    "no_gas_wasted",
+    "noahs_ark",
+    "overproduction",
+    "serious_business",
+    "sold_out",
+    "stop_hammertime",
+    "super_shooter",
+    "unstopable_progress",
+    "well_well_used",
+    "zoos_best_friend"};
+
+kel::Texture* LoadIcon(const std::string& name)
+{
+    return name.empty() ? nullptr : kel::ContentManager::instance().LoadTexture2D(name, false);
+}
+
 // An empty plot shows the first level's picture.
 std::string LevelSuffix(uint32_t level) { return std::to_string(level == 0 ? 1 : level); }
 
@@ -44,13 +85,18 @@ std::string EntityIconName(uint32_t uid)
     return std::string();
 }
 
-kel::Texture* GetEntityIconTexture(uint32_t uid)
+kel::Texture* GetEntityIconTexture(uint32_t uid) { return LoadIcon(EntityIconName(uid)); }
+
+std::string AchievementIconName(uint32_t index, bool disabled)
 {
-    std::string name = EntityIconName(uid);
-    if (name.empty())
-        return nullptr;
-    return kel::ContentManager::instance().LoadTexture2D(name, false);
+    if (index > 33)
+        return std::string();
+    return std::string("store/textures/ui/icons/achievements/") + kAchievements[index] + (disabled ? "_disabled" : "");
 }
+
+kel::Texture* GetAchievementIconTexture(uint32_t index) { return LoadIcon(AchievementIconName(index)); }
+
+kel::Texture* GetAchievementDisabledIconTexture(uint32_t index) { return LoadIcon(AchievementIconName(index, true)); }
 
 int32_t BuildingUpgradeValue(int32_t code)
 {

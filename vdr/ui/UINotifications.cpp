@@ -383,11 +383,13 @@ NotifyControl* UINotifications::queueHint(const std::string& name, const char16_
     return hintQueue.back().get();
 }
 
-NotifyControl* UINotifications::AddEntityHint(const std::string& name, const char16_t* text, uint32_t)
+NotifyControl* UINotifications::AddEntityHint(const std::string& name, const char16_t* text, uint32_t achievement)
 {
     NotifyControl* record = queueHint(name, text, 3000);
-    if (auto* hint = dynamic_cast<Hint*>(record->attached))
+    if (auto* hint = dynamic_cast<Hint*>(record->attached)) {
         hint->SetType(14);
+        hint->SetAchievementIcon(achievement);
+    }
     return record;
 }
 

@@ -46,6 +46,21 @@ TEST(IconTablesTest, EveryNamedIconIsInTheStore)
     EXPECT_EQ(named, 141);
 }
 
+TEST(IconTablesTest, AchievementsNameTheirIconsAndTheGreyedOnes)
+{
+    const char* game = std::getenv("VDR_GAME_DIR");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(vdr::AchievementIconName(2), "store/textures/ui/icons/achievements/banker");
+    EXPECT_EQ(vdr::AchievementIconName(2, true), "store/textures/ui/icons/achievements/banker_disabled");
+    EXPECT_EQ(vdr::AchievementIconName(33), "store/textures/ui/icons/achievements/zoos_best_friend");
+    EXPECT_EQ(vdr::AchievementIconName(34), "");
+    for (uint32_t index = 0; index <= 33; ++index) {
+        for (bool disabled : {false, true})
+            EXPECT_TRUE(std::ifstream(std::string(game) + "/" + vdr::AchievementIconName(index, disabled) + ".png").good())
+                << index;
+    }
+}
+
 TEST(IconTablesTest, WellsShowTheirChargesOtherBuildingsTheirLevel)
 {
     const int32_t cases[][2] = {{100, 0}, {101, 5}, {102, 7}, {103, 10}, {104, 1}, {105, 0}, {108, 3}, {184, 4}};
