@@ -146,6 +146,12 @@ float PawPrint(float u, float v)
     return a;
 }
 
+// The prints as a walking creature leaves them: the trail turns each print half about x, so toes up
+// in these shapes would point to the creature's side; turned, they point the way it walks.
+float ChickenPrintAlong(float u, float v) { return ChickenPrint(v, -u); }
+float HoofPrintAlong(float u, float v) { return HoofPrint(v, -u); }
+float PawPrintAlong(float u, float v) { return PawPrint(v, -u); }
+
 // A confetti streamer: a wavy ribbon down the square.
 float Serpentine(float u, float v, float phase)
 {
@@ -408,9 +414,9 @@ int main(int argc, char** argv)
     ok &= WritePng(folder + "ui/glyph_diamond_disabled.png", Glyph(32, Rgba{140, 140, 140, 255}), 32, true);
     // The creatures' footprint trails, drawn tinted on the ground.
     const Rgba print{60, 45, 30, 230};
-    ok &= WritePng(folder + "footprint/chicken_trail.png", Sprite(32, print, ChickenPrint), 32, true);
-    ok &= WritePng(folder + "footprint/animals_trail.png", Sprite(32, print, HoofPrint), 32, true);
-    ok &= WritePng(folder + "footprint/bear_trail.png", Sprite(32, print, PawPrint), 32, true);
+    ok &= WritePng(folder + "footprint/chicken_trail.png", Sprite(32, print, ChickenPrintAlong), 32, true);
+    ok &= WritePng(folder + "footprint/animals_trail.png", Sprite(32, print, HoofPrintAlong), 32, true);
+    ok &= WritePng(folder + "footprint/bear_trail.png", Sprite(32, print, PawPrintAlong), 32, true);
     // The trip views' weather sprites: a snowflake, two leaves, a stone.
     ok &= WritePng(folder + "ui_effect/transport_snow.png",
                    Sprite(32, Rgba{255, 255, 255, 255},

@@ -151,7 +151,7 @@ void Creature::updateFootprints()
         renderer->setMaterialColor((FootprintAlpha(print->age) << 24) | 0xFFFFFFu);
         renderer->setRenderState(kel::RS_CULL_NONE, 1);
         if (print->texture)
-            print->texture->bind();
+            print->texture->bind(0); // the stage form: the plain bind() of a device texture sets nothing
         batch->flush();
         if (print->texture)
             print->texture->unbind();
