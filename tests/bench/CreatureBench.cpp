@@ -1,4 +1,4 @@
-// The level's creature pass per frame for 12 and 60 animals (AI step through each one's Lua state, walking, avoidance), beside their models' advance alone.
+// The level's creature pass per frame for 12 and 60 animals (AI step through each one's Lua state, walking, avoidance), beside their models' advance alone, also under the game's animals.lua.
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -44,8 +44,10 @@ struct Herd {
     std::string previousFolder;
     std::unique_ptr<vdr::SceneGamePlay> scene;
     bool ok = false;
+    bool realScript = false;
 
-    explicit Herd(int count)
+    // With realScript each animal runs store/scripts/ai/animals.lua, which loads its body and decides its walks.
+    Herd(int count, bool realScript) : realScript(realScript)
     {
         setenv("APPDATA", (std::filesystem::temp_directory_path() / "vdr_bench_appdata").c_str(), 0);
         kel::DeviceManager& devices = kel::DeviceManager::instance();
@@ -71,6 +73,13 @@ struct Herd {
         for (int i = 0; i < count; ++i) {
             const int32_t kind = kKinds[i % 6];
             auto* c = new vdr::Creature(kind);
+            if (realScript) {
+                scene->addCreature(c);
+                if (!c->script || !c->model)
+                    return;
+                place(*c, i, field);
+                continue;
+            }
             const std::string name = vdr::Creature::kindName(kind);
             kel::MOModel* source = content.LoadModel("store/models/" + name + ".mob");
             if (!source) {
@@ -86,16 +95,21 @@ struct Herd {
             c->script->setText(kScript);
             c->speed = 90.0f;
             scene->addCreature(c);
-            // Landed at once, on a grid over the field, walking.
-            const float x = field.left + (field.right - field.left) * (0.5f + float(i % 10)) / 10.0f;
-            const float y = field.top + (field.bottom - field.top) * (0.5f + float(i / 10)) / 7.0f;
-            c->setPosition(x, y, 0);
-            c->action = vdr::kActionIdle;
+            place(*c, i, field);
             c->model->looping = 1;
             c->model->PlayAnimation("walk");
             c->model->looping = 1;
         }
         ok = true;
+    }
+
+    // Landed at once, on a grid over the field, idle.
+    static void place(vdr::Creature& c, int i, const kel::Rect& field)
+    {
+        const float x = field.left + (field.right - field.left) * (0.5f + float(i % 10)) / 10.0f;
+        const float y = field.top + (field.bottom - field.top) * (0.5f + float(i / 10)) / 7.0f;
+        c.setPosition(x, y, 0);
+        c.action = vdr::kActionIdle;
     }
 
     ~Herd()
@@ -116,9 +130,10 @@ struct Herd {
     void creatureFrame()
     {
         advance();
-        for (auto& c : scene->creatures)
-            if (c->action == vdr::kActionIdle)
-                c->walkTo(scene->getRandomFieldPoint());
+        if (!realScript)
+            for (auto& c : scene->creatures)
+                if (c->action == vdr::kActionIdle)
+                    c->walkTo(scene->getRandomFieldPoint());
         scene->drawCreatures();
     }
 
@@ -133,7 +148,7 @@ struct Herd {
 
 void BM_CreaturePass(benchmark::State& state)
 {
-    Herd herd(static_cast<int>(state.range(0)));
+    Herd herd(static_cast<int>(state.range(0)), state.range(1) == 2);
     if (!herd.ok) {
         state.SkipWithError("creatures could not be made (is the game folder built?)");
         return;
@@ -148,7 +163,15 @@ void BM_CreaturePass(benchmark::State& state)
     state.counters["creatures"] = static_cast<double>(herd.scene->creatures.size());
 }
 // (count, 0): the models' advance alone (baseline); (count, 1): the whole pass, headless (drawing is a no-op
-// without a renderer), so the figure is the AI step, walking and avoidance over the animation.
-BENCHMARK(BM_CreaturePass)->Args({12, 0})->Args({12, 1})->Args({60, 0})->Args({60, 1})->Unit(benchmark::kMicrosecond);
+// without a renderer), so the figure is the AI step, walking and avoidance over the animation; (count, 2): the
+// same pass with the game's animals.lua deciding, its emitters and searches included.
+BENCHMARK(BM_CreaturePass)
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Args({12, 2})
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Args({60, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
