@@ -44,6 +44,9 @@ public:
     bool TakeClosed();
     bool TakeSkipped();
 
+    // The presenter's windows ("cutscene", "confirmation").
+    kel::GUI::MenuManager* presenterMenu() const { return presenterMenus.get(); }
+
     bool popupVisible = false;
     bool confirmationShown = false;
     bool closeHidden = false;

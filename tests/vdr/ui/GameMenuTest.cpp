@@ -258,6 +258,41 @@ TEST_F(GameMenuTest, InTheFreezingDialogueOnlyThePresenterSeesClicks)
     EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_TO_PAUSE);
 }
 
+TEST_F(GameMenuTest, ThePresenterReportsAFinishedTextAndAConfirmedSkipOnce)
+{
+    menu->ShowTutorialText(u"$tutorial_text", true);
+    menu->ShowTutorialDialog(true);
+    menu->HideCloseButton(true);
+    draw(20);
+    kel::GUI::MenuManager* presenter = menu->presenterMenu();
+    auto presenterClick = [&](const char* name) {
+        kel::GUI::Control* control = vdr::FindControl(presenter->getCurrentMenu(), name);
+        ASSERT_NE(control, nullptr) << name;
+        kel::Rect r;
+        control->GetAbsoluteRect(r);
+        int32_t x = static_cast<int32_t>((r.left + r.right) / 2), y = static_cast<int32_t>((r.top + r.bottom) / 2);
+        menu->onPointerMove(x, y);
+        EXPECT_TRUE(menu->onPointerDown(x, y, 1)) << "status 38: the presenter takes the pointer";
+        menu->onPointerUp(x, y, 1);
+    };
+    EXPECT_FALSE(vdr::FindControl(presenter->getCurrentMenu(), "cutscene-windows-close")->visible);
+    presenterClick("cutscene-next");
+    EXPECT_TRUE(menu->TakeTutorialClosed());
+    EXPECT_FALSE(menu->TakeTutorialClosed()) << "once";
+    EXPECT_FALSE(menu->popupVisible);
+
+    menu->ShowTutorialText(u"$tutorial_text", true);
+    menu->ShowTutorialDialog(true);
+    menu->HideCloseButton(false);
+    draw(20);
+    presenterClick("cutscene-windows-close");
+    EXPECT_TRUE(menu->confirmationShown);
+    draw(20);
+    presenterClick("button-ok-confirmation");
+    EXPECT_TRUE(menu->TakeSkipped());
+    EXPECT_FALSE(menu->TakeSkipped());
+}
+
 TEST_F(GameMenuTest, TheTransportPathFadesAndTheMoneyCounterFollowsTheCoin)
 {
     kel::GUI::Control* path = find("transport-path");
