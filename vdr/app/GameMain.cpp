@@ -104,7 +104,8 @@ void onDeviceInit()
     pkit::CloseAllFiles();
     particles.StopAll();
     delete effects;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The engine draws every random number from our 15-bit generator, so that is the one seeded.
+    crt::srand(static_cast<unsigned>(std::time(nullptr)));
     kel::Timer::instance().start(kel::Timer::CLOCK_GAME);
     ScreenManager = new UserMenuManager;
 }

@@ -14,6 +14,7 @@
 #include "ui/Combometer.h"
 #include "ui/GoalsPanel.h"
 #include "ui/Popup.h"
+#include "win32/crt.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,13 @@ TEST(ForwardingTest, InitCreatesTheScreenManagerAsDeviceMessageListener)
     kel::DeviceManager& device = kel::DeviceManager::instance();
     size_t before = device.deviceMessageListeners.size();
     testing_support::LogCapture log;
+    // The engine's own generator is the one seeded: its sequence no longer starts as a fixed seed's does.
+    crt::srand(12345);
+    const int fixed[3] = {crt::rand(), crt::rand(), crt::rand()};
+    crt::srand(12345);
     vdr::onDeviceInit();
+    const int seeded[3] = {crt::rand(), crt::rand(), crt::rand()};
+    EXPECT_FALSE(fixed[0] == seeded[0] && fixed[1] == seeded[1] && fixed[2] == seeded[2]);
     ASSERT_NE(vdr::ScreenManager, nullptr);
     EXPECT_EQ(device.deviceMessageListeners.size(), before + 1);
     vdr::onDeviceFrame();
