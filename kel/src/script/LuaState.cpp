@@ -638,22 +638,6 @@ LuaValueList LuaSlot::callWithoutRoom(const LuaValueList& arguments) const
 
 int LuaSlot::pushFunction(size_t count) const
 {
-    // The common case, a global function of a short name with room on the stack, is read raw
-    // here; everything else takes the full walk below from the stack as it was.
-    lua_State* const state = state_;
-    const int top = lua_gettop(state);
-    if (__builtin_expect(path_.empty() && MakeRoom(state, count, 2), 1)) {
-        lua_pushlstring(state, name_, nameLength_);
-        lua_rawget(state, LUA_GLOBALSINDEX);
-        if (__builtin_expect(lua_type(state, -1) == LUA_TFUNCTION, 1))
-            return top;
-        lua_settop(state, top);
-    }
-    return pushFunctionWalking(count);
-}
-
-int LuaSlot::pushFunctionWalking(size_t count) const
-{
     StackGuard guard(state_);
     const bool room = MakeRoom(state_, count, 2);
     if (__builtin_expect(!room, 0))

@@ -134,7 +134,20 @@ public:
     {
         constexpr size_t count = sizeof...(Arguments);
         lua_State* const state = state_;
-        Impl::StackRestorer restorer(state, pushFunction(count));
+        // The common case, a global function of a short name with room on the stack, is read raw
+        // here; everything else takes the full walk from the stack as it was.
+        int top = lua_gettop(state);
+        if (__builtin_expect(path_.empty() && lua_checkstack(state, static_cast<int>(count) + 2), 1)) {
+            lua_pushlstring(state, name_, nameLength_);
+            lua_rawget(state, LUA_GLOBALSINDEX);
+            if (__builtin_expect(lua_type(state, -1) != LUA_TFUNCTION, 0)) {
+                lua_settop(state, top);
+                top = pushFunction(count);
+            }
+        } else {
+            top = pushFunction(count);
+        }
+        Impl::StackRestorer restorer(state, top);
         (Impl::PushArgument(state, arguments), ...);
         return Impl::CallPushedArguments(state, restorer.top() + 1, static_cast<int>(count));
     }
@@ -178,8 +191,7 @@ private:
     // Leaves the function at the path on the stack with room for count more values and answers the
     // height the stack had before; raises with the stack as it was when the path holds no function
     // or the stack cannot grow.
-    int pushFunction(size_t count) const;
-    __attribute__((noinline, cold)) int pushFunctionWalking(size_t count) const;
+    __attribute__((noinline, cold)) int pushFunction(size_t count) const;
 
     lua_State* state_;
     mutable LuaValueList path_;

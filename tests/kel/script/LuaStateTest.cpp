@@ -366,6 +366,7 @@ TEST_F(LuaStateTest, GlobalNamesOfEveryLengthNameTheirVariable)
         lua[name] = LuaValue(&AddOne);
         EXPECT_EQ(LuaValue(lua[name](LuaValueList{LuaValue(1)})).getNumber(), 2.0);
         EXPECT_EQ(LuaValue(copy(LuaValueList{LuaValue(2)})).getNumber(), 3.0);
+        EXPECT_EQ(LuaValue(copy(4)).getNumber(), 5.0);
         EXPECT_EQ(lua_gettop(L()), 0);
     }
     const char* none = nullptr;
@@ -375,6 +376,7 @@ TEST_F(LuaStateTest, GlobalNamesOfEveryLengthNameTheirVariable)
     // A global only the globals' __index knows is found for a call, as for a read.
     lua.runText("setmetatable(_G, {__index = function(t, k) if k == 'lent' then return math.max end end})");
     EXPECT_EQ(LuaValue(lua["lent"](LuaValueList{LuaValue(3), LuaValue(8)})).getNumber(), 8.0);
+    EXPECT_EQ(LuaValue(lua["lent"](3, 9)).getNumber(), 9.0);
     EXPECT_EQ(lua[std::string(30, 'u')].value().type(), LUA_TNIL);
     EXPECT_EQ(lua_gettop(L()), 0);
 }
