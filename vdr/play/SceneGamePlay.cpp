@@ -19,6 +19,8 @@
 #include "world/Building.h"
 #include "world/Item.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace vdr {
@@ -150,6 +152,7 @@ void SceneGamePlay::resetCombo()
     bonusAutoFill = false;
     doubleSpeedTime = 0.0f;
     bonusDropPending = false;
+    wellNoticeTime = 0;
 }
 
 void SceneGamePlay::resetSpawns()
@@ -543,12 +546,16 @@ bool SceneGamePlay::loadLevel(const std::string& scriptText)
 
 void SceneGamePlay::gameStep()
 {
+    applyBonus(0);
     if (!isFrozen())
         fire(0, 0, kel::Variable(0));
     if (!profile)
         return;
     levelWon = levelWon || profile->allGoalsDone;
     profile->update();
+    drainCombo();
+    if (gameMenu)
+        gameMenu->SetCombometerValue(static_cast<uint8_t>(std::min(std::max(std::trunc(comboValue), 0.0f), 100.0f)));
 }
 
 bool SceneGamePlay::openTransportShop(uint32_t type)
@@ -608,7 +615,11 @@ void SceneGamePlay::onLevelFinished(uint32_t collectionPiece)
     fire(16, 0, kel::Variable(0));
 }
 
-void SceneGamePlay::onAchievementUnlocked(uint32_t index) { achievementsShown.push_back(index); }
+void SceneGamePlay::onAchievementUnlocked(uint32_t index)
+{
+    achievementsShown.push_back(index);
+    notifyAchievement(index);
+}
 
 void SceneGamePlay::onMoneyChanged(int32_t money) { fire(12, money, kel::Variable(0)); }
 
@@ -656,8 +667,6 @@ kel::Vector3f SceneGamePlay::getRandomFieldPoint() const
     const kel::Rect field = getFieldRect();
     return {kel::RandomFloat(field.right, field.left), kel::RandomFloat(field.bottom, field.top), 0.0f};
 }
-
-void SceneGamePlay::notifyNoMoney() { ++noMoneyNotices; }
 
 void SceneGamePlay::drawBuildings()
 {

@@ -122,7 +122,8 @@ public:
     // classes, sets up the achievements of the current level and reports the level started.
     // False when the script raised (logged).
     bool loadLevel(const std::string& scriptText);
-    // One frame of the game step: the timer tick (unless frozen), the win test, the profile's step.
+    // One frame of the game step: the bonuses' step, the timer tick (unless frozen), the win test, the
+    // profile's step, the combometer's drain and the HUD's meter.
     void gameStep();
 
     // Opens a transport's shop (1 sell by truck, 2 buy by plane) only while it is ready, with its list emptied.
@@ -142,7 +143,14 @@ public:
     kel::Rect getFieldRect() const;
     // A random point of the field rectangle, z 0.
     kel::Vector3f getRandomFieldPoint() const;
+    // In-level warnings on the HUD (SceneGamePlayNotices.cpp).
+    // A second call while the warning shows fades it out.
     void notifyNoMoney() override;
+    // The building lacks its inputs (second 0 when one is missing); refreshes its hint while it shows.
+    void notifyNoIngredient(Building* building, uint32_t missing, uint32_t secondMissing);
+    // 0 no money, 1 well empty, 2 storage full; other kinds do nothing.
+    void notify(int32_t kind);
+    void notifyAchievement(uint32_t index);
     // The buildings' part of a frame: every ground decal, then per building its animation
     // (unless frozen) and its update with drawing.
     void drawBuildings();
@@ -160,10 +168,14 @@ public:
     Creature* findCreature(const kel::Vector3f& point, int32_t kind) const;
     // An animal picks a product up: stored when there is room, and taken off the field.
     void pickupItem(Item* item);
-    // Adds the points of one action.
+
+    // Combometer and bonus items (SceneGamePlayCombo.cpp).
+    // Adds the points of one action; true when it paid at 20, 40, 60 or 80 (not at 100).
     bool addCombo(float points);
-    // The combo bonus: every chicken, cow, pig and sheep drops (asleep: drops and sleeps on).
-    void applyBonus();
+    // Starts the bonus of uid 326, 327 or 328, then runs the bonuses' per-frame part (any uid).
+    void applyBonus(uint32_t uid);
+    // Once per frame: one point off after trunc(25000 / peak) ms of game clock, unless frozen.
+    void drainCombo();
     // The creatures' part of a frame: each one's shadow, then its update; the dead are deleted.
     void drawCreatures();
     // Whether the entity is on the level now (a creature, item or building of its lists); never dereferences it.
@@ -224,6 +236,8 @@ public:
     bool bonusAutoFill = false;
     float doubleSpeedTime = 0.0f;
     bool bonusDropPending = false;
+    // Level-clock ms of the last well-empty warning handled; 0 never.
+    uint32_t wellNoticeTime = 0;
     // Pests.
     float moleChance = 0.3f;
     float bearChance = 0.1f;

@@ -1,4 +1,4 @@
-// The level scene's creatures: adding and placing them, the field queries they ask, pickups, combo points, the bonus and their frame pass.
+// The level scene's creatures: adding and placing them, the field queries they ask, pickups and their frame pass.
 #include "play/SceneGamePlay.h"
 
 #include "core/Math.h"
@@ -107,23 +107,6 @@ void SceneGamePlay::pickupItem(Item* item)
     item->place(1, false);
     addCombo(1.0f);
     fire(1, static_cast<int32_t>(uid), kel::Variable(static_cast<int32_t>(profile->getStock(uid))));
-}
-
-bool SceneGamePlay::addCombo(float points)
-{
-    comboPoints += points;
-    return false;
-}
-
-void SceneGamePlay::applyBonus()
-{
-    for (const std::unique_ptr<Creature>& c : creatures) {
-        if (c->kind != kCreatureChicken && c->kind != kCreatureCow && c->kind != kCreaturePig &&
-            c->kind != kCreatureSheep)
-            continue;
-        c->playAnimation("drop");
-        c->action = c->asleep ? kActionDropSleep : kActionDropWalk;
-    }
 }
 
 void SceneGamePlay::drawCreatures()

@@ -220,7 +220,7 @@ TEST_F(SceneGamePlayCreaturesTest, TheBonusMakesTheProducersDrop)
         all.back()->action = vdr::kActionIdle;
     }
     all[6]->asleep = true; // a sleeping sheep
-    scene->applyBonus();
+    scene->applyBonus(326);
     const int32_t expected[7] = {vdr::kActionDropWalk, vdr::kActionDropWalk, vdr::kActionIdle, vdr::kActionDropWalk,
                                  vdr::kActionIdle,     vdr::kActionIdle,     vdr::kActionDropSleep};
     for (int i = 0; i < 7; ++i) {
