@@ -62,7 +62,8 @@ std::string Mole()
       << "mesh snout material " << M("mole_snout") << "\n"
       << "sphere center 21 0 61 radius 5 5 4 rings 4 segments 6 joint head\n"
       << "box center 16 6 68 size 2 3 3 joint head\nbox center 16 -6 68 size 2 3 3 joint head\n"
-      << "tag tag_product position 26 0 40 joint body\n"
+      // The carrying scales this offset by 0.6: the product comes to lie at the paws, (26, 0, 40).
+      << "tag tag_product position 43 0 67 joint body\n"
       << "tag tag_mole_head position 4 0 73 joint head\n";
     // Comes up out of the ground and settles.
     s << "clip grab fps 20 frames 16\nkey 0 paw_l\nkey 0.35 paw_l rotate 0 -60 0\nkey 0.75 paw_l\n"
