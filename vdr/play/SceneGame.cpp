@@ -117,8 +117,6 @@ void SceneGame::resetScene(ISceneMessage* sceneOwner)
 
 void SceneGame::releaseScene()
 {
-    // A scene that made no camera or lights (a script's bare scene) leaves the renderer's alone.
-    const bool madeView = camera || lights;
     emitters.clear();
     delete sceneModel;
     sceneModel = nullptr;
@@ -126,8 +124,7 @@ void SceneGame::releaseScene()
     camera = nullptr;
     delete lights;
     lights = nullptr;
-    kel::Renderer* renderer = TheRenderer();
-    if (renderer && madeView) {
+    if (kel::Renderer* renderer = TheRenderer()) {
         renderer->setCamera(nullptr);
         renderer->setLights(nullptr);
     }

@@ -121,11 +121,15 @@ void SceneGamePlay::construct(uint32_t locationKind)
 
 void SceneGamePlay::teardown()
 {
-    StopAllSounds();
+    // The bare scene of a script's "new" (the one without a profile) leaves the sounds and the
+    // renderer to the live level.
+    if (profile)
+        StopAllSounds();
     achieve.reset();
     delete sceneModel;
     sceneModel = nullptr;
-    if (kel::Renderer* renderer = kel::DeviceManager::instance().renderer) {
+    kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
+    if (renderer && profile) {
         renderer->setLights(nullptr);
         renderer->setCamera(nullptr);
     }
@@ -516,11 +520,6 @@ std::u16string SceneGamePlay::buildingHintText(const std::u16string& name, int32
 {
     const std::string digits = std::to_string(level);
     return name + u" " + std::u16string(digits.begin(), digits.end());
-}
-
-void SceneGamePlay::registerLuaClass(const ScriptBridge::LuaSlot& slot)
-{
-    ScriptBridge::LuaClass<SceneGamePlay>::registerLuaClass(slot);
 }
 
 bool SceneGamePlay::loadLevel(const std::string& scriptText)

@@ -37,10 +37,12 @@ class ProfileManager;
 // The location kinds of a level.
 enum LocationKind : uint32_t { kLocationTown = 0, kLocationGrandFarm = 1, kLocationPlayerFarm = 2, kLocationVillage = 3 };
 
-// A field cell that drops a bonus when its trigger fires.
+// A drop of creatures that the level script schedules: `count` of `kind` at `time` ms of level time.
 struct DropTrigger {
-    uint32_t uid = 0;
-    kel::Vector3f point{0.0f, 0.0f, 0.0f};
+    uint32_t time = 0;
+    int32_t kind = 0;
+    uint32_t count = 0;
+    bool done = false;
 };
 
 class SceneGamePlay : public SceneGame,
@@ -299,6 +301,14 @@ private:
     bool withHud;
     // The Lua-made scene has no resource group of its own.
     bool ownsResourceGroup = false;
+
+    // Keeps the scene in the set of live scenes that script calls on "Scene" are checked against.
+    struct LiveMark {
+        explicit LiveMark(const SceneGamePlay* scene);
+        ~LiveMark();
+        const SceneGamePlay* scene;
+    };
+    LiveMark liveMark{this};
 };
 
 } // namespace vdr
