@@ -76,7 +76,6 @@ TEST_F(CreatureLuaTest, CountsTypesAndResultsOfTheStateMethods)
 {
     Creature* c = place(vdr::kCreatureCow, 0, 0);
     ASSERT_TRUE(c->script);
-    const std::string one = "Exactly one parameter was expected.";
     const Call calls[] = {
         {"return show(me:getType(1, 'x'))", "2"},
         {"return show(me:getSpeed())", "error: Creature::luaGetSpeed() Wrong number of parameters."},
@@ -143,21 +142,15 @@ TEST_F(CreatureLuaTest, CountsTypesAndResultsOfTheStateMethods)
         {"return show(Creature.new('x'))", "error: Type mismatch: 'number' was expected but 'string' was found."},
         // The receiver: another class's value, a value that is not a userdata.
         {"return show(me.getType(point(1, 2, 3)))", "error: Type mismatch: 'Creature' was expected but 'Vector3f' was found."},
-        {"return show(me.getType(5))", "(userdata expected, got number)"},
+        {"return show(me.getType(5))", "error: bad argument #1 to 'getType' (userdata expected, got number)"},
         {"return show(me.getPosition(5))", "error: Type mismatch: 'userdata' was expected but 'number' was found."},
     };
-    for (const Call& call : calls) {
-        if (std::string(call.expected).find("(userdata expected") == 0) {
-            EXPECT_NE(RunChunk(*c, call.chunk).find(call.expected), std::string::npos) << call.chunk;
-            continue;
-        }
+    for (const Call& call : calls)
         ExpectResult(*c, call.chunk, call.expected);
-    }
     EXPECT_EQ(c->kind, vdr::kCreatureCow);
     EXPECT_EQ(c->action, -1);
     EXPECT_FALSE(c->bonusPartner);
     EXPECT_FLOAT_EQ(c->speed, 150.0f);
-    (void)one;
 }
 
 TEST_F(CreatureLuaTest, SetSpeedWalksHundredsOfUnitsPerSecond)
@@ -174,7 +167,7 @@ TEST_F(CreatureLuaTest, GoToCreatureStopsShortOfABearAndAimsAlongY)
 {
     Creature* c = place(vdr::kCreatureDog, 0, 0);
     Creature* bear = place(vdr::kCreatureBear, 300, 0);
-    Creature* cow = place(vdr::kCreatureCow, -400, 300);
+    place(vdr::kCreatureCow, -400, 300);
     c->script->runText("bear = select(2, me:findCreature(5)) cow = select(2, me:findCreature(2))");
     ExpectResult(*c, "me:goToCreature(bear) return show(me:getAction())", "1");
     EXPECT_NEAR(c->target.x, 200.0f, 1e-3f);
@@ -192,7 +185,6 @@ TEST_F(CreatureLuaTest, GoToCreatureStopsShortOfABearAndAimsAlongY)
                  "error: Type mismatch: 'number' was expected but 'string' was found.");
     ExpectResult(*c, "return show(me:goToCreature(point(1, 2, 3)))",
                  "error: Type mismatch: 'Creature' was expected but 'Vector3f' was found.");
-    (void)cow;
 }
 
 TEST_F(CreatureLuaTest, MapPointsFollowTheFieldTheKindAndTheSeededGenerator)
