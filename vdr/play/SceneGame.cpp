@@ -117,6 +117,8 @@ void SceneGame::resetScene(ISceneMessage* sceneOwner)
 
 void SceneGame::releaseScene()
 {
+    // A scene that made no camera or lights (a script's bare scene) leaves the renderer's alone.
+    const bool madeView = camera || lights;
     emitters.clear();
     delete sceneModel;
     sceneModel = nullptr;
@@ -124,7 +126,8 @@ void SceneGame::releaseScene()
     camera = nullptr;
     delete lights;
     lights = nullptr;
-    if (kel::Renderer* renderer = TheRenderer()) {
+    kel::Renderer* renderer = TheRenderer();
+    if (renderer && madeView) {
         renderer->setCamera(nullptr);
         renderer->setLights(nullptr);
     }

@@ -87,6 +87,8 @@ Building::Building(int32_t uid, int level, int plotSlot) : Entity(kEntityBuildin
     bonus = TimeBonusFlags();
 }
 
+Building::Building(const ScriptBridge::LuaValueList&) : Entity(kEntityBuilding) {}
+
 Building::~Building()
 {
     delete boxModel;

@@ -13,6 +13,10 @@ class ProgressBar;
 }
 }
 
+namespace ScriptBridge {
+class LuaValueList;
+}
+
 namespace vdr {
 
 class SceneGamePlay;
@@ -29,6 +33,9 @@ struct FlyingBox {
 class Building : public Entity {
 public:
     Building(int32_t uid, int level, int plotSlot);
+    // A script's "new": the entity base and empty members only, no uid, level, model or production.
+    explicit Building(const ScriptBridge::LuaValueList& arguments);
+    static const char* luaClassName() { return "Building"; }
     ~Building() override;
 
     void setup(int32_t uid, int level);
