@@ -29,20 +29,6 @@ namespace {
 
 const char* const kResourceGroup = "SceneGamePlay";
 
-const char* const kSkyboxes[] = {
-    "store/textures/skybox/skybox_city.dds",
-    "store/textures/skybox/skybox_grand_farm.dds",
-    "store/textures/skybox/skybox_player_farm.dds",
-    "store/textures/skybox/skybox_village.dds",
-};
-
-const char* const kLocationModels[] = {
-    "store/models/game_town.mob",
-    "store/models/game_grand_farm.mob",
-    "store/models/game_player_farm.mob",
-    "store/models/game_village.mob",
-};
-
 uint32_t LevelClock() { return kel::Timer::instance().clocks[kel::Timer::CLOCK_LEVEL].time; }
 
 void StopAllSounds()
@@ -50,12 +36,6 @@ void StopAllSounds()
     kel::SoundManager* sound = kel::DeviceManager::instance().soundManager;
     if (sound && sound->IsInitialized())
         sound->stopAllSounds();
-}
-
-void Report(ISceneMessage* owner, int32_t percent)
-{
-    if (owner)
-        owner->UpdateLoadingProgress(percent);
 }
 
 void Request(ISceneMessage* owner, int32_t code)
@@ -139,6 +119,7 @@ void SceneGamePlay::teardown()
         profile->listener = nullptr;
     delete gameMenu;
     gameMenu = nullptr;
+    releaseLoaded(true);
     // The group's shared models are still used by the instances and emitters until they are gone.
     emitters.clear();
     if (ownsResourceGroup) {
@@ -278,62 +259,6 @@ void SceneGamePlay::resetMembers()
     achievementsShown.clear();
     noMoneyNotices = 0;
     storageFullNotices = 0;
-}
-
-void SceneGamePlay::load()
-{
-    if (!profile)
-        return;
-    Report(owner, 0);
-    Report(owner, 5);
-    kel::ContentManager& content = kel::ContentManager::instance();
-    const uint32_t location = sceneKind <= kLocationVillage ? sceneKind : kLocationTown;
-    backdropTexture = content.LoadTextureCubemap(kSkyboxes[location]);
-    delete sceneModel;
-    sceneModel = content.LoadModelInstance(kLocationModels[location]);
-    nearPosition = {0.0f, -1232.562f, 1312.735f};
-    nearTarget = {0.0f, -164.366f, -79.662f};
-    farPosition = {0.0f, -1392.76f, 539.746f};
-    farTarget = {0.0f, 108.404f, -111.495f};
-    Report(owner, 8);
-    transportSent = false;
-    initHelpNotifications(*profile);
-    profile->resetLevelState();
-    levelIndex = profile->currentLevel >= 0 ? static_cast<uint32_t>(profile->currentLevel) : 0;
-    Report(owner, 100);
-    cursorMode = 0;
-    hoverMole = false;
-    lastTargetSpawn = LevelClock();
-    SceneGame::load();
-    kel::DeviceManager& device = kel::DeviceManager::instance();
-    if ((device.width == 1024 && device.height == 768) || (device.width == 1280 && device.height == 1024)) {
-        setCameraView({0.0f, -1500.71f, 882.9932f}, {25.0f, 15.0f, -253.0f}, 45.0f);
-        nearPosition = {0.0f, -1332.562f, 1712.735f};
-        farPosition = {0.0f, -1592.76f, 1039.746f};
-    } else {
-        setCameraView({0.0f, -1352.71f, 732.9932f}, {25.0f, 15.0f, -103.0f}, 45.0f);
-    }
-    if (sceneKind <= kLocationVillage && profile->cameraSaved) {
-        float eye[3], target[3], factor, zoomTo;
-        uint32_t mode;
-        profile->getCameraState(eye, target, factor, mode, zoomTo);
-        setCameraView({eye[0], eye[1], eye[2]}, {target[0], target[1], target[2]}, 45.0f);
-        zoomFactor = factor;
-        zoomTarget = zoomTo;
-        zoomMode = static_cast<int32_t>(mode);
-    }
-    if (achieve)
-        achieve->init(levelIndex);
-    achievementsEarned = 0;
-    pointerHeld = false;
-    comboValue = 0.0f;
-    setStatus(GAME_STATUS_TO_OPEN);
-    rescuePending = false;
-    focusState = 0;
-    focusHiddenByPause = false;
-    cameraLockOwner = 0;
-    shopHookCount = 0;
-    fire(11, 0, kel::Variable(levelIndex + 1));
 }
 
 void SceneGamePlay::onDeactivate()
@@ -522,7 +447,7 @@ std::u16string SceneGamePlay::buildingHintText(const std::u16string& name, int32
     return name + u" " + std::u16string(digits.begin(), digits.end());
 }
 
-bool SceneGamePlay::loadLevel(const std::string& scriptText)
+bool SceneGamePlay::runLevelScript(const std::string& scriptText)
 {
     if (!profile)
         return false;

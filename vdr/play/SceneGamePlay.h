@@ -10,6 +10,7 @@
 #include "play/Tutorial.h"
 #include "profile/GameTriggers.h"
 #include "script/LuaValue.h"
+#include "win32/windows_ui.h"
 #include "world/Creature.h" // the creature list owns its creatures
 
 #include <cstdint>
@@ -18,6 +19,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace kel {
+class MOMaterial;
+class MOTag;
+class Sound;
+}
 
 namespace ScriptBridge {
 class LuaSlot;
@@ -64,7 +71,8 @@ public:
     // Deletes the entities, instances and emitters before the resource group is popped.
     ~SceneGamePlay() override;
 
-    // Creates the camera and light and opens the level's view; ends in TO_OPEN.
+    // Loads the location, the level script, the camera views and the sounds, reporting its progress to
+    // the owner; ends in TO_OPEN with the level's start event fired.
     void load() override;
     // A restart asked for by the previous frame runs first, then the SceneGame frame.
     void frame() override;
@@ -123,7 +131,60 @@ public:
     // Resets the level economy, runs the level script's text in a state of its own with the game
     // classes, sets up the achievements of the current level and reports the level started.
     // False when the script raised (logged).
-    bool loadLevel(const std::string& scriptText);
+    bool runLevelScript(const std::string& scriptText);
+
+    // ---- level loading (SceneGamePlayLoad.cpp) ----
+    // Runs "store/scripts/levels/<name>.lua" and its onInit, then rebuilds the boards and sets the
+    // combometer; a name that is not a plain file name, a missing script or a script error stops it (logged).
+    void loadLevel(const std::string& name);
+    // Letters, digits, '_' and '-' only, not empty: such a name cannot leave its folder.
+    static bool IsLevelScriptName(const std::string& name);
+    // Puts the models of every building the level script offered into the content cache.
+    void preloadBuildings();
+    // The effects of the player's active collections at the level's start, then the boards.
+    void applyCollectionEffects();
+    // The base's camera step, then the HUD boards follow the zoom.
+    void prepareCamera() override;
+    // Removes the HUD's world-anchored boards and bars (the purchase boards come with the purchases).
+    void refreshBoards();
+
+    // What load fills. Shared models and textures belong to the content cache (the scene's group);
+    // the instances and private copies are the scene's (deleted by releaseLoaded).
+    kel::MOMaterial* treeMaterialNormal = nullptr;
+    kel::MOMaterial* treeMaterialAutumn = nullptr;
+    kel::MOMaterial* treeMaterialWinter = nullptr;
+    kel::MOModel* npcPath[2] = {nullptr, nullptr};        // instances
+    kel::MOModel* npcClickEffect[2] = {nullptr, nullptr}; // instances
+    kel::MOModel* npcModel[2] = {nullptr, nullptr};
+    std::vector<std::string> npcIdleAnimations[2];
+    float npcPause[2] = {0.0f, 0.0f};
+    kel::MOModel *eagleModel = nullptr, *eaglePath = nullptr, *vultureModel = nullptr, *vulturePath = nullptr,
+                 *sandModel = nullptr;
+    kel::MOTag *vaneTag = nullptr, *truckTag = nullptr, *planeTag = nullptr;
+    kel::Vector3f truckTagPosition{0.0f, 0.0f, 0.0f}, planeTagPosition{0.0f, 0.0f, 0.0f};
+    std::vector<kel::MOTag*> treeTags, planetTreeTags;
+    kel::MOModel* treeModels[4] = {nullptr, nullptr, nullptr, nullptr};       // instances
+    kel::MOModel* planetTreeModels[4] = {nullptr, nullptr, nullptr, nullptr}; // instances
+    kel::MOModel* planetTreeModel = nullptr;                                  // planetTreeModels[0]
+    kel::MOModel* vaneModel = nullptr;                                        // private copy
+    kel::MOModel *truckUpgradeEffect = nullptr, *planeUpgradeEffect = nullptr; // instances
+    kel::MOModel *truckRouteModel = nullptr, *planeRouteModel = nullptr;       // instances
+    kel::MOModel *truckStartModel = nullptr, *truckFinishModel = nullptr, *planeStartModel = nullptr,
+                 *planeFinishModel = nullptr; // instances
+    kel::Texture *tripEffectTexture = nullptr, *focusTexture = nullptr;
+    // Made through the sound manager and removed from it by the teardown.
+    std::vector<kel::Sound*> salutes;
+    kel::MOModel* grassModel = nullptr;
+    kel::MOModel* insectModels[3] = {nullptr, nullptr, nullptr};
+    kel::MOModel* insectPath = nullptr;
+    kel::MOTag* insectTags[3] = {nullptr, nullptr, nullptr};
+    HCURSOR normalCursor = nullptr, hammerRaisedCursor = nullptr, hammerStrikeCursor = nullptr;
+    kel::MOModel *cloudModel1 = nullptr, *cloudModel2 = nullptr, *godraysModel = nullptr;
+    kel::MOModel *leafModel1 = nullptr, *leafModel2 = nullptr;
+    float leafDelay1 = 0.0f, leafDelay2 = 0.0f;
+    kel::MOModel* rainbowModel = nullptr;
+    kel::MOModel *tornadoModel = nullptr, *tornadoPath = nullptr;
+    kel::MOModel *blizzardModel = nullptr, *lampGlowModel = nullptr;
     // One frame of the game step: the bonuses' step, the timer tick (unless frozen), the win test, the
     // profile's step, the combometer's drain and the HUD's meter.
     void gameStep();
@@ -290,6 +351,8 @@ private:
     void resetMembers();
     void resetCombo();
     void resetSpawns();
+    // Deletes the instances, private copies and cursors load made (and the salutes when asked), and forgets the rest.
+    void releaseLoaded(bool withSalutes);
 
     ProfileManager* profile;
     std::unique_ptr<Achieve> achieve;

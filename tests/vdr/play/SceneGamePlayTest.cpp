@@ -47,7 +47,7 @@ TEST_F(SceneGamePlayTest, ListensFromConstructionToDestruction)
     EXPECT_EQ(profile.listener, nullptr);
     SceneGamePlay bare{ScriptBridge::LuaValueList()};
     EXPECT_EQ(profile.listener, nullptr);
-    EXPECT_FALSE(bare.loadLevel("x = 1"));
+    EXPECT_FALSE(bare.runLevelScript("x = 1"));
 }
 
 TEST_F(SceneGamePlayTest, ReportsFireTheirEvents)
@@ -151,7 +151,7 @@ protected:
     std::string run(SceneGamePlay& scene, const std::string& text)
     {
         testing_support::LogCapture log;
-        bool ran = scene.loadLevel(text);
+        bool ran = scene.runLevelScript(text);
         for (const auto& entry : log.entries()) {
             if (entry.message.find("Level script throw exception") != std::string::npos)
                 return ran ? "ran but logged" : entry.message;

@@ -58,7 +58,7 @@ public: // the table's steps reach the level through these
         end();
         pm->currentLevel = static_cast<int32_t>(index);
         scene = std::make_unique<SceneGamePlay>(*pm);
-        ASSERT_TRUE(scene->loadLevel("Profile:setMoneyCount(0)"));
+        ASSERT_TRUE(scene->runLevelScript("Profile:setMoneyCount(0)"));
         pm->setStorageLevel(4);
         triggers = scene.get();
         achieve = scene->getAchieve();
