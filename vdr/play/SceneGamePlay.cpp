@@ -119,6 +119,7 @@ void SceneGamePlay::teardown()
         profile->listener = nullptr;
     delete gameMenu;
     gameMenu = nullptr;
+    releaseTransports();
     releaseLoaded(true);
     // The group's shared models are still used by the instances and emitters until they are gone.
     emitters.clear();
@@ -250,8 +251,7 @@ void SceneGamePlay::resetMembers()
     fireworkTimer = finaleFade = 0.0f;
     creatureCounter = 0;
     levelWon = false;
-    departures.clear();
-    returns.clear();
+    truckRouteTag = planeRouteTag = nullptr;
     spawnRequests.clear();
     removeRequests.clear();
     unlockedEntities.clear();
@@ -305,6 +305,7 @@ void SceneGamePlay::onResize(int32_t width, int32_t height)
 
 void SceneGamePlay::postRender()
 {
+    stepTransports();
     if (gameMenu)
         gameMenu->onDraw();
 }
@@ -492,35 +493,10 @@ bool SceneGamePlay::openTransportShop(uint32_t type)
     return true;
 }
 
-void SceneGamePlay::upgradeTransport(int32_t kind, int32_t uid)
-{
-    const int32_t base = kind == static_cast<int32_t>(ProfileManager::kTruck)  ? 200
-                         : kind == static_cast<int32_t>(ProfileManager::kPlane) ? 205
-                                                                                : -1;
-    if (!profile || base < 0 || uid <= base || uid > base + 4) {
-        kel::Log::instance().error("SceneGamePlay::upgradeTransport() No level %d of transport %d\n", uid, kind);
-        return;
-    }
-    if (!profile->addMoney(-profile->getPrice(static_cast<uint32_t>(uid)), 2, uid))
-        return;
-    profile->transportLevel[kind] = static_cast<uint8_t>(uid - base);
-    fire(15, 0, kel::Variable(0));
-}
-
 void SceneGamePlay::onOrderChanged(uint32_t, uint32_t uid, int32_t count)
 {
     fire(9, static_cast<int32_t>(uid), kel::Variable(count));
 }
-
-void SceneGamePlay::sendTransport(uint32_t kind) { departures.push_back(kind); }
-
-void SceneGamePlay::onTransportReturning(uint32_t kind)
-{
-    returns.push_back(kind);
-    fire(8, 6, kel::Variable(0));
-}
-
-void SceneGamePlay::onTransportDelivered(uint32_t kind) { fire(8, kind == ProfileManager::kTruck ? 8 : 9, kel::Variable(0)); }
 
 void SceneGamePlay::onEntityUnlocked(uint32_t uid) { unlockedEntities.push_back(uid); }
 

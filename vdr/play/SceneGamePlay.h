@@ -194,6 +194,25 @@ public:
     // Buys the transport level `uid` (201-204 truck, 206-209 plane) at its price.
     void upgradeTransport(int32_t kind, int32_t uid) override;
 
+    // ---- truck and plane (SceneGamePlayTransport.cpp) ----
+    // (Re)creates the vehicle model and sound of each transport whose level is not 0.
+    void loadTransportModels();
+    // Starts the upgrade effect of a vehicle that has a level; its end reloads the models.
+    void playTransportUpgradeEffect(int32_t kind);
+    // The trip state machines and the trip views; nothing moves in the statuses of menus, popups and shops.
+    void stepTransports();
+    void drawTruckTrip();
+    void drawPlaneTrip();
+    // The world's vehicles: each at its tag's matrix with its upgrade effect advanced by dt; the reload once
+    // an effect is past frame 30.
+    void drawTransports(float dt);
+    void slot17() {}
+    // Deletes the vehicle models and forgets the route tags (the teardown's part).
+    void releaseTransports();
+    kel::MOModel *truckModel = nullptr, *planeModel = nullptr; // owned
+    kel::MOTag *truckRouteTag = nullptr, *planeRouteTag = nullptr;
+    bool truckUpgradePending = false, planeUpgradePending = false;
+
     bool isFreePlay() const { return freePlay && !tutorialActive; }
 
     // Takes a building over: it gets the scene and the next pick id (pickable); ids step by 4.
@@ -264,9 +283,7 @@ public:
     bool freePlay = true;
     bool levelWon = false;
 
-    // Until the field's entities, the vehicles and the HUD exist, their requests are recorded here in order.
-    std::vector<uint32_t> departures;        // sendTransport
-    std::vector<uint32_t> returns;           // onTransportReturning
+    // Until the field's entities and the HUD exist, their requests are recorded here in order.
     std::vector<uint32_t> spawnRequests;     // spawnEntity
     std::vector<uint32_t> removeRequests;    // removeEntity
     std::vector<uint32_t> unlockedEntities;  // onEntityUnlocked: buy buttons to refresh

@@ -352,6 +352,7 @@ void SceneGamePlay::load()
 
     truckUpgradeEffect = Instance("store/models/building_upgrade", "store/models/animation/building_upgrade");
     planeUpgradeEffect = Instance("store/models/building_upgrade", "store/models/animation/building_upgrade");
+    loadTransportModels();
     Report(owner, 60);
     Report(owner, 70);
     const char* const routes[2] = {"store/models/transport_car.mob", "store/models/transport_plane.mob"};

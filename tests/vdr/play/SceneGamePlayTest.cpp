@@ -85,7 +85,7 @@ TEST_F(SceneGamePlayTest, ReportsFireTheirEvents)
                                                         "truck 0 0", "plane 0 0", "returned 0 0",
                                                         "finished 0 0"}));
     EXPECT_EQ(scene.awardedPieces, (std::vector<uint32_t>{12}));
-    EXPECT_EQ(scene.returns, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(scene.truckTripState, 2);
 
     // The requests are recorded until entities exist.
     scene.spawnEntity(2);
@@ -95,7 +95,7 @@ TEST_F(SceneGamePlayTest, ReportsFireTheirEvents)
     scene.onAchievementUnlocked(33);
     EXPECT_EQ(scene.spawnRequests, (std::vector<uint32_t>{2}));
     EXPECT_EQ(scene.removeRequests, (std::vector<uint32_t>{325}));
-    EXPECT_EQ(scene.departures, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(scene.truckTripState, 0);
     EXPECT_EQ(scene.unlockedEntities, (std::vector<uint32_t>{5}));
     EXPECT_EQ(scene.achievementsShown, (std::vector<uint32_t>{33}));
 }
