@@ -78,7 +78,11 @@ int32_t LuaKind(const ScriptBridge::LuaValueList& arguments)
 {
     if (arguments.size() != 1)
         throw ScriptBridge::LuaError("Creature::Creature() Exactly one parameter was expected.");
-    return arguments[0].getInteger();
+    const int32_t kind = arguments[0].getInteger();
+    // Only the seven kinds have a creature: the AI script and the kind tables know no other.
+    if (!Creature::kindName(kind))
+        throw ScriptBridge::LuaError("Creature::Creature() Unknown creature kind.");
+    return kind;
 }
 
 } // namespace

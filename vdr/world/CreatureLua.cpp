@@ -125,6 +125,14 @@ void RequireCount(const LuaValueList& arguments, size_t count, const char* membe
 
 const char kExactlyOne[] = "Exactly one parameter was expected.";
 const char kWrongCount[] = "Wrong number of parameters.";
+const char kNoModel[] = "Model not loaded.";
+
+// A member that reads the model refuses a creature that has none (one made by "new").
+void RequireModel(const kel::MOModel* model, const char* member)
+{
+    if (!model)
+        throw LuaError(Text(member, kNoModel));
+}
 
 kel::Vector3f Unit(const kel::Vector3f& v)
 {
@@ -301,12 +309,18 @@ LuaValueList Creature::luaHandleBonus(const LuaValueList& arguments)
 
 // ---- movement ----
 
-int Creature::luaGetPosition(lua_State* state) { return PushPoint(state, getPosition()); }
+int Creature::luaGetPosition(lua_State* state)
+{
+    RequireModel(model, "luaGetPosition");
+    return PushPoint(state, getPosition());
+}
 
 LuaValueList Creature::luaGoTo(const LuaValueList& arguments)
 {
     RequireCount(arguments, 1, "luaGoTo", kExactlyOne);
-    walkTo(PointArgument(arguments[0]));
+    const kel::Vector3f point = PointArgument(arguments[0]);
+    RequireModel(model, "luaGoTo");
+    walkTo(point);
     return {};
 }
 
@@ -315,9 +329,10 @@ LuaValueList Creature::luaGoToCreature(const LuaValueList& arguments)
     if (arguments.empty())
         throw LuaError(Text("luaGoToCreature", kExactlyOne));
     Creature* other = CreatureArgument(arguments[0], "luaGoToCreature");
+    const int32_t dy = arguments.size() >= 2 ? arguments[1].getInteger() : 0;
+    RequireModel(model, "luaGoToCreature");
     kel::Vector3f goal = other->getPosition();
-    if (arguments.size() >= 2)
-        goal.y += static_cast<float>(arguments[1].getInteger());
+    goal.y += static_cast<float>(dy);
     if (other->kind == kCreatureBear) {
         // The point 100 short of the bear on the line from this creature.
         const kel::Vector3f p = getPosition();
@@ -330,7 +345,11 @@ LuaValueList Creature::luaGoToCreature(const LuaValueList& arguments)
     return {};
 }
 
-LuaValueList Creature::luaCheckPach(const LuaValueList&) { return {LuaValue(checkPath())}; }
+LuaValueList Creature::luaCheckPach(const LuaValueList&)
+{
+    RequireModel(model, "luaCheckPach");
+    return {LuaValue(checkPath())};
+}
 
 kel::Vector3f Creature::randomViewPoint()
 {
@@ -351,7 +370,11 @@ kel::Vector3f Creature::randomViewPoint()
     return {a.x - u.x * d, a.y - u.y * d, a.z - u.z * d};
 }
 
-int Creature::luaRandomViewPoint(lua_State* state) { return PushPoint(state, randomViewPoint()); }
+int Creature::luaRandomViewPoint(lua_State* state)
+{
+    RequireModel(model, "luaRandomViewPoint");
+    return PushPoint(state, randomViewPoint());
+}
 
 LuaValueList Creature::luaGetMapPoint(const LuaValueList& arguments)
 {
@@ -387,6 +410,7 @@ LuaValueList Creature::luaFearGetPoint(const LuaValueList& arguments)
 
 LuaValueList Creature::luaGetCollide(const LuaValueList&)
 {
+    RequireModel(model, "luaGetCollide");
     std::vector<Creature*> list;
     if (scene)
         scene->getCreatures(list);
@@ -400,6 +424,7 @@ LuaValueList Creature::luaGetCollide(const LuaValueList&)
 
 LuaValueList Creature::luaFindFood(const LuaValueList&)
 {
+    RequireModel(model, "luaFindFood");
     targetEntity = scene ? scene->findFood(getPosition()) : nullptr;
     return {LuaValue(targetEntity != nullptr)};
 }
@@ -407,6 +432,7 @@ LuaValueList Creature::luaFindFood(const LuaValueList&)
 LuaValueList Creature::luaAteFood(const LuaValueList& arguments)
 {
     RequireCount(arguments, 0, "luaAteFood", kExactlyOne);
+    RequireModel(model, "luaAteFood");
     if (Item* food = scene ? scene->findFood(getPosition()) : nullptr)
         food->place(0, false);
     return {};
@@ -414,12 +440,16 @@ LuaValueList Creature::luaAteFood(const LuaValueList& arguments)
 
 int Creature::luaGetFoodPosition(lua_State* state)
 {
+    RequireModel(model, "luaGetFoodPosition");
     const Item* food = scene ? scene->findFood(getPosition()) : nullptr;
-    return PushPoint(state, food ? food->getPosition() : kel::Vector3f{0, 0, 0});
+    if (!food)
+        throw LuaError(Text("luaGetFoodPosition", "No food found."));
+    return PushPoint(state, food->getPosition());
 }
 
 LuaValueList Creature::luaFindItem(const LuaValueList&)
 {
+    RequireModel(model, "luaFindItem");
     const Item* item = scene ? scene->findItem(getPosition()) : nullptr;
     return {LuaValue(item != nullptr), PointValue(item ? item->getPosition() : kel::Vector3f{0, 0, 0}),
             LuaValue(LuaBlock::makeReference(item, "Entity"))};
@@ -438,6 +468,7 @@ LuaValueList Creature::luaFindCreature(const LuaValueList& arguments)
 {
     RequireCount(arguments, 1, "luaFindCreature", kExactlyOne);
     const int32_t wanted = arguments[0].getInteger();
+    RequireModel(model, "luaFindCreature");
     Creature* found = scene ? scene->findCreature(getPosition(), wanted) : nullptr;
     targetEntity = found;
     const float distance = found ? kel::Vector3Distance(getPosition(), found->getPosition()) : 0.0f;
@@ -448,6 +479,7 @@ LuaValueList Creature::luaFindBonuseCreature(const LuaValueList& arguments)
 {
     RequireCount(arguments, 1, "luaFindBonuseCreature", kExactlyOne);
     const int32_t wanted = arguments[0].getInteger();
+    RequireModel(model, "luaFindBonuseCreature");
     Creature* best = nullptr;
     float bestDistance = 1000.0f;
     const kel::Vector3f p = getPosition();
@@ -502,8 +534,7 @@ LuaValueList Creature::luaPlayAnim(const LuaValueList& arguments)
     const std::string& name = arguments[0].getString();
     const bool play = arguments[1].getBoolean();
     const int32_t mode = arguments[2].getInteger();
-    if (!model)
-        throw LuaError(Text("luaPlayAnim", "Model not loaded."));
+    RequireModel(model, "luaPlayAnim");
     if (!model->SetAnimation(name))
         return {LuaValue(false)};
     model->playing = play;
@@ -511,15 +542,19 @@ LuaValueList Creature::luaPlayAnim(const LuaValueList& arguments)
     return {LuaValue(true)};
 }
 
-LuaValueList Creature::luaIsPlayAnimation(const LuaValueList&) { return {LuaValue(model && model->playing)}; }
+LuaValueList Creature::luaIsPlayAnimation(const LuaValueList&)
+{
+    RequireModel(model, "luaIsPlayAnimation");
+    return {LuaValue(model->playing)};
+}
 
 // ---- sounds ----
 
 LuaValueList Creature::luaLoadSound3D(const LuaValueList& arguments)
 {
     RequireCount(arguments, 2, "luaLoadSound3D", kExactlyOne);
-    const std::string& name = arguments[1].getString();
     const std::string& file = arguments[0].getString();
+    const std::string& name = arguments[1].getString();
     sounds.LoadSound(file.c_str(), name.c_str());
     return {};
 }
@@ -528,15 +563,18 @@ LuaValueList Creature::luaPlaySound3D(const LuaValueList& arguments)
 {
     if (arguments.empty())
         throw LuaError(Text("luaPlaySound3D", kExactlyOne));
+    // Types are read in order before anything plays.
     const std::string& name = arguments[0].getString();
+    const bool withVolume = arguments.size() == 2;
+    const float volume = withVolume ? static_cast<float>(arguments[1].getNumber()) : 0.0f;
     if (!sounds.has(name))
         return {};
     kel::Sound* sound = sounds[name];
     if (sound->IsPlaying())
         return {};
     sound->Play();
-    if (arguments.size() == 2)
-        sound->SetVolume(static_cast<float>(arguments[1].getNumber()));
+    if (withVolume)
+        sound->SetVolume(volume);
     return {};
 }
 
@@ -545,8 +583,7 @@ LuaValueList Creature::luaPlaySound3D(const LuaValueList& arguments)
 LuaValueList Creature::luaAddParticleEmitter(const LuaValueList& arguments)
 {
     RequireCount(arguments, 3, "luaAddParticleEmitter", "Exactly two parameter was expected.");
-    if (!model)
-        throw LuaError(Text("luaAddParticleEmitter", "Model not loaded."));
+    RequireModel(model, "luaAddParticleEmitter");
     const std::string& key = arguments[0].getString();
     const std::string& tag = arguments[1].getString();
     const std::string& effect = arguments[2].getString();
@@ -608,7 +645,7 @@ LuaValueList Creature::luaGetEvent(const LuaValueList& arguments)
 {
     RequireCount(arguments, 0, "luaGetEvent", kWrongCount);
     if (eventMap.empty())
-        return {LuaValue()};
+        throw LuaError(Text("luaGetEvent", "No event available."));
     auto first = eventMap.begin();
     LuaValue name(first->first);
     eventMap.erase(first);

@@ -175,7 +175,8 @@ function tick(c, ms, freePlay)
     end
     awake = awake + ms
     if action == EAT then
-        if distance(c:getPosition(), c:getFoodPosition()) < 120 then
+        -- getFoodPosition refuses a field without grass: ask first.
+        if c:findFood() and distance(c:getPosition(), c:getFoodPosition()) < 120 then
             eating = eating + ms
             if eating >= 3000 then
                 c:ateFood()

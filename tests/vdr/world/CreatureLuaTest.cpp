@@ -122,8 +122,11 @@ TEST_F(CreatureLuaTest, CountsTypesAndResultsOfTheStateMethods)
         {"return show(me:loadAnimation())", "error: Creature::luaLoadAnimation() Exactly one parameter was expected."},
         {"return show(me:playAnim('walk', true))", "error: Creature::luaPlayAnim() Exactly one parameter was expected."},
         {"return show(me:loadSound3D('x'))", "error: Creature::luaLoadSound3D() Exactly one parameter was expected."},
-        {"return show(me:loadSound3D(1, 2))", "error: Type mismatch: 'string' was expected but 'number' was found."},
+        {"return show(me:loadSound3D(1, {}))", "error: Type mismatch: 'string' was expected but 'number' was found."},
         {"return show(me:playSound3D())", "error: Creature::luaPlaySound3D() Exactly one parameter was expected."},
+        {"return show(me:playSound3D('none', 'loud'))",
+         "error: Type mismatch: 'number' was expected but 'string' was found."},
+        {"return show(me:playSound3D('none', 'loud', 1))", ""},
         {"return show(me:addParticlesEmitter('a', 'b'))",
          "error: Creature::luaAddParticleEmitter() Exactly two parameter was expected."},
         {"return show(me:particlesPlayAll(1))", "error: Creature::luaPartclesPlayAll() Exactly two parameter was expected."},
@@ -136,10 +139,18 @@ TEST_F(CreatureLuaTest, CountsTypesAndResultsOfTheStateMethods)
         {"return show(me:checkPach('ignored'))", "true"},
         {"return xyz(me:getPosition('ignored'))", "0.00,0.00,0.00"},
         // The constructor with dot syntax; colon syntax passes the class table first.
-        {"return show(Creature.new(1):getType())", "1"},
+        {"return show(Creature.new(5):getType())", "5"},
+        {"return show(Creature.new(7.9):getType())", "7"},
         {"return show(Creature.new())", "error: Creature::Creature() Exactly one parameter was expected."},
-        {"return show(Creature:new(5))", "error: Creature::Creature() Exactly one parameter was expected."},
-        {"return show(Creature.new('x'))", "error: Type mismatch: 'number' was expected but 'string' was found."},
+        {"return show(Creature.new(1, 2))", "error: Creature::Creature() Exactly one parameter was expected."},
+        {"return show(Creature:new(5))",
+         "error: Error found when calling 'new': Creature::Creature() Exactly one parameter was expected."},
+        {"return show(Creature.new('x'))",
+         "error: Error found when calling 'new': Type mismatch: 'number' was expected but 'string' was found."},
+        // Only the seven kinds have a creature.
+        {"return show(Creature.new(0))", "error: Creature::Creature() Unknown creature kind."},
+        {"return show(Creature.new(8))", "error: Creature::Creature() Unknown creature kind."},
+        {"return show(Creature.new(-1e300))", "error: Creature::Creature() Unknown creature kind."},
         // The receiver: another class's value, a value that is not a userdata.
         {"return show(me.getType(point(1, 2, 3)))", "error: Type mismatch: 'Creature' was expected but 'Vector3f' was found."},
         {"return show(me.getType(5))", "error: bad argument #1 to 'getType' (userdata expected, got number)"},
@@ -244,7 +255,8 @@ TEST_F(CreatureLuaTest, SearchesFindTheNearestAndThePartnersStrictlyUnder1000)
 
     // Food and items.
     ExpectResult(*me, "return show(me:findFood())", "false");
-    ExpectResult(*me, "me:ateFood() return xyz(me:getFoodPosition())", "0.00,0.00,0.00");
+    ExpectResult(*me, "me:ateFood() return xyz(me:getFoodPosition())",
+                 "error: Creature::luaGetFoodPosition() No food found.");
     vdr::Item* food = grass(300, 0);
     ExpectResult(*me, "return show(me:findFood())", "true");
     EXPECT_EQ(me->targetEntity, food);
@@ -304,6 +316,31 @@ TEST_F(CreatureLuaTest, ModelAnimationsSoundsEmittersAndHearts)
     ExpectResult(*c, "return show(Creature.new(1):loadAnimation(5))", "false");
     ExpectResult(*c, "return show(Creature.new(1):addParticlesEmitter('a', 'b', 'c'))",
                  "error: Creature::luaAddParticleEmitter() Model not loaded.");
+    // Every member that reads the model refuses a creature without one, after its count and types.
+    c->script->runText("bare = Creature.new(1) bare:setSpeed(2) bare:sendEvent('e') bare:heartCommand(1)");
+    const Call bare[] = {
+        {"return xyz(bare:getPosition())", "error: Creature::luaGetPosition() Model not loaded."},
+        {"return show(bare:goTo(point(1, 2, 3)))", "error: Creature::luaGoTo() Model not loaded."},
+        {"return show(bare:goTo(1))", "error: Type mismatch: 'userdata' was expected but 'number' was found."},
+        {"return show(bare:goToCreature(me, 10))", "error: Creature::luaGoToCreature() Model not loaded."},
+        {"return show(bare:findCreature(2))", "error: Creature::luaFindCreature() Model not loaded."},
+        {"return show(bare:findBonuseCreature(2))", "error: Creature::luaFindBonuseCreature() Model not loaded."},
+        {"return show(bare:getCollide())", "error: Creature::luaGetCollide() Model not loaded."},
+        {"return show(bare:findFood())", "error: Creature::luaFindFood() Model not loaded."},
+        {"return show(bare:ateFood())", "error: Creature::luaAteFood() Model not loaded."},
+        {"return show(bare:ateFood(1))", "error: Creature::luaAteFood() Exactly one parameter was expected."},
+        {"return xyz(bare:getFoodPosition())", "error: Creature::luaGetFoodPosition() Model not loaded."},
+        {"return show(bare:findItem())", "error: Creature::luaFindItem() Model not loaded."},
+        {"return show(bare:checkPach())", "error: Creature::luaCheckPach() Model not loaded."},
+        {"return xyz(bare:randomViewPoint())", "error: Creature::luaRandomViewPoint() Model not loaded."},
+        {"return show(bare:isPlayAnimation())", "error: Creature::luaIsPlayAnimation() Model not loaded."},
+        {"return show(bare:playAnim('walk', true, 0))", "error: Creature::luaPlayAnim() Model not loaded."},
+        {"return show(bare:playAnim('walk', 1, 0))", "error: Type mismatch: 'boolean' was expected but 'number' was found."},
+        // The members that need no model answer.
+        {"return show(bare:getSpeed(0), bare:getEvent(), bare:getMapPoint(), bare:handleBonus())", "2|e|0|true"},
+    };
+    for (const Call& call : bare)
+        ExpectResult(*c, call.chunk, call.expected);
 
     ExpectResult(*c, "me:loadModel('store/models/cow.mob') return show(me:isPlayAnimation())", "false");
     ASSERT_NE(c->model, nullptr);
@@ -377,12 +414,13 @@ TEST_F(CreatureLuaTest, EventsAreASetInByteOrder)
     c->click();
     c->eventMap["bearInBox"] = "bearInBox";
     const Call calls[] = {
-        {"return show(me:getEvent(), me:getEvent(), me:getEvent())", "bearInBox|click|nil"},
+        {"return show(me:getEvent(), me:getEvent())", "bearInBox|click"},
+        {"return show(me:getEvent())", "error: Creature::luaGetEvent() No event available."},
         {"return show(me:sendEvent('a', 'b', 5))", "error: Type mismatch: 'string' was expected but 'number' was found."},
         {"me:sendEvent('a') return show(me:availableEvent('a'), me:availableEvent('b'), me:availableEvent('c'))",
          "true|true|false"},
-        {"return show(me:getEvent(), me:getEvent(), me:getEvent())", "a|b|nil"},
-        {"me:clearAllEvent() me:sendEvent('x', 'y') me:clearAllEvent(1) return show(me:getEvent())", "nil"},
+        {"return show(me:getEvent(), me:getEvent(), me:availableEvent('a'))", "a|b|false"},
+        {"me:clearAllEvent() me:sendEvent('x', 'y') me:clearAllEvent(1) return show(me:availableEvent('x'))", "false"},
         // A value of a search that found nothing takes events silently.
         {"local found, none = me:findCreature(3) none:sendEvent('lost') return show(found, me:availableEvent('lost'))",
          "false|false"},
