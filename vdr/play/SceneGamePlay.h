@@ -39,6 +39,7 @@ class Entity;
 class GameMenu;
 class ISceneMessage;
 class Item;
+class Mole;
 class ProfileManager;
 
 // The location kinds of a level.
@@ -263,6 +264,15 @@ public:
     // Whether the entity is on the level now (a creature, item or building of its lists); never dereferences it.
     bool isLiveEntity(const Entity* entity) const;
     Achieve* getAchieve() { return achieve.get(); }
+
+    // Moles and ambient targets (SceneGamePlayPests.cpp).
+    // The game-status walk over molesAndTargets: the living think unless frozen; the dead pay or vanish,
+    // fire their events and are deleted.
+    void updateMolesAndTargets();
+    // One strike on the mole; a hit that leaves hits to go raises the hammer, the combo and event 4/1.
+    void hitMole(Mole* mole);
+    // The hammer cursor's mode (0 normal, 1 and 3 raised, 2 striking) and its time on the game clock.
+    void setCursorMode(int32_t mode);
 
     // IGameHandler
     void onOrderChanged(uint32_t category, uint32_t uid, int32_t count) override;
