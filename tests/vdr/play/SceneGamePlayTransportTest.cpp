@@ -436,16 +436,22 @@ TEST_F(SceneGamePlayTransportTest, AtTenTwentyFourBySevenSixtyEightTheViewsDrawI
     frames(1);
     uint32_t before[4];
     renderer->getViewport(before);
-    const Image image = drawFrame();
+    const Image clear{1024, 768, std::vector<uint32_t>(1024 * 768, kClear)};
+    const std::vector<int> band = DiffBox(drawFrame(), clear);
     uint32_t after[4];
     renderer->getViewport(after);
     EXPECT_EQ(std::vector<uint32_t>(after, after + 4), std::vector<uint32_t>(before, before + 4));
-    EXPECT_EQ(before[2], 1024u);
-    const std::vector<int> box = DiffBox(image, Image{image.width, image.height,
-                                                      std::vector<uint32_t>(image.pixels.size(), kClear)});
-    ASSERT_GE(box[3], box[1]) << "something is drawn";
-    EXPECT_GE(box[1], 22);
-    EXPECT_LE(box[3], 22 + 600 - 1);
+    EXPECT_EQ(before[3], 768u);
+    // Another screen size draws into the viewport as it is: the whole 768 rows here.
+    kel::DeviceManager::instance().height = 800;
+    device->BeginScene();
+    const std::vector<int> full = DiffBox(drawFrame(), clear);
+    ASSERT_GE(band[3], band[1]) << "something is drawn";
+    ASSERT_GE(full[3], full[1]);
+    const float scale = 600.0f / 768.0f;
+    EXPECT_NEAR(band[3] - band[1], (full[3] - full[1]) * scale, 3.0f);
+    EXPECT_NEAR(band[1], 22 + full[1] * scale, 2.0f);
+    EXPECT_LE(band[3], 22 + 600 - 1);
 }
 
 TEST_F(SceneGamePlayTransportTest, TheTrucksTripViewAtAQuarterOfItsTrip)
