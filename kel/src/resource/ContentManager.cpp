@@ -358,6 +358,24 @@ bool ContentManager::eraseObject(int type, IContent* object)
     return found;
 }
 
+bool ContentManager::takeObject(int type, IContent* object)
+{
+    ScopedLock guard(&lock_);
+    if (!object || type < 0 || type >= CONTENT_TYPE_COUNT)
+        return false;
+    auto& map = maps_[type];
+    bool found = false;
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.object == object) {
+            it = map.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
 void ContentManager::UnloadModel(MOModel* model)
 {
     ScopedLock guard(&lock_);

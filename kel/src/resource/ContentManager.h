@@ -88,6 +88,9 @@ public:
     bool hasObject(int type, const std::string& key);
     // Stores the entry under the group on top; an existing key is kept and false answered.
     bool setObject(const std::string& key, int type, ContentEntry entry);
+    // Hands a cached object over to the caller, who then owns and deletes it: every key holding it is
+    // removed from the map, so neither a group pop nor a later load reaches it. False when none holds it.
+    bool takeObject(int type, IContent* object);
 
     void Preload(const std::string& name);
     void PushResourceGroup(const std::string& name);

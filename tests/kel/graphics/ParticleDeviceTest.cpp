@@ -247,18 +247,35 @@ TEST_F(ParticleDeviceTest, AtlasTexturesComeFromPreparedImagesOrEmptyTargets)
     startParticles();
     inGameFolder();
     {
+        // A level's group: the atlases outlive its pop and own their textures; two of one file share nothing.
+        kel::ContentManager& content = kel::ContentManager::instance();
+        content.PushResourceGroup("particle atlases");
         MP_Atlas_WRAP prepared(256, 64, "effects.png");
+        MP_Atlas_WRAP twin(256, 64, "effects.png");
         ASSERT_NE(prepared.texture(), nullptr);
-        kel::Texture* item = kel::ContentManager::instance().LoadTexture2D("store/textures/particles/effects.png");
-        ASSERT_NE(item, nullptr);
-        EXPECT_FALSE(item->managed);
-        EXPECT_EQ(static_cast<IDirect3DBaseTexture9*>(prepared.texture()), item->getHandle());
+        ASSERT_NE(twin.texture(), nullptr);
+        EXPECT_NE(prepared.texture(), twin.texture());
+        kel::Texture* cached = content.LoadTexture2D("store/textures/particles/effects.png");
+        ASSERT_NE(cached, nullptr);
+        EXPECT_TRUE(cached->managed); // a fresh item of the group, not an atlas's
+        EXPECT_NE(cached->getHandle(), static_cast<IDirect3DBaseTexture9*>(prepared.texture()));
+        EXPECT_NE(cached->getHandle(), static_cast<IDirect3DBaseTexture9*>(twin.texture()));
         D3DSURFACE_DESC desc{};
         prepared.texture()->GetLevelDesc(0, &desc);
         EXPECT_EQ(desc.Width, 256u);
+
+        // Destroy lets go of both the atlas's reference and its content item's: only ours remains.
+        IDirect3DTexture9* handle = prepared.texture();
+        handle->AddRef();
         prepared.Destroy();
         EXPECT_EQ(prepared.texture(), nullptr);
-        EXPECT_NE(item->getHandle(), nullptr); // the content item keeps its own reference
+        EXPECT_EQ(handle->Release(), 0u);
+        prepared.Destroy(); // a second Destroy frees nothing twice
+
+        content.PopResourceGroup();
+        ASSERT_NE(twin.texture(), nullptr);
+        EXPECT_EQ(twin.texture()->GetLevelDesc(0, &desc), D3D_OK); // the pop left the atlas's texture alone
+        // twin is never destroyed: its destructor frees the texture (LeakSanitizer would report it otherwise).
     }
 
     MP_Atlas_WRAP target(16, 16, nullptr);

@@ -266,8 +266,11 @@ MP_Atlas_WRAP::MP_Atlas_WRAP(int32_t width, int32_t height, const char* fileName
                                                                     true);
         if (!texture)
             return;
-        // The atlas outlives the resource group; the cache then forgets the texture without deleting it.
+        // The atlas outlives the resource group, so it takes the texture out of the cache and owns it: no
+        // pop deletes it, and a second atlas of the same file loads a texture of its own.
         texture->managed = false;
+        ContentManager::instance().takeObject(CONTENT_TEXTURE_2D, texture);
+        ownedTexture_ = texture;
         texture_ = static_cast<IDirect3DTexture9*>(texture->getHandle());
         // Our own reference: the texture object keeps its own, so Destroy can release ours safely.
         if (texture_)
@@ -287,13 +290,24 @@ MP_Atlas_WRAP::MP_Atlas_WRAP(int32_t width, int32_t height, const char* fileName
     ClearTexture(device, texture_, nullptr);
 }
 
-MP_Atlas_WRAP::~MP_Atlas_WRAP() = default;
+MP_Atlas_WRAP::~MP_Atlas_WRAP()
+{
+    releaseTexture();
+}
 
 void MP_Atlas_WRAP::Destroy()
+{
+    releaseTexture();
+}
+
+void MP_Atlas_WRAP::releaseTexture()
 {
     if (texture_)
         texture_->Release();
     texture_ = nullptr;
+    // Ours went first, so the texture object drops the last reference.
+    delete ownedTexture_;
+    ownedTexture_ = nullptr;
 }
 
 void MP_Atlas_WRAP::LoadFrame(const pkit::AtlasChange&) {}

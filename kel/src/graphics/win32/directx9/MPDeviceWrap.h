@@ -72,7 +72,12 @@ public:
     IDirect3DTexture9* texture() const { return texture_; }
 
 private:
+    // Idempotent: Destroy and the destructor both end here.
+    void releaseTexture();
+
     IDirect3DTexture9* texture_ = nullptr;
+    // The content item of a prepared image, taken out of the cache: this atlas deletes it.
+    Texture* ownedTexture_ = nullptr;
 };
 
 } // namespace kel
