@@ -164,9 +164,9 @@ public:
 private:
     ContentManager();
     void releaseObject(int type, const std::string& key, IContent* object);
-    // A second key for a cached object, in the same group as its first entry, so that the group frees it once.
     // Removes the entries holding the object from the map and deletes it; false when none holds it.
     bool eraseObject(int type, IContent* object);
+    // A second key for a cached object, in the same group as its first entry, so that the group frees it once.
     void addAlias(int type, const std::string& key, const std::string& existingKey);
 
     std::map<std::string, ContentEntry> maps_[CONTENT_TYPE_COUNT];
