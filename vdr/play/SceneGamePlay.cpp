@@ -252,8 +252,6 @@ void SceneGamePlay::resetMembers()
     creatureCounter = 0;
     levelWon = false;
     truckRouteTag = planeRouteTag = nullptr;
-    spawnRequests.clear();
-    removeRequests.clear();
     unlockedEntities.clear();
     awardedPieces.clear();
     achievementsShown.clear();
@@ -493,36 +491,6 @@ bool SceneGamePlay::openTransportShop(uint32_t type)
     return true;
 }
 
-void SceneGamePlay::onOrderChanged(uint32_t, uint32_t uid, int32_t count)
-{
-    fire(9, static_cast<int32_t>(uid), kel::Variable(count));
-}
-
-void SceneGamePlay::onEntityUnlocked(uint32_t uid) { unlockedEntities.push_back(uid); }
-
-void SceneGamePlay::spawnEntity(uint32_t uid) { spawnRequests.push_back(uid); }
-
-void SceneGamePlay::removeEntity(uint32_t uid) { removeRequests.push_back(uid); }
-
-void SceneGamePlay::onStockChanged(uint32_t uid, int32_t count)
-{
-    fire(1, static_cast<int32_t>(uid), kel::Variable(count));
-}
-
-void SceneGamePlay::onLevelFinished(uint32_t collectionPiece)
-{
-    awardedPieces.push_back(collectionPiece);
-    fire(16, 0, kel::Variable(0));
-}
-
-void SceneGamePlay::onAchievementUnlocked(uint32_t index)
-{
-    achievementsShown.push_back(index);
-    notifyAchievement(index);
-}
-
-void SceneGamePlay::onMoneyChanged(int32_t money) { fire(12, money, kel::Variable(0)); }
-
 void SceneGamePlay::addBuilding(Building* building)
 {
     if (!building)
@@ -578,14 +546,6 @@ void SceneGamePlay::drawBuildings()
             building->advanceAnimation();
         building->update(true);
     }
-}
-
-bool SceneGamePlay::canChangeMoney(int32_t amount, uint32_t reason, uint32_t)
-{
-    if (reason == 6)
-        fire(3, 1, kel::Variable(amount));
-    // The tutorial's current step decides once tutorials exist.
-    return true;
 }
 
 } // namespace vdr

@@ -274,7 +274,7 @@ public:
     // The hammer cursor's mode (0 normal, 1 and 3 raised, 2 striking) and its time on the game clock.
     void setCursorMode(int32_t mode);
 
-    // IGameHandler
+    // IGameHandler (SceneGamePlayReports.cpp; the transport slots with the trips)
     void onOrderChanged(uint32_t category, uint32_t uid, int32_t count) override;
     void sendTransport(uint32_t kind) override;
     void onTransportReturning(uint32_t kind) override;
@@ -293,10 +293,8 @@ public:
     bool freePlay = true;
     bool levelWon = false;
 
-    // Until the field's entities and the HUD exist, their requests are recorded here in order.
-    std::vector<uint32_t> spawnRequests;     // spawnEntity
-    std::vector<uint32_t> removeRequests;    // removeEntity
-    std::vector<uint32_t> unlockedEntities;  // onEntityUnlocked: buy buttons to refresh
+    // The profile's reports of this attempt, in order (a scene without a HUD keeps them too).
+    std::vector<uint32_t> unlockedEntities;  // onEntityUnlocked
     std::vector<uint32_t> awardedPieces;     // onLevelFinished
     std::vector<uint32_t> achievementsShown; // onAchievementUnlocked: "notify_achieve_%d"
     uint32_t noMoneyNotices = 0;             // notifyNoMoney

@@ -87,14 +87,10 @@ TEST_F(SceneGamePlayTest, ReportsFireTheirEvents)
     EXPECT_EQ(scene.awardedPieces, (std::vector<uint32_t>{12}));
     EXPECT_EQ(scene.truckTripState, 2);
 
-    // The requests are recorded until entities exist.
-    scene.spawnEntity(2);
-    scene.removeEntity(325);
+    // Without a HUD the reports are still kept in order.
     scene.sendTransport(1);
     scene.onEntityUnlocked(5);
     scene.onAchievementUnlocked(33);
-    EXPECT_EQ(scene.spawnRequests, (std::vector<uint32_t>{2}));
-    EXPECT_EQ(scene.removeRequests, (std::vector<uint32_t>{325}));
     EXPECT_EQ(scene.truckTripState, 0);
     EXPECT_EQ(scene.unlockedEntities, (std::vector<uint32_t>{5}));
     EXPECT_EQ(scene.achievementsShown, (std::vector<uint32_t>{33}));
