@@ -217,21 +217,6 @@ int32_t wellWaterDelivered(int32_t charges, uint32_t elapsed, uint32_t productio
     return static_cast<int32_t>(static_cast<float>(charges) * r);
 }
 
-const char16_t* getEntityNameKey(int32_t uid)
-{
-    if (uid >= kUidFirstBuilding && uid <= kUidLastBuilding)
-        return kRows[(uid - kUidFirstBuilding) / 5].nameKey;
-    if (uid >= kItemFirstProduct && uid <= kItemLastBoxedProduct)
-        return kProductKeys[uid - kItemFirstProduct];
-    if (uid >= 326 && uid <= 328)
-        return u"$item_";
-    if (uid == kItemMoney)
-        return u"$item_money";
-    if (uid == kItemGrass || uid == kItemWater)
-        return u"$item_food";
-    return nullptr;
-}
-
 std::string productBoxModelName(int32_t uid)
 {
     if (uid < kItemFirstProduct || uid > kItemLastBoxedProduct || !kProductKeys[uid - kItemFirstProduct])

@@ -104,8 +104,6 @@ uint32_t tutorialMixerTime(int32_t uid, int level, uint32_t current, bool tutori
 // Water units a refill has delivered after `elapsed` ms: all of them when the time is 0.
 int32_t wellWaterDelivered(int32_t charges, uint32_t elapsed, uint32_t productionTime);
 
-// Localisation key of a uid (building types, products, money, food); null for a uid without one (306).
-const char16_t* getEntityNameKey(int32_t uid);
 // Box model of a product, "store/models/item_<x>.mob"; empty for a uid without one.
 std::string productBoxModelName(int32_t uid);
 

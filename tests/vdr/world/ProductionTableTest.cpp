@@ -1,4 +1,5 @@
 // The production table: times in use, limits, the well's charges and cost, collection bonuses, the tutorial mixer, keys.
+#include "world/LocaleKeys.h"
 #include "world/ProductionTable.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,6 @@
 namespace {
 
 using namespace vdr;
-
-std::string Narrow(const char16_t* text)
-{
-    std::string s;
-    for (; text && *text; ++text)
-        s += static_cast<char>(*text);
-    return s;
-}
 
 TEST(ProductionTable, TimesInUseByTypeAndLevel)
 {
@@ -68,7 +61,8 @@ TEST(ProductionTable, RowsByUidAndFileNames)
         EXPECT_EQ(findProductionRow(base + 1), &productionRow(i));
         for (int k = 2; k <= 4; ++k)
             EXPECT_EQ(findProductionRow(base + k), nullptr) << base + k;
-        EXPECT_EQ(getEntityNameKey(base + 4), productionRow(i).nameKey);
+        // The name keys of the locale tables and of the production rows agree.
+        EXPECT_EQ(getEntityNameKey(base + 4), std::u16string(productionRow(i).nameKey));
     }
     EXPECT_EQ(findProductionRow(99), nullptr);
     EXPECT_EQ(findProductionRow(185), nullptr);
@@ -190,21 +184,12 @@ TEST(ProductionTable, MaintenanceWellDeliversAllWaterAtOnce)
     EXPECT_EQ(wellWaterDelivered(5, 100000, 3333), 5);
 }
 
-TEST(ProductionTable, NameKeysAndBoxModels)
+TEST(ProductionTable, BoxModels)
 {
-    EXPECT_EQ(getEntityNameKey(306), nullptr);
     EXPECT_EQ(productBoxModelName(306), "");
-    EXPECT_EQ(Narrow(getEntityNameKey(301)), "$item_chicken");
     EXPECT_EQ(productBoxModelName(301), "store/models/item_chicken.mob");
     EXPECT_EQ(productBoxModelName(325), "store/models/item_grill.mob");
     EXPECT_EQ(productBoxModelName(326), "");
-    EXPECT_EQ(Narrow(getEntityNameKey(327)), "$item_");
-    EXPECT_EQ(Narrow(getEntityNameKey(400)), "$item_money");
-    EXPECT_EQ(Narrow(getEntityNameKey(401)), "$item_food");
-    EXPECT_EQ(Narrow(getEntityNameKey(402)), "$item_food");
-    EXPECT_EQ(Narrow(getEntityNameKey(127)), "$build_confectionery");
-    EXPECT_EQ(getEntityNameKey(99), nullptr);
-    EXPECT_EQ(getEntityNameKey(500), nullptr);
     // Every input of every row has a box model to fly from the storage.
     for (int i = 0; i < kProductionRowCount; ++i)
         for (int32_t u : {productionRow(i).input1, productionRow(i).input2}) {
