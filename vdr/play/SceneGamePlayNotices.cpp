@@ -6,14 +6,12 @@
 #include "ui/GameMenu.h"
 #include "ui/UINotifications.h"
 #include "world/Building.h"
+#include "world/LocaleKeys.h"
 
 #include <cstdio>
 #include <string>
 
 namespace vdr {
-
-// Declared in world/LocaleKeys.h, whose entity name keys clash with the production table's.
-std::u16string getAchievementNameKey(int32_t index);
 
 namespace {
 
