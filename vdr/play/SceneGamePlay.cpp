@@ -512,6 +512,7 @@ void SceneGamePlay::addItem(Item* item)
         item->pickable = true;
         item->setPickId(true, nextPickId);
         nextPickId += 4;
+        trySpawnMole(item);
     }
     items.emplace_back(item);
     fire(2, static_cast<int32_t>(item->itemId), kel::Variable(static_cast<int32_t>(items.size())));
@@ -532,8 +533,9 @@ kel::Rect SceneGamePlay::getFieldRect() const
 
 kel::Vector3f SceneGamePlay::getRandomFieldPoint() const
 {
-    const kel::Rect field = getFieldRect();
-    return {kel::RandomFloat(field.right, field.left), kel::RandomFloat(field.bottom, field.top), 0.0f};
+    float x = 0.0f, y = 0.0f;
+    RandomPointInRect(getFieldRect(), x, y);
+    return {x, y, 0.0f};
 }
 
 void SceneGamePlay::drawBuildings()

@@ -40,6 +40,7 @@ class GameMenu;
 class ISceneMessage;
 class Item;
 class Mole;
+class Shooting;
 class ProfileManager;
 
 // The location kinds of a level.
@@ -273,6 +274,29 @@ public:
     void hitMole(Mole* mole);
     // The hammer cursor's mode (0 normal, 1 and 3 raised, 2 striking) and its time on the game clock.
     void setCursorMode(int32_t mode);
+
+    // Spawning (SceneGamePlaySpawn.cpp).
+    // n of the chance roll: trunc(10 - c x 10) in double from the float c.
+    static int32_t ChanceRange(float chance);
+    // 1.0 always succeeds; otherwise RandomInt(0, n) must give 1.
+    static bool RollChance(float chance);
+    // Collection 6: no bear, mole or drop trigger arrives.
+    bool isPestFree() const;
+    // Once per 5000 ms of level clock while the bear is unlocked: rolls bearChance for a bear.
+    void trySpawnBear();
+    // The mole roll for a new product; the armour by the counts still to come; events 2/9+k and 4/0.
+    void trySpawnMole(Item* item);
+    // A mole of the armour that runs off at once with the product dropped last; false without one.
+    bool spawnMoleAtFirstItem(int32_t armour);
+    // On one frame in four, at most every 10 s of level clock and while fewer than four are alive: a target.
+    void spawnAmbientTarget();
+    // Apple, ashberry or maple at a fruit tag of a tree, on the field's side; null when the trees give none.
+    Shooting* makeFallingTarget(int32_t kind);
+    // Schedules count creatures of the kind at time ms after the opening; the creature's content is cached now.
+    void addDropTrigger(uint32_t time, uint32_t kind, uint32_t count);
+    // Every due trigger brings its creatures once; further bears of a trigger stand on a ring around the first.
+    void stepDropTriggers();
+    static void RandomPointInRect(const kel::Rect& rect, float& x, float& y);
 
     // IGameHandler (SceneGamePlayReports.cpp; the transport slots with the trips)
     void onOrderChanged(uint32_t category, uint32_t uid, int32_t count) override;

@@ -180,11 +180,7 @@ LuaValueList luaAddDropTrigger(SceneGamePlay& scene, const LuaValueList& argumen
         throw LuaError(std::string(m) + "() Negative drop time.");
     InRange(m, "creature kind", kind, 1, 7);
     InRange(m, "count", count, 0, 100);
-    DropTrigger trigger;
-    trigger.time = static_cast<uint32_t>(time);
-    trigger.kind = kind;
-    trigger.count = static_cast<uint32_t>(count);
-    scene.dropTriggers.push_back(trigger);
+    scene.addDropTrigger(static_cast<uint32_t>(time), static_cast<uint32_t>(kind), static_cast<uint32_t>(count));
     return None();
 }
 
