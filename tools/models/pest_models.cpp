@@ -47,29 +47,30 @@ const Clip kMoleClips[7] = {{"grab", 20, 16}, {"in", 20, 20},  {"idle", 20, 30},
 
 float Seconds(const Clip& c) { return float(c.frames - 1) / float(c.fps); }
 
-// A mole about 78 units tall, facing +x, rising out of the ground; its paws carry the product at tag_product.
+// A mole about 78 units tall, facing -x, rising out of the ground; its paws carry the product at tag_product.
+// The quarter turn it gets when placed takes -x to world -y: it faces the level camera, the product before it.
 std::string Mole()
 {
     std::ostringstream s;
     s << "# The mole: body, head with snout, two paws; the product rides at its paws, armour on its head\n"
       << "joint root pivot 0 0 0\njoint body parent root pivot 0 0 20\n"
-      << "joint head parent body pivot 0 0 52\njoint paw_l parent body pivot 4 14 46\n"
-      << "joint paw_r parent body pivot 4 -14 46\n"
+      << "joint head parent body pivot 0 0 52\njoint paw_l parent body pivot -4 -14 46\n"
+      << "joint paw_r parent body pivot -4 14 46\n"
       << "mesh fur material " << M("mole") << "\n"
       << "sphere center 0 0 34 radius 22 20 32 rings 6 segments 10 blend z 44 56 body head\n"
-      << "sphere center 5 0 62 radius 16 15 14 rings 6 segments 10 joint head\n"
-      << "box center 10 18 40 size 9 8 18 joint paw_l\nbox center 10 -18 40 size 9 8 18 joint paw_r\n"
+      << "sphere center -5 0 62 radius 16 15 14 rings 6 segments 10 joint head\n"
+      << "box center -10 -18 40 size 9 8 18 joint paw_l\nbox center -10 18 40 size 9 8 18 joint paw_r\n"
       << "mesh snout material " << M("mole_snout") << "\n"
-      << "sphere center 21 0 61 radius 5 5 4 rings 4 segments 6 joint head\n"
-      << "box center 16 6 68 size 2 3 3 joint head\nbox center 16 -6 68 size 2 3 3 joint head\n"
-      // The carrying scales this offset by 0.6: the product comes to lie at the paws, (26, 0, 40).
-      << "tag tag_product position 43 0 67 joint body\n"
-      << "tag tag_mole_head position 4 0 73 joint head\n";
+      << "sphere center -21 0 61 radius 5 5 4 rings 4 segments 6 joint head\n"
+      << "box center -16 -6 68 size 2 3 3 joint head\nbox center -16 6 68 size 2 3 3 joint head\n"
+      // The carrying scales this offset by 0.6: the product comes to lie at the paws, (-26, 0, 40).
+      << "tag tag_product position -43 0 67 joint body\n"
+      << "tag tag_mole_head position -4 0 73 joint head\n";
     // Comes up out of the ground and settles.
-    s << "clip grab fps 20 frames 16\nkey 0 paw_l\nkey 0.35 paw_l rotate 0 -60 0\nkey 0.75 paw_l\n"
-      << "key 0 paw_r\nkey 0.35 paw_r rotate 0 -60 0\nkey 0.75 paw_r\n"
+    s << "clip grab fps 20 frames 16\nkey 0 paw_l\nkey 0.35 paw_l rotate 0 60 0\nkey 0.75 paw_l\n"
+      << "key 0 paw_r\nkey 0.35 paw_r rotate 0 60 0\nkey 0.75 paw_r\n"
       << "clip in fps 20 frames 20\nkey 0 root move 0 0 -85\nkey 0.75 root move 0 0 6\nkey 0.95 root\n"
-      << "key 0 paw_l rotate 0 -70 0\nkey 0.95 paw_l\nkey 0 paw_r rotate 0 -70 0\nkey 0.95 paw_r\n"
+      << "key 0 paw_l rotate 0 70 0\nkey 0.95 paw_l\nkey 0 paw_r rotate 0 70 0\nkey 0.95 paw_r\n"
       // Looks about, breathing.
       << "clip idle fps 20 frames 30\nkey 0 head\nkey 0.45 head rotate 0 0 25\nkey 1 head rotate 0 0 -25\n"
       << "key 1.45 head\nkey 0 body\nkey 0.7 body move 0 0 1.5\nkey 1.45 body\n"
@@ -78,10 +79,10 @@ std::string Mole()
       << "key 0.6 body rotate 0 0 18\nkey 0.8 body rotate 0 0 -18\nkey 0.95 body\n"
       // Ducks under the blow.
       << "clip hit fps 20 frames 10\nkey 0 root\nkey 0.15 root move 0 0 -18\nkey 0.45 root\n"
-      << "key 0 head\nkey 0.15 head rotate 0 25 0\nkey 0.45 head\n"
+      << "key 0 head\nkey 0.15 head rotate 0 -25 0\nkey 0.45 head\n"
       // Beaten: reels and sinks.
       << "clip out fps 20 frames 24\nkey 0 root\nkey 0.3 root rotate 0 0 35 move 0 0 4\n"
-      << "key 1.15 root rotate 0 0 100 move 0 0 -90\nkey 0 head\nkey 0.5 head rotate 30 0 0\nkey 1.15 head rotate -30 0 0\n"
+      << "key 1.15 root rotate 0 0 100 move 0 0 -90\nkey 0 head\nkey 0.5 head rotate -30 0 0\nkey 1.15 head rotate 30 0 0\n"
       // Got away: a hop, then down the hole.
       << "clip hide fps 20 frames 20\nkey 0 root\nkey 0.2 root move 0 0 8\nkey 0.95 root move 0 0 -90\n";
     return s.str();

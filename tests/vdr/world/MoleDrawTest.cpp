@@ -46,9 +46,9 @@ protected:
         kel::DeviceManager::instance().fps = 30.0f;
         vdr::ProfileManager::instance().tutorialRunning = 0;
         crt::srand(7);
-        // From its right: after the quarter turn the mole faces world +y, the product on its paws before it.
-        camera.setPosition({100, -50, 110});
-        camera.setTarget({-5, 15, 45});
+        // From the level camera's side (-y, above): after the quarter turn the mole faces it, the product before it.
+        camera.setPosition({-5, -85, 128});
+        camera.setTarget({-5, -10, 45});
         renderer->setCamera(&camera);
         renderer->applyCamera(&camera);
         lights.AddLight("sun", kel::Light({60, -60, 80, 1}, {0.8f, 0.8f, 0.8f, 1}, {0.4f, 0.4f, 0.4f, 1}));

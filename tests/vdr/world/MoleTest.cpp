@@ -374,6 +374,8 @@ TEST_F(MoleTest, AProductMovedAfterItWasLinkedIsCarriedFromAndPutBackWhereItLay)
             << r;
     EXPECT_LT(std::hypot(p.m[12] - mole->position.x, p.m[13] - mole->position.y), 80.0f);
     EXPECT_GT(p.m[14], 5.0f);
+    // Held out toward the level camera, which looks from -y: in front of the mole, not hidden behind it.
+    EXPECT_LT(p.m[13], mole->position.y - 10.0f);
     mole->setTargetItem(nullptr);
     EXPECT_FLOAT_EQ(item->model->transform.m[12], 420.0f);
     EXPECT_FLOAT_EQ(item->model->transform.m[13], -130.0f);

@@ -65,11 +65,11 @@ TEST_F(PestContentTest, MoleRisesWithItsHeadAndPawTagsAndItsMoundKeepsPaceWithEv
         Run(*body, 2.0);
         EXPECT_LT(TagAt(*body, "tag_mole_head").z, 0.0f) << down;
     }
-    // The product rides in front of the paws, at the height where the mole holds it.
+    // The product rides in front of the paws (the mole faces -x), at the height where the mole holds it.
     body->PlayAnimation("in");
     Run(*body, 2.0);
     const kel::Vector3f product = TagAt(*body, "tag_product");
-    EXPECT_GT(product.x, 10.0f);
+    EXPECT_LT(product.x, -10.0f);
     EXPECT_GT(product.z, 20.0f);
 }
 
