@@ -1,5 +1,5 @@
-// libFuzzer target: bytes become calls on the Lua surface of "Creature" and "Profile" (method, receiver, count,
-// argument types and values) in the AI script state of real creatures on a level's field, with frames between.
+// libFuzzer target: bytes become calls on the Lua surface of "Creature", "Profile" and "Scene" (method, receiver,
+// count, argument types and values) in the AI script state of real creatures on a level's field, with frames between.
 #include "FuzzSupport.h"
 
 #include "core/DeviceManager.h"
@@ -13,6 +13,7 @@
 #include "script/Script.h"
 #include "win32/files.h"
 #include "win32/timing.h"
+#include "world/Building.h"
 #include "world/Creature.h"
 #include "world/Item.h"
 #include "world/ProductionTable.h"
@@ -38,19 +39,25 @@ const char* const kCreatureMethods[] = {
     "addParticlesEmitter", "particlesPlayAll", "particlesPlay", "checkPach", "randomViewPoint", "getMapPoint",
     "fearGetPoint", "setSleep", "heartCommand", "findBonuseCreature", "getCollide"};
 const char* const kProfileMethods[] = {"setMoneyCount", "setItemCount", "addGoal", "setTransportLevel", "unlockEntity"};
+const char* const kSceneMethods[] = {
+    "getRandomPoint", "getPlayer", "getCreature", "getBuilding", "getTransport", "addCreature", "addTransport",
+    "addBuilding", "addItem", "addDropTrigger", "sendGlobalEvent", "getGlobalEvent", "deleteGlobalEvent",
+    "setGoldTime", "setSilverTime", "setBearChance", "setMoleChance", "setMoleCountVeteran", "setMoleCountMature",
+    "setMoleCountBeginner", "isCollectionEffectActive"};
 const size_t kCreatureCount = sizeof(kCreatureMethods) / sizeof(kCreatureMethods[0]);
 const size_t kProfileCount = sizeof(kProfileMethods) / sizeof(kProfileMethods[0]);
+const size_t kSceneCount = sizeof(kSceneMethods) / sizeof(kSceneMethods[0]);
 
 // Numbers at the edges of what the members truncate, scale and range-check.
 const double kNumbers[] = {0, 1, -1, 2, 3, 4, 5, 7, 8, 2.9, -1.5, 0.5, 1e9, -1e9, 2147483648.0, -2147483649.0, 1e300,
-                           -1e300, 301, 305, 309, 517, 518, std::numeric_limits<double>::infinity(),
+                           -1e300, 301, 305, 309, 517, 518, 10, 11, 12, 100, 101, 106, 110, 184, 185, 60000, std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -0.0,
                            1e-300};
 const char* const kStrings[] = {"", "walk", "eat", "idle", "sleep", "process", "s1", "s2", "fx", "tag_foot_l",
                                 "magic_light", "store/models/cow.mob", "store/models/chicken.mob",
                                 "store/models/none.mob", "store/models/animation/cow_walk.mobsa",
                                 "store/models/animation/chicken_walk.mobsa", "store/sounds/sfx_cow_1.wav",
-                                "click", "bearInBox", "\xff\xfe"};
+                                "click", "bearInBox", "BONUS_CERBER", "BONUS_DOLLI", "\xff\xfe"};
 
 std::string g_root;
 // Left to the end of the run: freed at exit it would outlive the engine's singletons.
@@ -146,8 +153,10 @@ void Call(lua_State* state, Bytes& in)
     const uint8_t op = in.next();
     const bool profile = op % 8 == 7;
     const bool constructor = op % 8 == 6;
-    const char* table = profile ? "_Player" : "Creature";
+    const bool scene = op % 8 == 5;
+    const char* table = profile ? "_Player" : scene ? "_Scene" : "Creature";
     const char* name = profile       ? kProfileMethods[in.next() % kProfileCount]
+                       : scene       ? kSceneMethods[in.next() % kSceneCount]
                        : constructor ? "new"
                                      : kCreatureMethods[in.next() % kCreatureCount];
     const int top = lua_gettop(state);
@@ -161,8 +170,8 @@ void Call(lua_State* state, Bytes& in)
     // The receiver: mostly the method's own kind of object, sometimes anything; "new" takes none.
     const uint8_t receiver = constructor ? 0 : in.next();
     if (!constructor && receiver < 192) {
-        if (profile)
-            lua_getglobal(state, "Profile");
+        if (profile || scene)
+            lua_getglobal(state, profile ? "Profile" : "Scene");
         else
             PushReference(state, CreatureAt(receiver), "Creature");
     } else if (!constructor) {
@@ -225,12 +234,16 @@ void ResetLevel()
         intact = intact && vdr::Creature::isLive(c) && c->script;
     if (!intact)
         BuildLevel();
-    if (g_scene->items.size() != 2) {
+    if (g_scene->items.size() != 2 || !g_scene->buildings.empty()) {
         for (vdr::Creature* c : g_creatures)
             c->targetEntity = nullptr;
         g_scene->items.clear();
+        // The Scene methods' buildings go too, so that inputs do not pile them up.
+        g_scene->buildings.clear();
         PlaceItems();
     }
+    g_scene->dropTriggers.clear();
+    g_scene->globalEvents.clear();
     for (size_t i = 0; i < g_creatures.size(); ++i) {
         vdr::Creature* c = g_creatures[i];
         c->setPosition(kStart[i][0], kStart[i][1], 0);
