@@ -94,6 +94,8 @@ public:
     void onResize(int32_t width, int32_t height) override;
     // The HUD over the drawn world.
     void postRender() override;
+    // Sets hoveredPickId from the pointer ray: the first candidate sphere hit, -1 when none (SceneGamePlayPick.cpp).
+    void pickObject() override;
     // False in the statuses in which the world must not react to the pointer.
     bool isGameInputStatus() const;
 
