@@ -499,6 +499,7 @@ void SceneGamePlay::addBuilding(Building* building)
     building->setPickId(true, nextPickId);
     nextPickId += 4;
     buildings.emplace_back(building);
+    fire(1, building->uid, kel::Variable(1));
 }
 
 void SceneGamePlay::addItem(Item* item)

@@ -149,8 +149,15 @@ public:
     void applyCollectionEffects();
     // The base's camera step, then the HUD boards follow the zoom.
     void prepareCamera() override;
-    // Removes the HUD's world-anchored boards and bars (the purchase boards come with the purchases).
+    // ---- purchases (SceneGamePlayPurchase.cpp) ----
+    // Removes every world-anchored board and bar of the HUD and builds them again: the buildings' bars,
+    // the build, upgrade and replace boards of the plots and the two transport boards.
     void refreshBoards();
+    // Pays for an animal of the kind (the lock of its kind, "BONUS_DOLLI" halving chickens and pigs) and adds it.
+    void buyAnimal(int32_t kind) override;
+    // Builds, upgrades or replaces the building on the plot as the uid (a base uid buys its level 1); a plot
+    // without a building is refused before anything is charged.
+    void buyBuilding(int32_t plot, int32_t uid, bool free) override;
 
     // What load fills. Shared models and textures belong to the content cache (the scene's group);
     // the instances and private copies are the scene's (deleted by releaseLoaded).
@@ -219,7 +226,7 @@ public:
 
     bool isFreePlay() const { return freePlay && !tutorialActive; }
 
-    // Takes a building over: it gets the scene and the next pick id (pickable); ids step by 4.
+    // Takes a building over: it gets the scene and the next pick id (pickable; ids step by 4), then event 1 of its uid.
     void addBuilding(Building* building);
     // Takes a new item over: grass is not pickable, any other item gets the next pick id.
     void addItem(Item* item);

@@ -569,10 +569,4 @@ void SceneGamePlay::prepareCamera()
         gameMenu->SlideBoards(1.0f - kel::Vector3Distance(camera->getPosition(), farPosition) / span);
 }
 
-void SceneGamePlay::refreshBoards()
-{
-    if (gameMenu)
-        gameMenu->ClearBoards();
-}
-
 } // namespace vdr

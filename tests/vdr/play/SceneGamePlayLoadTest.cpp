@@ -319,6 +319,7 @@ TEST_F(SceneGamePlayLoadTest, LevelScriptErrorsAndTheCombometer)
     ASSERT_NE(meter, nullptr);
     EXPECT_TRUE(meter->visible) << "level 5 shows it";
     meter->SetVisible(false);
+    const size_t boards = menu->boards.size();
     menu->boards.push_back({nullptr, {1.0f, 2.0f, 3.0f}});
     {
         testing_support::LogCapture log;
@@ -327,9 +328,9 @@ TEST_F(SceneGamePlayLoadTest, LevelScriptErrorsAndTheCombometer)
                                                         "Type mismatch: 'function' was expected but 'nil' was found.\n"});
     }
     std::remove(path.c_str());
-    EXPECT_EQ(menu->boards.size(), 1u);
+    EXPECT_EQ(menu->boards.size(), boards + 1) << "the boards are not rebuilt";
     EXPECT_FALSE(meter->visible);
-    menu->boards.clear();
+    menu->boards.pop_back();
     // Names that could leave the folder are refused before any file is looked at.
     for (const char* name : {"../prices", "a/b", "level 01", "", "level_01.lua"}) {
         testing_support::LogCapture log;
