@@ -17,6 +17,7 @@
 #include "gui/Window.h"
 #include "resource/ContentManager.h"
 #include "resource/ResourceData.h"
+#include "resource/XmlText.h"
 
 #include <tinyxml.h>
 
@@ -127,8 +128,11 @@ TiXmlElement* Scheme::firstWidget(ResourceData* resource, const char* operation,
                               resource ? resource->GetName() : "");
         return nullptr;
     }
-    const char* text = resource->data();
-    document.Parse(text ? text : "");
+    if (!ParseXmlText(document, resource->data(), TIXML_DEFAULT_ENCODING)) {
+        Log::instance().error("Scheme::%s() UI scheme '%s' is nested deeper than %d elements\n", operation,
+                              resource->GetName(), kMaxXmlDepth);
+        return nullptr;
+    }
     if (document.Error()) {
         Log::instance().error("Scheme::%s() UI scheme '%s' parsing error(%d): %s\n", operation, resource->GetName(),
                               document.ErrorRow(), document.ErrorDesc());

@@ -20,13 +20,11 @@
 #include "graphics/win32/directx9/ShaderDirectX.h"
 #include "resource/ContentManager.h"
 #include "resource/ResourceData.h"
+#include "resource/XmlText.h"
 
 namespace kel {
 
 namespace {
-
-// Longer than any UTF-8 sequence.
-constexpr size_t kUtf8Padding = 8;
 
 Renderer* CurrentRenderer() { return DeviceManager::instance().renderer; }
 
@@ -104,14 +102,14 @@ bool MOMaterial::LoadFromResource(ResourceData& stream)
                   stream.GetName());
         return false;
     }
-    const char* text = stream.data();
-    // TinyXML steps over a UTF-8 sequence by its lead byte's length, also past the text's end: a few zeros
-    // behind the text keep a truncated sequence's reads inside the copy. TinyXML stops at the first zero anyway.
-    std::string padded(text ? text : "");
-    padded.append(kUtf8Padding, '\0');
     TiXmlDocument document;
     TiXmlBase::SetCondenseWhiteSpace(true);
-    document.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (!ParseXmlText(document, stream.data(), TIXML_ENCODING_UTF8)) {
+        log.error("MOMaterial::LoadFromResource() Can't load material from file %s. It is nested deeper than %d "
+                  "elements\n",
+                  stream.GetName(), kMaxXmlDepth);
+        return false;
+    }
     if (document.Error()) {
         log.error("MOMaterial::LoadFromResource() Can't load material from file %s. XML parsing error(%d): %s\n",
                   stream.GetName(), document.ErrorRow(), document.ErrorDesc());

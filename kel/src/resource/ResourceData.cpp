@@ -1,5 +1,6 @@
 // Resource streams: positioned reads over a descriptor or an owned NUL-terminated block, and the cached XML.
 #include "resource/ResourceData.h"
+#include "resource/XmlText.h"
 
 #include "core/Log.h"
 #include "win32/files.h"
@@ -34,33 +35,6 @@ constexpr long long kMaxContentSize = INT_MAX - 1;
 
 // A 64-bit position as the stream's signed 32-bit one, or -1 when it does not fit.
 int ToPosition(long long value) { return value < INT_MIN || value > INT_MAX ? -1 : static_cast<int>(value); }
-
-// TinyXML parses and frees element trees recursively, so a deep enough document exhausts the stack.
-constexpr int kMaxXmlDepth = 1000;
-
-// Nesting depth of the element tags, counted generously: markup inside comments or attribute values
-// may add to it, never hide levels.
-int XmlNesting(const char* text)
-{
-    int depth = 0, deepest = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p != '<')
-            continue;
-        if (p[1] == '/') {
-            depth -= depth > 0 ? 1 : 0;
-            continue;
-        }
-        if (p[1] == '!' || p[1] == '?')
-            continue;
-        const char* end = std::strchr(p, '>');
-        if (!end)
-            break;
-        if (end[-1] != '/' && ++depth > deepest)
-            deepest = depth;
-        p = end;
-    }
-    return deepest;
-}
 
 } // namespace
 
@@ -435,18 +409,15 @@ TiXmlElement* ResourceData::GetXML()
     if (!document_ && !xmlFailed_) {
         TiXmlBase::SetCondenseWhiteSpace(true);
         const char* text = data();
-        if (text && XmlNesting(text) > kMaxXmlDepth) {
+        document_ = new TiXmlDocument();
+        if (!ParseXmlText(*document_, text, TIXML_ENCODING_UNKNOWN)) {
             Log::instance().error("ResourceData::GetXML() XML of '%s' is nested deeper than %d elements\n",
                                   name.c_str(), kMaxXmlDepth);
+            delete document_;
+            document_ = nullptr;
             xmlFailed_ = true;
             return nullptr;
         }
-        // TinyXML steps over a UTF-8 sequence by its lead byte's length, also past the text's end: a few
-        // zeros behind a copy keep a truncated sequence's reads inside it.
-        std::string padded(text ? text : "");
-        padded.append(8, '\0');
-        document_ = new TiXmlDocument();
-        document_->Parse(padded.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
         if (document_->Error()) {
             Log::instance().error("%s:%i %s\n", name.c_str(), document_->ErrorRow(), document_->ErrorDesc());
             xmlFailed_ = true;

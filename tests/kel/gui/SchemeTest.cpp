@@ -74,6 +74,9 @@ TEST_F(SchemeTest, RefusedDocumentsGiveNoWindowAndTheirMessage)
          "Scheme::createControl() Undefined control class 'KELNothing'\n"},
         {"<ui version=\"0.1\"><widget class=\"KELButton\" name=\"b\"><item><widget class=\"KELWindow\"/></item></widget></ui>",
          "Scheme::loadScheme() Top widget of class 'KELButton' is not a window\n"},
+        // A UTF-8 lead byte at the text's end: the parser steps its full length and must stay inside the text.
+        {"<?xml v\xf4", ""},
+        {"<ui version=\"0.1\"><widget class=\"KELWindow\" name=\"\xf4", "Scheme::loadScheme() UI scheme 'test.ui' parsing error("},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -82,6 +85,14 @@ TEST_F(SchemeTest, RefusedDocumentsGiveNoWindowAndTheirMessage)
             EXPECT_NE(log.text().find(c.message), std::string::npos) << c.text << "\n" << log.text();
         else
             EXPECT_TRUE(log.entries().empty()) << c.text << "\n" << log.text();
+    }
+    std::string deep = "<ui version=\"0.1\">";
+    for (int i = 0; i < 1001; ++i)
+        deep += "<widget class=\"KELWindow\">";
+    {
+        LogCapture log;
+        EXPECT_EQ(load(deep), nullptr);
+        EXPECT_EQ(log.count("Scheme::loadScheme() UI scheme 'test.ui' is nested deeper than 1000 elements\n"), 1);
     }
     kel::ResourceData unopened("nothing.ui");
     LogCapture log;
