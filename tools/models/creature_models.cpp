@@ -18,15 +18,7 @@ const char* const kClips[8] = {"appearance", "idle", "walk", "eat", "sleep", "dr
 // A 16 x 16 colour texture with a faint speckle, so fur and wool are not flat.
 void Texture(const std::string& name, Colour c)
 {
-    std::string rgb;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const float shade = ((x * 7 + y * 13) % 11 == 0) ? 0.85f : 1.0f;
-            rgb += static_cast<char>(c.r * shade);
-            rgb += static_cast<char>(c.g * shade);
-            rgb += static_cast<char>(c.b * shade);
-        }
-    gen::AddTexture("creatures", name, 16, rgb);
+    gen::AddShadedTexture("creatures", name, 16, c, [](int x, int y) { return ((x * 7 + y * 13) % 11 == 0) ? 0.85f : 1.0f; });
 }
 
 // A colour material: skinned on the card for the skeletal animals, the plain pair for per-vertex effects.

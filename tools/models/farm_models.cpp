@@ -15,15 +15,7 @@ using gen::Make;
 // A 16 x 16 colour texture with darker planks, so the surfaces read as wood or crate sides.
 void Texture(const std::string& name, Colour c)
 {
-    std::string rgb;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const float shade = (y % 4 == 0) ? 0.7f : ((x + y / 4 * 5) % 16 == 0 ? 0.8f : 1.0f);
-            rgb += static_cast<char>(c.r * shade);
-            rgb += static_cast<char>(c.g * shade);
-            rgb += static_cast<char>(c.b * shade);
-        }
-    gen::AddTexture("farm", name, 16, rgb);
+    gen::AddShadedTexture("farm", name, 16, c, [](int x, int y) { return (y % 4 == 0) ? 0.7f : ((x + y / 4 * 5) % 16 == 0 ? 0.8f : 1.0f); });
 }
 
 // A material drawing one of those textures with the plain mesh shaders (per-vertex animated or still).

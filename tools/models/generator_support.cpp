@@ -40,6 +40,21 @@ void AddTexture(const std::string& folder, const std::string& name, int size, co
     outputs.push_back({storeFolder + "/textures/" + folder + "/" + name + ".png", bytes});
 }
 
+void AddShadedTexture(const std::string& folder, const std::string& name, int size, Colour c,
+                      const std::function<float(int x, int y)>& shade)
+{
+    std::string rgb;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float s = shade(x, y);
+            auto channel = [s](int v) { return static_cast<char>(v * s > 255 ? 255 : v * s); };
+            rgb += channel(c.r);
+            rgb += channel(c.g);
+            rgb += channel(c.b);
+        }
+    AddTexture(folder, name, size, rgb);
+}
+
 void AddMaterial(const std::string& file, const std::string& area, const std::string& folder, const std::string& name,
                  bool skinned)
 {

@@ -24,6 +24,9 @@ extern std::string storeFolder;
 void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests);
 // A size x size RGB image as store/textures/<folder>/<name>.png.
 void AddTexture(const std::string& folder, const std::string& name, int size, const std::string& rgb);
+// The same of one colour, each texel scaled by shade(x, y) and held at 255.
+void AddShadedTexture(const std::string& folder, const std::string& name, int size, Colour c,
+                      const std::function<float(int x, int y)>& shade);
 // store/models/materials/<file>.mom drawing store/textures/<folder>/<name>.png with the plain or skinned mesh shaders.
 void AddMaterial(const std::string& file, const std::string& area, const std::string& folder, const std::string& name,
                  bool skinned);

@@ -14,15 +14,7 @@ using gen::Make;
 // An 8 x 8 colour texture with a darker diagonal, so the surfaces show their texture.
 void Material(const std::string& name, Colour c)
 {
-    std::string rgb;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const float shade = (x + y) % 4 == 0 ? 0.8f : 1.0f;
-            rgb += static_cast<char>(c.r * shade);
-            rgb += static_cast<char>(c.g * shade);
-            rgb += static_cast<char>(c.b * shade);
-        }
-    gen::AddTexture("item", name, 8, rgb);
+    gen::AddShadedTexture("item", name, 8, c, [](int x, int y) { return (x + y) % 4 == 0 ? 0.8f : 1.0f; });
     gen::AddMaterial("item_" + name, "Item", "item", name, false);
 }
 

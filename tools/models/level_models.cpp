@@ -21,16 +21,7 @@ void MakeProcess(const std::string& name, const std::string& text)
 // An 8 x 8 colour texture with a lighter speckle, so flat surfaces still show their texture.
 void Texture(const std::string& name, Colour c)
 {
-    std::string rgb;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const float shade = ((x * 3 + y * 5) % 7 == 0) ? 1.2f : 1.0f;
-            auto channel = [shade](int v) { return static_cast<char>(v * shade > 255 ? 255 : v * shade); };
-            rgb += channel(c.r);
-            rgb += channel(c.g);
-            rgb += channel(c.b);
-        }
-    gen::AddTexture("level", name, 8, rgb);
+    gen::AddShadedTexture("level", name, 8, c, [](int x, int y) { return ((x * 3 + y * 5) % 7 == 0) ? 1.2f : 1.0f; });
 }
 
 // store/models/materials/<name>.mom drawing its own colour texture with the plain mesh shaders.

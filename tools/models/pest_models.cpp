@@ -15,15 +15,7 @@ using gen::Make;
 // A 16 x 16 colour texture with a darker speckle, so fur and feathers are not flat.
 void Texture(const std::string& name, Colour c)
 {
-    std::string rgb;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const float shade = ((x * 5 + y * 11) % 9 == 0) ? 0.8f : 1.0f;
-            rgb += static_cast<char>(c.r * shade);
-            rgb += static_cast<char>(c.g * shade);
-            rgb += static_cast<char>(c.b * shade);
-        }
-    gen::AddTexture("pests", name, 16, rgb);
+    gen::AddShadedTexture("pests", name, 16, c, [](int x, int y) { return ((x * 5 + y * 11) % 9 == 0) ? 0.8f : 1.0f; });
 }
 
 // pest_<name>.mom: skinned for the skeletal models, the plain pair for the per-vertex ones.

@@ -14,16 +14,7 @@ using gen::Make;
 // An 8 x 8 colour texture with a lighter stripe, so the sides of a vehicle show their texture.
 void Material(const std::string& name, Colour c)
 {
-    std::string rgb;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const float shade = (y == 2) ? 1.25f : 1.0f;
-            auto channel = [shade](int v) { return static_cast<char>(v * shade > 255 ? 255 : v * shade); };
-            rgb += channel(c.r);
-            rgb += channel(c.g);
-            rgb += channel(c.b);
-        }
-    gen::AddTexture("transport", name, 8, rgb);
+    gen::AddShadedTexture("transport", name, 8, c, [](int, int y) { return (y == 2) ? 1.25f : 1.0f; });
     gen::AddMaterial(name, "Transport", "transport", name, false);
 }
 

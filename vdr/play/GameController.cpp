@@ -7,48 +7,64 @@ namespace vdr {
 
 namespace {
 
-const char* const kStatusNames[] = {
-    "GAME_STATUS_NONE",
-    "GAME_STATUS_TO_OPEN",
-    "GAME_STATUS_TO_BEGIN",
-    "GAME_STATUS_TO_PLAY",
-    "GAME_STATUS_TO_FINISH",
-    "GAME_STATUS_TO_EXIT",
-    "GAME_STATUS_TO_RESTART",
-    "GAME_STATUS_PLAY",
-    "GAME_STATUS_TO_PAUSE",
-    "GAME_STATUS_PAUSE",
-    "GAME_STATUS_UNPAUSE",
-    "GAME_STATUS_OPTIONS",
-    "GAME_STATUS_TO_HELP_ANIMALS",
-    "GAME_STATUS_TO_HELP_ACHIEVE",
-    "GAME_STATUS_HELP",
-    "GAME_STATUS_HELP_ANIMALS",
-    "GAME_STATUS_HELP_ACHIEVE",
-    "GAME_STATUS_RESULTS_SCREEN",
-    "GAME_STATUS_ACHIEVES_SCREEN",
-    "GAME_STATUS_COLLECTIONS_SCREEN_OPEN",
-    "GAME_STATUS_COLLECTIONS_SCREEN",
-    "GAME_STATUS_COLLECTIONS_SCREEN_APPLY",
-    "GAME_STATUS_GOALS_SCREEN",
-    "GAME_STATUS_GOALS_PAUSE",
-    "GAME_STATUS_GOALS_SCREEN_CONTINUE",
-    "GAME_STATUS_SHOP_STORAGE",
-    "GAME_STATUS_SHOP_SELL",
-    "GAME_STATUS_SHOP_BUY",
-    "GAME_STATUS_SHOP_SELL_CLOSE",
-    "GAME_STATUS_SHOP_BUY_CLOSE",
-    "GAME_STATUS_EXIT",
-    "GAME_STATUS_RESTART",
-    "GAME_STATUS_IN_RESTART",
-    "GAME_STATUS_CONFIRM_GOALS_EXIT",
-    "GAME_STATUS_CONFIRM_EXIT",
-    "GAME_STATUS_CONFIRM_RESTART",
-    "GAME_STATUS_CONFIRM_TUTORIAL_RESTART",
-    "GAME_STATUS_START_GAME_AFTER_CUT_SCENE",
-    "GAME_STATUS_TUTORIAL_DIALOG",
-    "GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ",
+// One row per status, indexed by value: its name, whether the world and its clocks stand still,
+// whether the level takes pointer input, and whether truck and plane trips stand still.
+struct StatusRow {
+    const char* name;
+    bool frozen;
+    bool gameInput;
+    bool tripsStill;
 };
+
+const StatusRow kStatusRows[] = {
+    {"GAME_STATUS_NONE", false, true, false},
+    {"GAME_STATUS_TO_OPEN", false, true, false},
+    {"GAME_STATUS_TO_BEGIN", false, true, false},
+    {"GAME_STATUS_TO_PLAY", false, true, false},
+    {"GAME_STATUS_TO_FINISH", false, true, false},
+    {"GAME_STATUS_TO_EXIT", false, true, false},
+    {"GAME_STATUS_TO_RESTART", false, true, false},
+    {"GAME_STATUS_PLAY", false, true, false},
+    {"GAME_STATUS_TO_PAUSE", false, true, false},
+    {"GAME_STATUS_PAUSE", true, false, true},
+    {"GAME_STATUS_UNPAUSE", false, true, false},
+    {"GAME_STATUS_OPTIONS", true, false, true},
+    {"GAME_STATUS_TO_HELP_ANIMALS", false, true, false},
+    {"GAME_STATUS_TO_HELP_ACHIEVE", false, true, false},
+    {"GAME_STATUS_HELP", true, false, true},
+    {"GAME_STATUS_HELP_ANIMALS", true, false, true},
+    {"GAME_STATUS_HELP_ACHIEVE", true, false, true},
+    {"GAME_STATUS_RESULTS_SCREEN", true, false, true},
+    {"GAME_STATUS_ACHIEVES_SCREEN", true, false, true},
+    {"GAME_STATUS_COLLECTIONS_SCREEN_OPEN", true, false, true},
+    {"GAME_STATUS_COLLECTIONS_SCREEN", true, false, true},
+    {"GAME_STATUS_COLLECTIONS_SCREEN_APPLY", false, true, false},
+    {"GAME_STATUS_GOALS_SCREEN", true, false, true},
+    {"GAME_STATUS_GOALS_PAUSE", true, false, true},
+    {"GAME_STATUS_GOALS_SCREEN_CONTINUE", true, true, false},
+    {"GAME_STATUS_SHOP_STORAGE", true, false, true},
+    {"GAME_STATUS_SHOP_SELL", true, false, true},
+    {"GAME_STATUS_SHOP_BUY", true, false, true},
+    {"GAME_STATUS_SHOP_SELL_CLOSE", false, false, false},
+    {"GAME_STATUS_SHOP_BUY_CLOSE", false, false, false},
+    {"GAME_STATUS_EXIT", false, true, false},
+    {"GAME_STATUS_RESTART", false, true, false},
+    {"GAME_STATUS_IN_RESTART", false, false, false},
+    {"GAME_STATUS_CONFIRM_GOALS_EXIT", false, true, false},
+    {"GAME_STATUS_CONFIRM_EXIT", true, false, true},
+    {"GAME_STATUS_CONFIRM_RESTART", true, false, true},
+    {"GAME_STATUS_CONFIRM_TUTORIAL_RESTART", false, false, true},
+    {"GAME_STATUS_START_GAME_AFTER_CUT_SCENE", false, true, false},
+    {"GAME_STATUS_TUTORIAL_DIALOG", true, false, false},
+    {"GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ", false, true, false},
+};
+constexpr int32_t kStatusCount = sizeof(kStatusRows) / sizeof(kStatusRows[0]);
+static_assert(kStatusCount == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ + 1, "one row per status");
+
+const StatusRow* rowOf(GameStatus status)
+{
+    return status >= 0 && status < kStatusCount ? &kStatusRows[status] : nullptr;
+}
 
 bool isDialogue(GameStatus status)
 {
@@ -133,36 +149,26 @@ bool GameController::isFrozenStatus() const { return isFrozenStatus(getStatus())
 
 bool GameController::isFrozenStatus(GameStatus status)
 {
-    switch (status) {
-    case GAME_STATUS_PAUSE:
-    case GAME_STATUS_OPTIONS:
-    case GAME_STATUS_HELP:
-    case GAME_STATUS_HELP_ANIMALS:
-    case GAME_STATUS_HELP_ACHIEVE:
-    case GAME_STATUS_RESULTS_SCREEN:
-    case GAME_STATUS_ACHIEVES_SCREEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN_OPEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN:
-    case GAME_STATUS_GOALS_SCREEN:
-    case GAME_STATUS_GOALS_PAUSE:
-    case GAME_STATUS_GOALS_SCREEN_CONTINUE:
-    case GAME_STATUS_SHOP_STORAGE:
-    case GAME_STATUS_SHOP_SELL:
-    case GAME_STATUS_SHOP_BUY:
-    case GAME_STATUS_CONFIRM_EXIT:
-    case GAME_STATUS_CONFIRM_RESTART:
-    case GAME_STATUS_TUTORIAL_DIALOG:
-        return true;
-    default:
-        return false;
-    }
+    const StatusRow* row = rowOf(status);
+    return row && row->frozen;
+}
+
+bool GameController::isGameInputStatus(GameStatus status)
+{
+    const StatusRow* row = rowOf(status);
+    return !row || row->gameInput;
+}
+
+bool GameController::isTripStillStatus(GameStatus status)
+{
+    const StatusRow* row = rowOf(status);
+    return row && row->tripsStill;
 }
 
 const char* GameController::statusName(GameStatus status)
 {
-    if (status < GAME_STATUS_NONE || status > GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ)
-        return "GAME_STATUS_UNKNOWN";
-    return kStatusNames[status];
+    const StatusRow* row = rowOf(status);
+    return row ? row->name : "GAME_STATUS_UNKNOWN";
 }
 
 } // namespace vdr

@@ -75,6 +75,10 @@ public:
     bool isFrozenStatus() const;
     bool isFrozen() const { return isFrozenStatus(); }
     static bool isFrozenStatus(GameStatus status);
+    // False while a menu, screen, shop, popup or confirmation keeps the pointer off the level.
+    static bool isGameInputStatus(GameStatus status);
+    // True while a menu, popup or shop is open: truck and plane trips make no progress.
+    static bool isTripStillStatus(GameStatus status);
     // "GAME_STATUS_..." of the value; "GAME_STATUS_UNKNOWN" outside 0-39.
     static const char* statusName(GameStatus status);
     // Ends the memory of a tutorial dialogue paused over.

@@ -308,35 +308,7 @@ void SceneGamePlay::postRender()
         gameMenu->onDraw();
 }
 
-bool SceneGamePlay::isGameInputStatus() const
-{
-    switch (getStatus()) {
-    case GAME_STATUS_PAUSE:
-    case GAME_STATUS_OPTIONS:
-    case GAME_STATUS_HELP:
-    case GAME_STATUS_HELP_ANIMALS:
-    case GAME_STATUS_HELP_ACHIEVE:
-    case GAME_STATUS_RESULTS_SCREEN:
-    case GAME_STATUS_ACHIEVES_SCREEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN_OPEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN:
-    case GAME_STATUS_GOALS_SCREEN:
-    case GAME_STATUS_GOALS_PAUSE:
-    case GAME_STATUS_SHOP_STORAGE:
-    case GAME_STATUS_SHOP_SELL:
-    case GAME_STATUS_SHOP_BUY:
-    case GAME_STATUS_SHOP_SELL_CLOSE:
-    case GAME_STATUS_SHOP_BUY_CLOSE:
-    case GAME_STATUS_IN_RESTART:
-    case GAME_STATUS_CONFIRM_EXIT:
-    case GAME_STATUS_CONFIRM_RESTART:
-    case GAME_STATUS_CONFIRM_TUTORIAL_RESTART:
-    case GAME_STATUS_TUTORIAL_DIALOG:
-        return false;
-    default:
-        return true;
-    }
-}
+bool SceneGamePlay::isGameInputStatus() const { return GameController::isGameInputStatus(getStatus()); }
 
 void SceneGamePlay::onControlEvent(kel::GUI::Control* control, int32_t kind)
 {

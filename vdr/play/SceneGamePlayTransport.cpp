@@ -62,33 +62,6 @@ kel::MOTag* TagOf(kel::MOModel* model, const char* name) { return model ? model-
 
 bool IsPlaying(const kel::MOModel* model) { return model && model->playing; }
 
-// Nothing of a trip moves while a menu, popup or shop is open.
-bool TripsStandStill(GameStatus status)
-{
-    switch (status) {
-    case GAME_STATUS_PAUSE:
-    case GAME_STATUS_OPTIONS:
-    case GAME_STATUS_HELP:
-    case GAME_STATUS_HELP_ANIMALS:
-    case GAME_STATUS_HELP_ACHIEVE:
-    case GAME_STATUS_RESULTS_SCREEN:
-    case GAME_STATUS_ACHIEVES_SCREEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN_OPEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN:
-    case GAME_STATUS_GOALS_SCREEN:
-    case GAME_STATUS_GOALS_PAUSE:
-    case GAME_STATUS_SHOP_STORAGE:
-    case GAME_STATUS_SHOP_SELL:
-    case GAME_STATUS_SHOP_BUY:
-    case GAME_STATUS_CONFIRM_EXIT:
-    case GAME_STATUS_CONFIRM_RESTART:
-    case GAME_STATUS_CONFIRM_TUTORIAL_RESTART:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // One vehicle's trip state machine; `shown` is set on every pass away from home.
 void StepTrip(kel::MOModel* vehicle, int32_t& state, bool& shown, kel::MOTag*& worldTag, kel::MOModel* startModel,
               kel::MOModel* finishModel, kel::MOModel* landscape, const char* tagName, bool showWhileAway)
@@ -269,7 +242,7 @@ void SceneGamePlay::onTransportDelivered(uint32_t kind)
 
 void SceneGamePlay::stepTransports()
 {
-    if (TripsStandStill(getStatus()))
+    if (isTripStillStatus(getStatus()))
         return;
     if (truckTripShown || planeTripShown)
         tripFrameSeconds = tripStopwatch.delta();

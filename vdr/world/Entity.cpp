@@ -161,6 +161,23 @@ void Entity::setPickId(bool pickable, uint32_t id)
     pickId = id;
 }
 
+void SetPickColour(kel::Renderer& renderer, uint32_t pickId)
+{
+    renderer.setRenderState(kel::RS_LIT_MATERIAL_COLOURS, 1);
+    renderer.setRenderState(kel::RS_TEXTURE_STAGE0, 1);
+    renderer.setRenderState(kel::RS_ALPHA_BLEND, 0);
+    renderer.setMaterialColor(0xFF000000u | (pickId & 0xFFFFFFu));
+}
+
+void DrawPickSphere(kel::Renderer& renderer, float radius)
+{
+    if (kel::Sphere* sphere = renderer.createSphere()) {
+        sphere->build(1.0f, 10, 10);
+        sphere->draw(radius);
+        delete sphere;
+    }
+}
+
 void Entity::drawPickVolume()
 {
     kel::Renderer* renderer = CurrentRenderer();
@@ -168,10 +185,7 @@ void Entity::drawPickVolume()
         return;
     renderer->pushMatrix();
     renderer->multiplyMatrix(kel::MATRIX_WORLD, &model->transform);
-    renderer->setRenderState(kel::RS_LIT_MATERIAL_COLOURS, 1);
-    renderer->setRenderState(kel::RS_TEXTURE_STAGE0, 1);
-    renderer->setRenderState(kel::RS_ALPHA_BLEND, 0);
-    renderer->setMaterialColor(0xFF000000u | (pickId & 0xFFFFFFu));
+    SetPickColour(*renderer, pickId);
     const float height = model->GetHeight();
     renderer->translate(0.0f, 0.0f, height * 0.5f);
     if (kel::Cylinder* cylinder = renderer->createCylinder()) {

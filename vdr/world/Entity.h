@@ -11,6 +11,7 @@
 namespace kel {
 class IContent;
 class MOModel;
+class Renderer;
 class Texture;
 struct Stopwatch;
 }
@@ -35,6 +36,11 @@ struct PickSphere {
     float x, y, z;
     uint32_t pickId;
 };
+
+// Pick pass: unlit, untextured and opaque, in the colour that carries the pick id.
+void SetPickColour(kel::Renderer& renderer, uint32_t pickId);
+// Pick pass: a sphere around the current origin.
+void DrawPickSphere(kel::Renderer& renderer, float radius = 70.0f);
 
 // An outside object bound to an entity, told when the entity goes away.
 class IEntityRelatedObjects {

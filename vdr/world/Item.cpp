@@ -388,15 +388,8 @@ void Item::drawPickVolume()
         return;
     renderer->pushMatrix();
     renderer->multiplyMatrix(kel::MATRIX_WORLD, &model->transform);
-    renderer->setRenderState(kel::RS_LIT_MATERIAL_COLOURS, 1);
-    renderer->setRenderState(kel::RS_TEXTURE_STAGE0, 1);
-    renderer->setRenderState(kel::RS_ALPHA_BLEND, 0);
-    renderer->setMaterialColor(0xFF000000u | (pickId & 0xFFFFFFu));
-    if (kel::Sphere* sphere = renderer->createSphere()) {
-        sphere->build(1.0f, 10, 10);
-        sphere->draw(70.0f);
-        delete sphere;
-    }
+    SetPickColour(*renderer, pickId);
+    DrawPickSphere(*renderer);
     renderer->popMatrix();
 }
 

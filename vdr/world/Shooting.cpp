@@ -435,79 +435,61 @@ void Shooting::onClick()
     hit = true;
 }
 
-void Shooting::addPickSpheres(std::vector<PickSphere>& spheres)
+bool Shooting::pickPlacement(kel::Matrix4f& placement) const
 {
-    if (hiddenOnPath())
-        return;
-    const float radius = kind == kShootButterfly || kind == kShootBee ? 35.0f : 70.0f;
-    kel::Vector3f centre = position;
     switch (kind) {
     case kShootBird:
     case kShootSmallBird:
+        if (!model)
+            return false;
+        placement = Placement(Translation(model->transform));
+        return true;
     case kShootOwl:
     case kShootBee:
         if (!model)
-            return;
-        centre = Translation(model->transform);
-        break;
+            return false;
+        placement = model->transform;
+        return true;
     case kShootButterfly:
     case kShootTumbleweed:
     case kShootWeb:
         if (!pathTag)
-            return;
-        centre = Translation(pathTag->GetMatrix());
-        break;
+            return false;
+        placement = pathTag->GetMatrix();
+        return true;
     default:
-        break;
+        placement = Placement(position);
+        return true;
     }
+}
+
+void Shooting::addPickSpheres(std::vector<PickSphere>& spheres)
+{
+    kel::Matrix4f placement;
+    if (hiddenOnPath() || !pickPlacement(placement))
+        return;
+    const float radius = kind == kShootButterfly || kind == kShootBee ? 35.0f : 70.0f;
+    const kel::Vector3f centre = Translation(placement);
     spheres.push_back({radius, centre.x, centre.y, centre.z, pickId});
 }
 
 void Shooting::drawPickVolume()
 {
     kel::Renderer* renderer = CurrentRenderer();
-    if (!renderer || hiddenOnPath())
+    kel::Matrix4f placement;
+    if (!renderer || hiddenOnPath() || !pickPlacement(placement))
         return;
-    kel::Matrix4f placement = Placement(position);
+    // The birds are drawn a little smaller than their ray sphere.
     float radius = 70.0f;
-    switch (kind) {
-    case kShootBird:
-    case kShootSmallBird:
-        if (!model)
-            return;
-        placement = Placement(Translation(model->transform));
+    if (kind == kShootBird || kind == kShootSmallBird)
         radius = 60.0f;
-        break;
-    case kShootOwl:
-    case kShootBee:
-        if (!model)
-            return;
-        placement = model->transform;
-        radius = kind == kShootBee ? 35.0f : 70.0f;
-        break;
-    case kShootButterfly:
-    case kShootTumbleweed:
-    case kShootWeb:
-        if (!pathTag)
-            return;
-        placement = pathTag->GetMatrix();
-        radius = kind == kShootButterfly ? 35.0f : 70.0f;
-        break;
-    default:
-        break;
-    }
+    else if (kind == kShootButterfly || kind == kShootBee)
+        radius = 35.0f;
     renderer->pushMatrix();
     renderer->multiplyMatrix(kel::MATRIX_WORLD, &placement);
-    renderer->setRenderState(kel::RS_TEXTURE_STAGE0, 1);
-    renderer->setRenderState(kel::RS_LIT_MATERIAL_COLOURS, 1);
-    renderer->setRenderState(kel::RS_ALPHA_BLEND, 0);
+    SetPickColour(*renderer, pickId);
     renderer->setRenderState(kel::RS_TEXTURING, 0);
-    renderer->setMaterialColor(0xFF000000u | (pickId & 0xFFFFFFu));
-    if (kel::Sphere* sphere = renderer->createSphere()) {
-        sphere->build(1.0f, 10, 10);
-        sphere->draw(radius);
-        delete sphere;
-    }
+    DrawPickSphere(*renderer, radius);
     renderer->popMatrix();
 }
 

@@ -74,6 +74,8 @@ private:
     bool isPathKind() const;
     // A waiting path target is hidden and cannot be picked; the owl stays.
     bool hiddenOnPath() const;
+    // Where the target stands for the pick pass; false while its model or path tag is missing.
+    bool pickPlacement(kel::Matrix4f& placement) const;
     void flyPath(float dt);
     void swim(float dt);
     void fall(float dt);

@@ -340,9 +340,9 @@ void ContentManager::PopResourceGroup()
     groups_.pop_back();
 }
 
-bool ContentManager::eraseObject(int type, IContent* object)
+bool ContentManager::dropKeys(int type, IContent* object)
 {
-    // Every key of the object goes (a language-folder texture has two), the object once.
+    // Every key of the object goes: a language-folder texture has two.
     auto& map = maps_[type];
     bool found = false;
     for (auto it = map.begin(); it != map.end();) {
@@ -353,6 +353,13 @@ bool ContentManager::eraseObject(int type, IContent* object)
             ++it;
         }
     }
+    return found;
+}
+
+bool ContentManager::eraseObject(int type, IContent* object)
+{
+    // The object is deleted once, however many keys it had.
+    const bool found = dropKeys(type, object);
     if (found)
         delete object;
     return found;
@@ -363,17 +370,7 @@ bool ContentManager::takeObject(int type, IContent* object)
     ScopedLock guard(&lock_);
     if (!object || type < 0 || type >= CONTENT_TYPE_COUNT)
         return false;
-    auto& map = maps_[type];
-    bool found = false;
-    for (auto it = map.begin(); it != map.end();) {
-        if (it->second.object == object) {
-            it = map.erase(it);
-            found = true;
-        } else {
-            ++it;
-        }
-    }
-    return found;
+    return dropKeys(type, object);
 }
 
 void ContentManager::UnloadModel(MOModel* model)

@@ -164,6 +164,8 @@ public:
 private:
     ContentManager();
     void releaseObject(int type, const std::string& key, IContent* object);
+    // Removes every key of the object; false when it had none.
+    bool dropKeys(int type, IContent* object);
     // Removes the entries holding the object from the map and deletes it; false when none holds it.
     bool eraseObject(int type, IContent* object);
     // A second key for a cached object, in the same group as its first entry, so that the group frees it once.
