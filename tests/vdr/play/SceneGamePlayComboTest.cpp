@@ -1,4 +1,5 @@
 // The combometer on the manual clock: points and factor, one payout per action, the limit, the drain and the three bonus items.
+#include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -54,10 +55,7 @@ class SceneGamePlayComboTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
+        ASSERT_NO_FATAL_FAILURE(level_test::EnterGameFolder(previous));
         kel::ContentManager::instance().PushResourceGroup("scene_combo_test");
         platform::UseManualClock(50000);
         kel::Timer& timer = kel::Timer::instance();
@@ -72,8 +70,7 @@ protected:
         profile.tutorialRunning = 0;
         profile.comboFactor = 2.0f;
         profile.activeCollections[0] = profile.activeCollections[1] = profile.activeCollections[2] = 0;
-        scene.reset(new vdr::SceneGamePlay(profile));
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
+        scene = level_test::PlayingScene(profile);
         scene->tutorialActive = false;
         scene->levelIndex = 4;
         for (int32_t type : {3, 12}) {

@@ -1,5 +1,6 @@
 // The level scene's creatures: adding and placing them, the field queries, an animal's pickup, the combo bonus and the frame pass.
 #include "../world/CreatureSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -36,25 +37,13 @@ class SceneGamePlayCreaturesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
+        ASSERT_NO_FATAL_FAILURE(level_test::EnterGameFolder(previous));
         cm.PushResourceGroup("scene_creatures_test");
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 1000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
-        kel::DeviceManager::instance().fps = 30.0f;
+        level_test::StartManualClocks();
         profile.resetLevelState();
         profile.setStorageLevel(4);
         profile.tutorialRunning = 0;
-        scene.reset(new vdr::SceneGamePlay(profile));
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
+        scene = level_test::PlayingScene(profile);
         scene->tutorialActive = false;
     }
     void TearDown() override

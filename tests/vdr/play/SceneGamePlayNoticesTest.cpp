@@ -2,6 +2,7 @@
 // inputs, achievements) and the meter's value the game step gives the HUD.
 #include "../ui/HudFixture.h"
 
+#include "LevelSceneSupport.h"
 #include "play/SceneGamePlay.h"
 #include "gui/ProgressBar.h"
 #include "play/SceneMessage.h"
@@ -10,12 +11,7 @@
 
 namespace {
 
-struct Owner : vdr::ISceneMessage {
-    void UpdateLoadingProgress(int32_t) override {}
-    void OnSceneMessage(int32_t, int32_t) override {}
-    void PlayCutscene(int32_t) override {}
-    int32_t GetState() override { return 13; }
-};
+using Owner = level_test::QuietOwner;
 
 class SceneGamePlayNoticesTest : public hud_test::HudFixture {
 protected:

@@ -1,6 +1,7 @@
 // The level's walk over its moles and targets: payouts with fly messages, escapes that let the product vanish, events 4 and 5, the strike.
 #include "../ui/HudFixture.h"
 
+#include "LevelSceneSupport.h"
 #include "gui/Label.h"
 #include "play/SceneGamePlay.h"
 #include "play/SceneMessage.h"
@@ -19,28 +20,8 @@ namespace {
 using vdr::Mole;
 using vdr::Shooting;
 
-struct Owner : vdr::ISceneMessage {
-    void UpdateLoadingProgress(int32_t) override {}
-    void OnSceneMessage(int32_t, int32_t) override {}
-    void PlayCutscene(int32_t) override {}
-    int32_t GetState() override { return 13; }
-};
-
-// Records each event as "type/id value" and arms its trigger again.
-struct Events : vdr::ITriggerHandler {
-    void onTrigger(vdr::TriggerRecord& record) override
-    {
-        seen.push_back(record.name + " " + std::to_string(record.data1.getInt()));
-        record.fired = false;
-    }
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(seen);
-        return out;
-    }
-    std::vector<std::string> seen;
-};
+using Owner = level_test::QuietOwner;
+using Events = level_test::RearmingEvents;
 
 using Seen = std::vector<std::string>;
 
@@ -50,9 +31,7 @@ protected:
     {
         HudFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        scene = std::make_unique<vdr::SceneGamePlay>(&owner, vdr::kLocationPlayerFarm, profile());
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
-        scene->tutorialActive = false;
+        scene = level_test::PlayingFarm(owner, profile());
         hud = scene->getGameMenu();
         ASSERT_NE(hud, nullptr);
         profile().tutorialRunning = 0;

@@ -1,6 +1,7 @@
 // Level picking through a real camera offscreen: list order over distance, who is never picked, vehicles, walkers.
 #include "../../kel/graphics/DrawingSupport.h"
 #include "../world/CreatureSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -44,22 +45,11 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        folder = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 1000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
+        ASSERT_NO_FATAL_FAILURE(level_test::EnterGameFolder(folder));
+        level_test::StartManualClocks();
         kel::DeviceManager& engine = kel::DeviceManager::instance();
         savedSize[0] = engine.width;
         savedSize[1] = engine.height;
-        engine.fps = 30.0f;
         ready = true;
 
         start(1024, 768);
@@ -71,8 +61,7 @@ protected:
         pushed = true;
         profile.resetLevelState();
         profile.tutorialRunning = 0;
-        scene.reset(new vdr::SceneGamePlay(profile));
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
+        scene = level_test::PlayingScene(profile);
         scene->tutorialActive = false;
         scene->moleChance = 0.0f; // no mole runs off with a test product
         scene->levelIndex = 3;

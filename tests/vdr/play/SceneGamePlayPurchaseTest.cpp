@@ -2,6 +2,7 @@
 // collection 11, storage and well levels, events 1 and 13, a plot without a building) and the boards over the plots.
 #include "../ui/HudFixture.h"
 
+#include "LevelSceneSupport.h"
 #include "gui/Label.h"
 #include "gui/ProgressBar.h"
 #include "play/SceneGamePlay.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-struct Owner : vdr::ISceneMessage {
-    void UpdateLoadingProgress(int32_t) override {}
-    void OnSceneMessage(int32_t, int32_t) override {}
-    void PlayCutscene(int32_t) override {}
-    int32_t GetState() override { return 13; }
-};
+using Owner = level_test::QuietOwner;
 
 // "type id value" of every event fired, each trigger armed again after it fires.
 struct Recorder : vdr::ITriggerHandler {
@@ -44,9 +40,7 @@ protected:
     {
         HudFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        scene = std::make_unique<vdr::SceneGamePlay>(&owner, vdr::kLocationPlayerFarm, profile());
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
-        scene->tutorialActive = false;
+        scene = level_test::PlayingFarm(owner, profile());
         recorder.triggers = scene.get();
         vdr::ProfileManager& p = profile();
         p.tutorialRunning = 0;

@@ -2,6 +2,7 @@
 #include "../ui/HudFixture.h"
 #include "../world/CreatureSupport.h"
 
+#include "LevelSceneSupport.h"
 #include "play/SceneGamePlay.h"
 #include "play/SceneMessage.h"
 #include "ui/UINotifications.h"
@@ -14,12 +15,7 @@ using creature_test::MakeCreature;
 using vdr::Creature;
 using vdr::Item;
 
-struct Owner : vdr::ISceneMessage {
-    void UpdateLoadingProgress(int32_t) override {}
-    void OnSceneMessage(int32_t, int32_t) override {}
-    void PlayCutscene(int32_t) override {}
-    int32_t GetState() override { return 13; }
-};
+using Owner = level_test::QuietOwner;
 
 struct Recorder : vdr::ITriggerHandler {
     std::vector<std::string> seen;

@@ -1,6 +1,7 @@
 // The level's spawning: the chance roll, the bear every 5000 ms, moles on new products, ambient targets, drop triggers and the bear ring.
 #include "../ui/HudFixture.h"
 
+#include "LevelSceneSupport.h"
 #include "core/Math.h"
 #include "play/SceneGamePlay.h"
 #include "play/SceneMessage.h"
@@ -20,22 +21,8 @@ namespace {
 
 using vdr::Mole;
 
-struct Owner : vdr::ISceneMessage {
-    void UpdateLoadingProgress(int32_t) override {}
-    void OnSceneMessage(int32_t, int32_t) override {}
-    void PlayCutscene(int32_t) override {}
-    int32_t GetState() override { return 13; }
-};
-
-// Records each event as "name value" and arms its trigger again.
-struct Events : vdr::ITriggerHandler {
-    void onTrigger(vdr::TriggerRecord& record) override
-    {
-        seen.push_back(record.name + " " + std::to_string(record.data1.getInt()));
-        record.fired = false;
-    }
-    std::vector<std::string> seen;
-};
+using Owner = level_test::QuietOwner;
+using Events = level_test::RearmingEvents;
 
 class SceneGamePlaySpawnTest : public hud_test::HudFixture {
 protected:
@@ -43,9 +30,7 @@ protected:
     {
         HudFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        scene = std::make_unique<vdr::SceneGamePlay>(&owner, vdr::kLocationPlayerFarm, profile());
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
-        scene->tutorialActive = false;
+        scene = level_test::PlayingFarm(owner, profile());
         profile().tutorialRunning = 0;
         crt::srand(4242);
     }

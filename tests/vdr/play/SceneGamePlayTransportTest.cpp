@@ -1,5 +1,6 @@
 // The level's truck and plane on the manual clock: trip reports, the trip state machines, the trip views drawn offscreen, upgrades and their reload.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -38,22 +39,12 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            // Late enough that a trip can have started more than its time ago.
-            timer.clocks[clock].time = 5000000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
+        level_test::EnterGameFolderOrDefault(folder);
+        // Late enough that a trip can have started more than its time ago.
+        level_test::StartManualClocks(5000000);
         kel::DeviceManager& engine = kel::DeviceManager::instance();
         savedSize[0] = engine.width;
         savedSize[1] = engine.height;
-        engine.fps = 30.0f;
         profile.resetLevelState();
         profile.tutorialRunning = 0;
         profile.transportLevel[1] = profile.transportLevel[2] = 1;
@@ -84,8 +75,7 @@ protected:
         kel::DeviceManager::instance().height = static_cast<int32_t>(height);
         content.PushResourceGroup("SceneGamePlayTransportTest");
         pushed = true;
-        scene.reset(new vdr::SceneGamePlay(profile));
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
+        scene = level_test::PlayingScene(profile);
         scene->tutorialActive = false;
         vdr::SceneGamePlay& s = *scene;
         s.sceneModel = new kel::MOModel();

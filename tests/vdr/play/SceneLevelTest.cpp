@@ -1,6 +1,7 @@
 // The level scene on the real renderer offscreen: each location built, framed and destroyed, the sky walls
 // against a reference image, the pointer's ground point, restart in place, focus, the HUD callbacks and small operations.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
 #include "graphics/Camera.h"
@@ -73,9 +74,7 @@ protected:
         engine.width = kWidth;
         engine.height = kHeight;
         engine.fps = 30.0f;
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
+        level_test::EnterGameFolderOrDefault(folder);
         platform::UseManualClock(50000);
         kel::Timer::instance().update();
         started = true;
@@ -259,7 +258,8 @@ TEST_F(SceneLevelTest, RestartRebuildsInPlaceAtTheNextFrame)
     EXPECT_EQ(scene->goldTime, 0u);
     EXPECT_FALSE(scene->isLocked(5));
     EXPECT_EQ(scene->nextPickId, 3u);
-    EXPECT_EQ(scene->statusStack, std::deque<vdr::GameStatus>{vdr::GAME_STATUS_TO_OPEN});
+    // Rebuilt in TO_OPEN, the level's status step of the same frame opens its goals.
+    EXPECT_EQ(scene->statusStack, std::deque<vdr::GameStatus>{vdr::GAME_STATUS_GOALS_SCREEN});
     EXPECT_EQ(scene->zoomLevel, 2);
     EXPECT_NE(scene->camera, nullptr);
     EXPECT_NE(scene->getAchieve(), nullptr);

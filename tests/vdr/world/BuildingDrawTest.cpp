@@ -1,5 +1,6 @@
 // Buildings drawn offscreen against reference pictures: buy overlay, turned upgrade overlay, storage boxes, aura and shadow.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
 #include "graphics/Camera.h"
@@ -30,22 +31,11 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
         content.PushResourceGroup("BuildingDrawTest");
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 1000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
-        kel::DeviceManager::instance().fps = 30.0f;
+        level_test::EnterGameFolderOrDefault(folder);
+        level_test::StartManualClocks();
         profile.resetLevelState();
         profile.setStorageLevel(4);
-        for (uint32_t& c : profile.activeCollections)
-            c = 0;
+        level_test::ClearCollections(profile);
         camera.setPosition({0, -150, 120});
         camera.setTarget({0, 0, 25});
         renderer->setCamera(&camera);

@@ -1,4 +1,5 @@
 // Farm buildings on the manual game clock: set-up by type and level, upgrades, storage boxes, the cycle, the well and the pump.
+#include "LevelSceneSupport.h"
 #include "LogCapture.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
@@ -29,27 +30,14 @@ class BuildingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
+        ASSERT_NO_FATAL_FAILURE(level_test::EnterGameFolder(previous));
         cm.PushResourceGroup("building_test");
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 1000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
-        kel::DeviceManager::instance().fps = 30.0f;
+        level_test::StartManualClocks();
         profile.resetLevelState();
         profile.setStorageLevel(4);
         profile.tutorialRunning = 0;
-        for (uint32_t& c : profile.activeCollections)
-            c = 0;
-        scene.reset(new vdr::SceneGamePlay(profile));
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
+        level_test::ClearCollections(profile);
+        scene = level_test::PlayingScene(profile);
     }
     void TearDown() override
     {

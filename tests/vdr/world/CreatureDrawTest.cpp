@@ -1,6 +1,7 @@
 // Creatures drawn offscreen against reference pictures: a bear in its box building and full, a cow with its shadow and hearts, and nothing on the goals screen.
 #include "../../kel/graphics/DrawingSupport.h"
 #include "CreatureSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
 #include "graphics/Camera.h"
@@ -31,22 +32,11 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
         content.PushResourceGroup("CreatureDrawTest");
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 1000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
-        kel::DeviceManager::instance().fps = 30.0f;
+        level_test::EnterGameFolderOrDefault(folder);
+        level_test::StartManualClocks();
         profile.resetLevelState();
         profile.setStorageLevel(4);
-        scene.reset(new vdr::SceneGamePlay(profile));
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
+        scene = level_test::PlayingScene(profile);
         scene->tutorialActive = false;
         camera.setPosition({0, -150, 260});
         camera.setTarget({0, 0, 30});

@@ -1,6 +1,7 @@
 // Creatures on the manual clock: their Lua states, the circle test, walking and avoidance, the frame, the bear box and the script contract.
 #include "../../kel/sound/SoundTestSupport.h"
 #include "CreatureSupport.h"
+#include "LevelSceneSupport.h"
 #include "LogCapture.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
@@ -37,31 +38,15 @@ class CreatureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
-        if (loop.ready()) {
-            sound = std::make_unique<kel::OpenALSoundManager>(loop.device, loop.context, false);
-            kel::DeviceManager::instance().soundManager = sound.get();
-        }
+        ASSERT_NO_FATAL_FAILURE(level_test::EnterGameFolder(previous));
+        level_test::AttachLoopback(loop, sound);
         cm.PushResourceGroup("creature_test");
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 1000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
-        kel::DeviceManager::instance().fps = 30.0f;
+        level_test::StartManualClocks();
         profile.resetLevelState();
         profile.setStorageLevel(4);
         profile.tutorialRunning = 0;
-        for (uint32_t& c : profile.activeCollections)
-            c = 0;
-        scene.reset(new vdr::SceneGamePlay(profile));
-        scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
+        level_test::ClearCollections(profile);
+        scene = level_test::PlayingScene(profile);
         scene->tutorialActive = false;
         field = scene->getFieldRect();
     }
@@ -69,12 +54,7 @@ protected:
     {
         scene.reset();
         cm.PopResourceGroup();
-        kel::DeviceManager::instance().soundManager = nullptr;
-        if (sound) {
-            for (kel::Sound* s : sound->listedSounds())
-                sound->removeSound(s);
-            sound.reset();
-        }
+        level_test::DetachLoopback(sound);
         platform::UseSystemClock();
         kel::ChangeFolder(previous.c_str());
     }

@@ -1,6 +1,7 @@
 // The entity base: destruction order with attached objects, detach, defaults, pick spheres, the circle point and the shadow's size.
 #include "../../kel/graphics/DrawingSupport.h"
 #include "CreatureSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
 #include "graphics/Camera.h"
@@ -143,9 +144,7 @@ protected:
         start(kWidth, kHeight);
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
+        level_test::EnterGameFolderOrDefault(folder);
         content.PushResourceGroup("EntityDrawTest");
         pushed = true;
         camera.setPosition({0, -1, 200});

@@ -1,6 +1,7 @@
 // The footprint trail: feet-down thresholds, one print per step, the fade, the quad builder and a walking chicken's trail drawn offscreen.
 #include "../../kel/graphics/DrawingSupport.h"
 #include "CreatureSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -77,10 +78,7 @@ class FootprintTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
+        ASSERT_NO_FATAL_FAILURE(level_test::EnterGameFolder(previous));
         cm.PushResourceGroup("footprint_test");
         kel::DeviceManager::instance().fps = 30.0f;
     }
@@ -211,9 +209,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
         content.PushResourceGroup("FootprintDrawTest");
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
+        level_test::EnterGameFolderOrDefault(folder);
         kel::DeviceManager::instance().fps = 30.0f;
         camera.setPosition({0, -30, 150});
         camera.setTarget({0, 0, 0});

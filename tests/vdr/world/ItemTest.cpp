@@ -1,6 +1,7 @@
 // Items on the manual game clock, drawn offscreen: the leave, expiry with its sound, aging, throws, grass, picking and pictures.
 #include "../../kel/graphics/DrawingSupport.h"
 #include "../../kel/sound/SoundTestSupport.h"
+#include "LevelSceneSupport.h"
 #include "LogCapture.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -43,9 +44,7 @@ protected:
         start(kWidth, kHeight);
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
+        level_test::EnterGameFolderOrDefault(folder);
         content.PushResourceGroup("ItemTest");
         pushed = true;
         kel::MP_Manager& particles = kel::MP_Manager::instance();
@@ -57,17 +56,8 @@ protected:
         ASSERT_GT(particles.LoadAllEmitters(effects->data(), static_cast<size_t>(effects->GetSize())), 0);
         particles.StopAll();
 
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 5000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
-        kel::DeviceManager::instance().fps = 30.0f;
-        for (uint32_t& c : profile.activeCollections)
-            c = 0;
+        level_test::StartManualClocks(5000);
+        level_test::ClearCollections(profile);
         profile.tutorialRunning = 0;
         camera.setPosition({0, -55, 45});
         camera.setTarget({0, 0, 4});

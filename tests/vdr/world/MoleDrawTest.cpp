@@ -1,5 +1,6 @@
 // A helmeted mole drawn offscreen with the product on its paws, against its reference picture.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "LevelSceneSupport.h"
 #include "PestSupport.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -31,19 +32,9 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
         content.PushResourceGroup("MoleDrawTest");
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
+        level_test::EnterGameFolderOrDefault(folder);
         pushed = true;
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 1000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
-        kel::DeviceManager::instance().fps = 30.0f;
+        level_test::StartManualClocks();
         vdr::ProfileManager::instance().tutorialRunning = 0;
         crt::srand(7);
         // From the level camera's side (-y, above): after the quarter turn the mole faces it, the product before it.

@@ -1,5 +1,6 @@
 // Moles on the manual clock: hits by armour, hits while going down, five clicks at once, lost and flying products, carrying and letting go.
 #include "../../kel/sound/SoundTestSupport.h"
+#include "LevelSceneSupport.h"
 #include "PestSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Utils.h"
@@ -29,39 +30,19 @@ class MoleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* game = std::getenv("VDR_GAME_DIR");
-        ASSERT_NE(game, nullptr);
-        previous = kel::GetCurrentFolder();
-        kel::ChangeFolder(game);
-        if (loop.ready()) {
-            sound = std::make_unique<kel::OpenALSoundManager>(loop.device, loop.context, false);
-            kel::DeviceManager::instance().soundManager = sound.get();
-        }
+        ASSERT_NO_FATAL_FAILURE(level_test::EnterGameFolder(previous));
+        level_test::AttachLoopback(loop, sound);
         cm.PushResourceGroup("mole_test");
-        platform::UseManualClock(50000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (int clock : {kel::Timer::CLOCK_GAME, kel::Timer::CLOCK_INTERFACE}) {
-            timer.clocks[clock].time = 1000;
-            timer.clocks[clock].speed = 1.0f;
-            timer.start(clock);
-        }
-        timer.update();
-        kel::DeviceManager::instance().fps = 30.0f;
+        level_test::StartManualClocks();
         profile.tutorialRunning = 0;
-        for (uint32_t& c : profile.activeCollections)
-            c = 0;
+        level_test::ClearCollections(profile);
     }
     void TearDown() override
     {
         mole.reset();
         item.reset();
         cm.PopResourceGroup();
-        kel::DeviceManager::instance().soundManager = nullptr;
-        if (sound) {
-            for (kel::Sound* s : sound->listedSounds())
-                sound->removeSound(s);
-            sound.reset();
-        }
+        level_test::DetachLoopback(sound);
         platform::UseSystemClock();
         kel::ChangeFolder(previous.c_str());
     }
