@@ -102,6 +102,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& env, 
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    if (pid < 0) // no child: kill(-1) below would signal every process
+        return -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {

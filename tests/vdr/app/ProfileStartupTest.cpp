@@ -32,6 +32,8 @@ int RunGame(const std::string& appData, const std::string& lock)
         ::execv(program.c_str(), argv);
         ::_exit(127);
     }
+    if (pid < 0) // no child: kill(-1) below would signal every process
+        return -1;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -203,13 +203,16 @@ TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
     // Once the hold is over every frame is cleared to black.
     std::this_thread::sleep_for(shown + milliseconds(kHoldMs + 300) - Clock::now());
     differing = -1;
-    while (game.running() && differing != 0) {
+    const auto clearedBy = Clock::now() + std::chrono::seconds(30);
+    while (game.running() && differing != 0 && Clock::now() < clearedBy) {
         shoot(cleared);
         differing = DifferingPixels(cleared, black);
     }
     EXPECT_EQ(differing, 0) << "the frame after the hold is not black; last screenshot " << cleared;
 
-    // A terminate request reaches the game as the window's close message.
+    // A terminate request reaches the game as the window's close message. A game that already ended has
+    // no pid left to signal (kill(-1) would signal every process).
+    ASSERT_TRUE(game.running()) << "the game ended before it was asked to close";
     ::kill(game.pid, SIGTERM);
     EXPECT_EQ(game.wait(60), 0);
 }

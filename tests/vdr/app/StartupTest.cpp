@@ -189,6 +189,7 @@ TEST(StartupTest, ASecondCopyEndsAtOnceWithoutAWindow)
     EXPECT_EQ(errors.find("DeviceManager window: "), std::string::npos) << "the second copy makes no window";
 
     // The first copy still runs, and a termination request closes its window like the close box.
+    ASSERT_GT(first.pid, 0) << "the first copy ended before it was asked to"; // kill(-1) signals everything
     ::kill(first.pid, SIGTERM);
     EXPECT_EQ(first.wait(30), 0);
     EXPECT_TRUE(EndsWithFooter(first.log()));
@@ -214,6 +215,7 @@ TEST(StartupTest, ASecondCopyOfTheSameUserLeavesTheRunningCopysLogWhole)
     ASSERT_GE(during.size(), before.size());
     EXPECT_EQ(during.substr(0, before.size()), before) << "the running copy's entries are kept";
 
+    ASSERT_GT(first.pid, 0) << "the first copy ended before it was asked to"; // kill(-1) signals everything
     ::kill(first.pid, SIGTERM);
     EXPECT_EQ(first.wait(30), 0);
     std::string after = first.log();
@@ -245,6 +247,7 @@ TEST(StartupTest, ALockPathTakenByAFolderMovesTheGuardToThePerUserFolder)
     EXPECT_EQ(second.wait(15), 0);
     EXPECT_NE(second.errors().find("Execution finished.\n"), std::string::npos) << second.errors();
 
+    ASSERT_GT(first.pid, 0) << "the first copy ended before it was asked to"; // kill(-1) signals everything
     ::kill(first.pid, SIGTERM);
     EXPECT_EQ(first.wait(30), 0);
 }
