@@ -118,6 +118,8 @@ pid_t Spawn(const std::string& role, const std::string& mutex, const std::string
 // The helper's exit code, or -1 when it did not end in time (it is then killed).
 int WaitFor(pid_t pid, int timeoutMs = 10000)
 {
+    if (pid <= 0) // a failed spawn: kill(-1) below would signal every process
+        return -1;
     for (int waited = 0; waited < timeoutMs; waited += 5) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid)

@@ -64,6 +64,10 @@ struct Game {
     // The exit code, or -1 when it did not end in time (it is then killed).
     int wait(int seconds)
     {
+        // Without a child (never started, or already reaped) waitpid(-1) would take any child and
+        // kill(-1) would signal every process.
+        if (pid <= 0)
+            return -1;
         auto deadline = Clock::now() + std::chrono::seconds(seconds);
         int status = 0;
         while (Clock::now() < deadline) {
