@@ -94,6 +94,15 @@ public:
     void onResize(int32_t width, int32_t height) override;
     // The HUD over the drawn world.
     void postRender() override;
+    // Once per frame before the world is drawn: the game-status step (SceneGamePlayFrame.cpp).
+    void process() override;
+    // The action of the current status, then the level's rules of every frame.
+    void updateGame();
+    // Starts the location's ambient loops and the music once, then opens the goals (GOALS_SCREEN).
+    void startLevelAmbience();
+    // The level's world for one frame: dt from frameStopwatch (0 to 0.05 s), the location model, the
+    // sweep of dead items, then creatures, items, buildings, moles and targets, and the transports.
+    void update(int32_t pass, bool decals) override;
     // Sets hoveredPickId from the pointer ray: the first candidate sphere hit, -1 when none (SceneGamePlayPick.cpp).
     void pickObject() override;
     // False in the statuses in which the world must not react to the pointer.
@@ -408,6 +417,8 @@ private:
     void resetTutorial();
     void resetMembers();
     void resetCombo();
+    // One frame's action of the current status (the status table of updateGame).
+    void runStatusAction();
     void resetSpawns();
     // Deletes the instances, private copies and cursors load made (and the salutes when asked), and forgets the rest.
     void releaseLoaded(bool withSalutes);

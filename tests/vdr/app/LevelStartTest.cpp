@@ -1,5 +1,5 @@
-// The game's start-up path in-process through the level driver: the profile's level opens in state 13 with its HUD,
-// injected clicks on HUD buttons reach the level and set their statuses, keys act on release.
+// The game's start-up path in-process through the level driver: the profile's level opens in state 13 with its HUD
+// and its goals, injected clicks on HUD buttons reach the level and set their statuses, keys act on release.
 #include "LevelDriver.h"
 
 #include "profile/GameTriggers.h"
@@ -24,6 +24,30 @@ TEST(LevelStartTest, StartUpOpensTheProfilesLevelWithItsHud)
     EXPECT_EQ(driver.level()->sceneKind, static_cast<uint32_t>(driver.screens()->levelLocation));
     driver.steps(3);
     EXPECT_EQ(driver.screens()->GetState(), vdr::SCREEN_SCENE);
+}
+
+TEST(LevelStartTest, TheLevelOpensOnItsGoalsAndTheirButtonsLeadToPlay)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    vdr::SceneGamePlay* level = driver.level();
+    driver.step();
+    EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_GOALS_SCREEN) << "the opening leaves TO_OPEN at once";
+    EXPECT_EQ(driver.hud()->goalsPopupMode, 1);
+
+    ASSERT_TRUE(driver.clickControl("goals-button-continue"));
+    driver.step();
+    EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_PLAY);
+    EXPECT_EQ(driver.hud()->goalsPopupMode, 0);
+
+    // The goals opened during play confirm through the collections (none complete) back to play.
+    level->setStatus(vdr::GAME_STATUS_GOALS_SCREEN_CONTINUE);
+    driver.step();
+    EXPECT_EQ(driver.hud()->goalsPopupMode, 2);
+    ASSERT_TRUE(driver.clickControl("goals-button-ok"));
+    driver.steps(3);
+    EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_PLAY);
+    EXPECT_EQ(level->statusStack.size(), 1u);
 }
 
 TEST(LevelStartTest, InjectedClicksOnHudButtonsReachTheLevelAndSetTheirStatus)

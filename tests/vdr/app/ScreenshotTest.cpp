@@ -1,4 +1,4 @@
-// The built game on a private X server: screenshots show the loading picture, then the cleared frame.
+// The built game on a private X server: screenshots show the loading picture, then the level's drawn world.
 #include "LogCapture.h"
 #include "WindowedProfile.h"
 #include "XServer.h"
@@ -134,7 +134,7 @@ long long DifferingPixels(const std::string& a, const std::string& b)
     return end == out.c_str() ? -1 : count;
 }
 
-TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
+TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheLevel)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import", "compare", "convert"})
         if (!Have(tool))
@@ -200,15 +200,18 @@ TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheClearedFrame)
     }
     ASSERT_EQ(differing, 0) << "the loading picture never showed; last screenshot " << loading;
 
-    // Once the hold is over every frame is cleared to black.
+    // Once the hold is over the level's world is drawn: neither the picture nor a bare black frame.
     std::this_thread::sleep_for(shown + milliseconds(kHoldMs + 300) - Clock::now());
-    differing = -1;
-    const auto clearedBy = Clock::now() + std::chrono::seconds(30);
-    while (game.running() && differing != 0 && Clock::now() < clearedBy) {
+    const long long half = static_cast<long long>(kWidth) * kHeight / 2;
+    long long fromBlack = -1, fromPicture = -1;
+    const auto drawnBy = Clock::now() + std::chrono::seconds(30);
+    while (game.running() && !(fromBlack > half && fromPicture > half) && Clock::now() < drawnBy) {
         shoot(cleared);
-        differing = DifferingPixels(cleared, black);
+        fromBlack = DifferingPixels(cleared, black);
+        fromPicture = DifferingPixels(cleared, picture);
     }
-    EXPECT_EQ(differing, 0) << "the frame after the hold is not black; last screenshot " << cleared;
+    EXPECT_GT(fromBlack, half) << "the frame after the hold shows no world; last screenshot " << cleared;
+    EXPECT_GT(fromPicture, half) << "the loading picture stays; last screenshot " << cleared;
 
     // A terminate request reaches the game as the window's close message. A game that already ended has
     // no pid left to signal (kill(-1) would signal every process).
