@@ -61,6 +61,15 @@ std::vector<LogCapture::Entry> LogCapture::entries() const
     return out;
 }
 
+namespace {
+// Every scratch folder this process made; a passing run removes them all.
+std::vector<std::filesystem::path>& TempFolders()
+{
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
+} // namespace
+
 std::string MakeTempFolder(const std::string& name)
 {
     std::filesystem::path path =
@@ -68,7 +77,18 @@ std::string MakeTempFolder(const std::string& name)
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
     std::filesystem::create_directories(path, ec);
-    return ec ? std::string() : path.string();
+    if (ec)
+        return std::string();
+    TempFolders().push_back(path);
+    return path.string();
+}
+
+void RemoveTempFolders()
+{
+    std::error_code ec;
+    for (const std::filesystem::path& path : TempFolders())
+        std::filesystem::remove_all(path, ec);
+    TempFolders().clear();
 }
 
 } // namespace testing_support

@@ -29,7 +29,10 @@ private:
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
-// A fresh, empty folder for one test, under the test run's own folder.
+// A fresh, empty folder for one test in the system's temporary folder.
 std::string MakeTempFolder(const std::string& name);
+
+// Removes every folder MakeTempFolder made in this process; a passing run calls it at exit.
+void RemoveTempFolders();
 
 } // namespace testing_support

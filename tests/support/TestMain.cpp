@@ -1,6 +1,8 @@
 // Test entry: gives every test process its own per-user folder, so parallel tests never share a log.
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,7 +21,10 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
-    if (result == 0)
+    // A failing run keeps its folders for a look afterwards.
+    if (result == 0) {
+        testing_support::RemoveTempFolders();
         std::filesystem::remove_all(folder, ec);
+    }
     return result;
 }
