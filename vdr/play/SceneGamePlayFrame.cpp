@@ -30,9 +30,23 @@ kel::SoundManager* ReadySoundManager()
 
 constexpr uint32_t kFirstCollection = 1, kLastCollection = 17;
 
+void ApplyNormalCursor(HCURSOR cursor)
+{
+    // A scene without its cursors loaded (a headless one) leaves the pointer as it is.
+    if (cursor)
+        kel::DeviceManager::instance().applyCursor(cursor);
+}
+
 } // namespace
 
-void SceneGamePlay::process() { updateGame(); }
+void SceneGamePlay::process()
+{
+    // A tutorial level's step functions take the frame in their statuses and run updateGame
+    // themselves, and help descriptions come from the runner's queue; until the runner offers
+    // them, every level runs the status step directly.
+    updateGame();
+    stepFocusCircle();
+}
 
 void SceneGamePlay::startLevelAmbience()
 {
@@ -59,9 +73,14 @@ void SceneGamePlay::startLevelAmbience()
     openTime = LevelClockNow();
 }
 
-void SceneGamePlay::runStatusAction()
+bool SceneGamePlay::runStatusAction()
 {
-    switch (getStatus()) {
+    const GameStatus status = getStatus();
+    kel::SoundManager* sound = ReadySoundManager();
+    // Entering the results saves once; any other status arms the next entry.
+    if (status != GAME_STATUS_RESULTS_SCREEN)
+        resultsSaved = false;
+    switch (status) {
     case GAME_STATUS_TO_OPEN:
         startLevelAmbience();
         break;
@@ -78,7 +97,100 @@ void SceneGamePlay::runStatusAction()
             gameMenu->ShowShop(0);
             gameMenu->ShowPause(false);
         }
+        if (sound)
+            sound->ResumeAll();
         setStatusCameraLock(false);
+        break;
+    case GAME_STATUS_TO_FINISH:
+        setStatus(GAME_STATUS_RESULTS_SCREEN);
+        break;
+    case GAME_STATUS_TO_EXIT:
+        exitLevel();
+        ApplyNormalCursor(normalCursor);
+        sounds.stopAll();
+        break;
+    case GAME_STATUS_TO_RESTART:
+    case GAME_STATUS_RESTART:
+        if (gameMenu)
+            gameMenu->ShowResultsPopup(false);
+        restart();
+        // The level is rebuilt in place: nothing of this step may run on.
+        return false;
+    case GAME_STATUS_TO_PAUSE:
+        shopHookCount = 0;
+        setStatus(GAME_STATUS_PAUSE);
+        break;
+    case GAME_STATUS_PAUSE:
+        shopHookCount = 0;
+        if (focusState != 0 && !focusHiddenByPause) {
+            focusHiddenByPause = true;
+            focusDuration = 1000;
+            focusState = 6;
+        }
+        if (gameMenu)
+            gameMenu->ShowPause(true);
+        ApplyNormalCursor(normalCursor);
+        if (sound)
+            sound->PauseMusic();
+        setStatusCameraLock(true);
+        break;
+    case GAME_STATUS_UNPAUSE:
+        shopHookCount = 0;
+        if (focusHiddenByPause) {
+            startFocusCircle(focusTargetCentre[0], focusTargetCentre[1], focusSize, focusDuration);
+            focusHiddenByPause = false;
+        }
+        popStatus();
+        if (gameMenu)
+            gameMenu->ShowPause(false);
+        if (sound)
+            sound->ResumeMusic();
+        setStatusCameraLock(false);
+        break;
+    case GAME_STATUS_OPTIONS:
+        if (gameMenu)
+            gameMenu->ShowOptions(true);
+        ApplyNormalCursor(normalCursor);
+        setStatusCameraLock(true);
+        break;
+    case GAME_STATUS_TO_HELP_ANIMALS:
+        if (gameMenu)
+            gameMenu->ShowHelpAnimals(true);
+        ApplyNormalCursor(normalCursor);
+        setStatusCameraLock(true);
+        setStatus(GAME_STATUS_HELP_ANIMALS);
+        break;
+    case GAME_STATUS_TO_HELP_ACHIEVE:
+        if (gameMenu)
+            gameMenu->ShowHelpAchieve(true);
+        ApplyNormalCursor(normalCursor);
+        setStatusCameraLock(true);
+        setStatus(GAME_STATUS_HELP_ACHIEVE);
+        break;
+    case GAME_STATUS_HELP:
+        if (gameMenu)
+            gameMenu->ShowHelp(true);
+        ApplyNormalCursor(normalCursor);
+        setStatusCameraLock(true);
+        break;
+    case GAME_STATUS_RESULTS_SCREEN:
+        if (gameMenu) {
+            gameMenu->ShowHud(false);
+            gameMenu->ShowResultsPopup(true);
+        }
+        // Once on entering: saving on every frame of the screen would rewrite the file each frame.
+        if (!resultsSaved && profile) {
+            resultsSaved = true;
+            profile->save();
+        }
+        break;
+    case GAME_STATUS_ACHIEVES_SCREEN:
+        if (achievementsEarned != 0) {
+            if (gameMenu)
+                gameMenu->ShowAchievementsResult(true);
+        } else {
+            exitLevel();
+        }
         break;
     case GAME_STATUS_COLLECTIONS_SCREEN_OPEN: {
         bool anyComplete = false;
@@ -113,23 +225,89 @@ void SceneGamePlay::runStatusAction()
             gameMenu->ShowGoalsPopup(2);
         }
         break;
-    default:
+    case GAME_STATUS_SHOP_STORAGE:
+        if (gameMenu) {
+            gameMenu->ShowHud(false);
+            gameMenu->ShowShop(3);
+        }
+        break;
+    case GAME_STATUS_SHOP_SELL:
+        // The second tutorial's preselection of item 302 waits for the runner's shop command.
+        if (gameMenu) {
+            gameMenu->ShowHud(false);
+            gameMenu->ShowShop(1);
+        }
+        break;
+    case GAME_STATUS_SHOP_BUY:
+        if (gameMenu) {
+            gameMenu->ShowHud(false);
+            gameMenu->ShowShop(2);
+        }
+        break;
+    case GAME_STATUS_SHOP_SELL_CLOSE:
+    case GAME_STATUS_SHOP_BUY_CLOSE: {
+        const bool sell = status == GAME_STATUS_SHOP_SELL_CLOSE;
+        fire(8, sell ? 2 : 3, kel::Variable(0));
+        setStatus(GAME_STATUS_TO_PLAY);
+        if (transportSent) {
+            fire(8, sell ? 4 : 5, kel::Variable(0));
+            transportSent = false;
+        }
         break;
     }
+    case GAME_STATUS_CONFIRM_GOALS_EXIT:
+        if (gameMenu)
+            gameMenu->ShowGoalsExitConfirmation(true);
+        break;
+    case GAME_STATUS_CONFIRM_EXIT:
+        if (gameMenu)
+            gameMenu->ShowExitConfirmation(true);
+        break;
+    case GAME_STATUS_CONFIRM_RESTART:
+        if (gameMenu)
+            gameMenu->ShowRestartConfirmation(true);
+        break;
+    case GAME_STATUS_CONFIRM_TUTORIAL_RESTART:
+        if (gameMenu)
+            gameMenu->ShowTutorialRestartConfirmation(true);
+        break;
+    case GAME_STATUS_TUTORIAL_DIALOG:
+    case GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ:
+        ApplyNormalCursor(normalCursor);
+        break;
+    default:
+        // PLAY, HELP_ANIMALS, HELP_ACHIEVE, GOALS_PAUSE, EXIT, IN_RESTART, START_GAME_AFTER_CUT_SCENE: nothing.
+        break;
+    }
+    return true;
 }
 
 void SceneGamePlay::updateGame()
 {
     applyBonus(0);
-    runStatusAction();
+    // The storage bonus follows its global event on every frame and vanishes with it.
+    if (profile) {
+        const auto bonus = globalEvents.find("BONUS_CERBER");
+        profile->setStorageBonus(bonus == globalEvents.end()
+                                     ? 0u
+                                     : static_cast<uint32_t>(std::trunc(float(profile->storageCapacity) * bonus->second)));
+    }
+    if (!runStatusAction())
+        return;
     fire(0, 0, kel::Variable(0));
     trySpawnBear();
+    hoverMole = isHoveringMole();
+    if (getStatus() == GAME_STATUS_PLAY)
+        updateHammerCursor();
     updateMolesAndTargets();
     spawnAmbientTarget();
+    if (profile && profile->allGoalsDone)
+        finishLevel();
     if (profile)
         profile->update();
     stepDropTriggers(); // does nothing while the no-pests collection is active
     drainCombo();
+    updateRescue();
     if (gameMenu)
         gameMenu->SetCombometerValue(static_cast<uint8_t>(std::min(std::max(std::trunc(comboValue), 0.0f), 100.0f)));
 }
