@@ -21,9 +21,6 @@
 #include <vector>
 
 namespace kel {
-namespace GUI {
-class Container;
-}
 class MOMaterial;
 class MOTag;
 class Sound;
@@ -94,12 +91,7 @@ public:
     void onPointerMove(int32_t x, int32_t y) override;
     void onPointerUp(int32_t x, int32_t y, int32_t button) override;
     void onPointerDown(int32_t x, int32_t y, int32_t button) override;
-    // The HUD, the boards and (while a tutorial runs) its steps follow the new size.
     void onResize(int32_t width, int32_t height) override;
-    // A key's release: Escape by the status table (then the status step at once), F1 the developer's cheats.
-    void onKeyDown(kel::GUI::KeyData key) override;
-    // A key's press does nothing.
-    void onKeyUp(kel::GUI::KeyData) override {}
     // The HUD over the drawn world.
     void postRender() override;
     // Once per frame before the world is drawn: the game-status step (SceneGamePlayFrame.cpp).
@@ -135,55 +127,6 @@ public:
     bool isLocked(int32_t action) override { return isLockedAction(action); }
     bool isActionAllowed(int32_t action) override { return !isLockedAction(action); }
     void exitLevel() override;
-
-    // ITutorial: the tutorial's and the help descriptions' commands (SceneGamePlayTutorial.cpp).
-    void showTutorialText(const char16_t* key, bool withNext) override;
-    void showTutorialDialog(bool open) override;
-    bool takeNextPressed() override;
-    bool takeTutorialClosed() override;
-    void hideTutorialCloseButton(bool hide) override;
-    void noteTutorialDialog(bool) override {}
-    void addArrow(const std::string& name, const char16_t* text, int32_t target, int32_t hintWidth,
-                  int32_t hintHeight, bool placement) override;
-    void removeArrow(const std::string& name) override;
-    bool hasArrow(const std::string& name) override;
-    void clearHints() override;
-    void hideFocusCircle() override;
-    void dropProductOf(int32_t kind) override;
-    void dropProductWithMole(int32_t kind, int32_t armour) override;
-    void addOwl() override;
-    void addShooting() override;
-    void addBear() override;
-    void freezeCombo(bool frozen) override { comboFrozen = frozen; }
-    void setComboLimit(int32_t limit) override;
-    void setComboValue(int32_t value) override;
-    void addTime(int32_t ms) override;
-    void tutorialPlantGrass(int32_t count) override;
-    void collectItems(int32_t uid) override;
-    void tutorialBuyBuilding(int32_t uid) override;
-    void openShop(int32_t mode) override;
-    void closeShop() override;
-    void startProduction(int32_t uid) override;
-    void addOrderItems(int32_t kind, int32_t uid, int32_t count) override;
-    void tutorialSendTransport(int32_t kind) override;
-    void hitMolesOnce() override;
-    void hitMolesFiveTimes() override;
-    void clickTargets() override;
-    void boxBears() override;
-    void tutorialAddCombo(int32_t points) override { addCombo(static_cast<float>(points)); }
-    void upgradeBuilding(int32_t uid) override;
-    void completeProduction(int32_t uid) override;
-    void selectShopItem(int32_t uid) override;
-    void addNamedHint(const std::string& name, const char16_t* text, uint32_t iconUid) override;
-    void lockCamera(bool lock) override;
-    void clearSavedStatus() override { GameController::clearSavedStatus(); }
-    // The tutorial owl's landing flight and the tutorial ashberry's place.
-    static void setupTutorialOwl(Shooting& target);
-    static void setupTutorialAshberry(Shooting& target);
-    // A 64 x 64 arrow in the container at (x, y) turned by the rotation, as notification kind 5 moving along
-    // the motion axis, with a layout-11 hint of the text beside it when a text is given.
-    void addHudArrow(const std::string& name, const char16_t* text, kel::GUI::Container* container, float x, float y,
-                     int32_t rotation, int32_t motion);
 
     // Small operations of the level.
     struct VertexArray {
@@ -338,8 +281,8 @@ public:
     Item* findItem(const kel::Vector3f& point) const;
     // The nearest creature of the kind below 1000; the one at the point counts too.
     Creature* findCreature(const kel::Vector3f& point, int32_t kind) const;
-    // An animal picks a product up: stored when there is room, and taken off the field; whether it was taken.
-    bool pickupItem(Item* item);
+    // An animal picks a product up: stored when there is room, and taken off the field.
+    void pickupItem(Item* item);
 
     // Combometer and bonus items (SceneGamePlayCombo.cpp).
     // Adds the points of one action; true when it paid at 20, 40, 60 or 80 (not at 100).
@@ -362,18 +305,6 @@ public:
     void hitMole(Mole* mole);
     // The hammer cursor's mode (0 normal, 1 and 3 raised, 2 striking) and its time on the game clock.
     void setCursorMode(int32_t mode);
-
-    // Clicks and collection (SceneGamePlayClicks.cpp).
-    // The product under the pointer while the button is held; a drag leaves the bonus products.
-    void collectHovered(bool fromDrag);
-    // The player takes a product: stored (or its bonus given), flown to the storage, combo and events 18 and 1.
-    void collectItem(Item* item);
-    // Four grass tufts within 80 of the point for one water (2 money at well level 4).
-    void plantGrass(const kel::Vector3f& point);
-    // The click's action on the object picked last frame: a vehicle, building, bear, mole, target or product.
-    void clickPicked();
-    // A click on a building: the storage's shop, the well, production with the answer's sounds and notices.
-    void clickBuilding(Building& building);
 
     // Spawning (SceneGamePlaySpawn.cpp).
     // n of the chance roll: trunc(10 - c x 10) in double from the float c.
