@@ -34,9 +34,9 @@ void PlayNothing(SceneGamePlay& scene)
 bool FadeShownWarning(GameMenu& menu, const std::string& name)
 {
     const std::string arrowName = name + "_arrow";
-    NotifyControl* hint = menu.FindEntityNotification(name);
+    NotifyControl* hint = menu.FindQueuedHint(name);
     if (!hint)
-        hint = menu.FindEntityNotification(arrowName);
+        hint = menu.FindQueuedHint(arrowName);
     NotifyControl* arrow = menu.FindNotification(arrowName);
     if (!hint && !arrow)
         return false;
@@ -60,7 +60,7 @@ Building* FirstOfType(const std::vector<std::unique_ptr<Building>>& buildings, i
 void WarnAtBuilding(GameMenu& menu, Building& building, const std::string& name, const char16_t* text, uint32_t icon)
 {
     NotifyControl* arrow = menu.AddArrowWithHintAtEntity(name + "_arrow", nullptr, &building, 0, 330, 150, 0);
-    menu.AddNamedEntityHint(name, text, icon, arrow);
+    menu.AddIconQueueHint(name, text, icon, arrow);
 }
 
 } // namespace
@@ -71,7 +71,7 @@ void SceneGamePlay::notifyNoIngredient(Building* building, uint32_t missing, uin
         return;
     char name[48];
     std::snprintf(name, sizeof name, "notify_no_ingradient_%d", building->buildingCode());
-    if (NotifyControl* shown = gameMenu->FindEntityNotification(name)) {
+    if (NotifyControl* shown = gameMenu->FindQueuedHint(name)) {
         shown->duration = 3000;
         return;
     }
@@ -88,7 +88,7 @@ void SceneGamePlay::notifyNoMoney()
         return;
     NotifyControl* arrow =
         gameMenu->AddArrowAtControl(0, "notify_no_money_arrow", nullptr, gameMenu->hudControl("coin"), 3);
-    gameMenu->AddNamedEntityHint("notify_no_money", u"$money_low_popup", kUidMoney, arrow);
+    gameMenu->AddIconQueueHint("notify_no_money", u"$money_low_popup", kUidMoney, arrow);
 }
 
 void SceneGamePlay::notify(int32_t kind)
@@ -136,7 +136,7 @@ void SceneGamePlay::notifyAchievement(uint32_t index)
     const std::u16string key = getAchievementNameKey(static_cast<int32_t>(index));
     char name[32];
     std::snprintf(name, sizeof name, "notify_achieve_%u", index);
-    gameMenu->AddEntityHint(name, key.c_str(), index);
+    gameMenu->AddAchievementQueueHint(name, key.c_str(), index);
 }
 
 } // namespace vdr

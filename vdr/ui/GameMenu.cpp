@@ -75,7 +75,7 @@ GameMenu::~GameMenu()
 {
     // The records take their controls out of the windows, so they go while the windows still exist.
     ClearNotifications();
-    ClearEntityNotifications();
+    ClearQueuedHints();
     boards.clear();
     menus_.reset();
     delete shopHandler;
@@ -435,7 +435,7 @@ void GameMenu::Reset()
     ClearAchievementsResult();
     ShowHud(false);
     ClearNotifications();
-    ClearEntityNotifications();
+    ClearQueuedHints();
     pointerHintTimedOut = pointerHintSuppressed = pointerHintShowing = false;
     confirmationKind = 0;
 }

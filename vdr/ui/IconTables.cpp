@@ -1,6 +1,9 @@
 // Fixed tables from entity type codes to icon files under "store/textures/ui/icons/".
 #include "ui/IconTables.h"
 
+#include "graphics/Texture.h"
+#include "gui/Button.h"
+#include "gui/Image.h"
 #include "resource/ContentManager.h"
 
 namespace vdr {
@@ -55,6 +58,38 @@ const char* const kAchievements[34] = {
     "well_well_used",
     "zoos_best_friend"};
 
+const char* const kSets[18] = {nullptr,       "resources", "supermarket", "delivery", "trade", "studio",
+                               "control",     "driver",    "cook",        "maintenance", "housekeeper", "farm",
+                               "autumn",      "winter",    "spring",      "summer",   "space", "fisher"};
+const char* const kPieces[17][5] = {
+    {"coal", "peat", "sand", "silver", "stone"},
+    {"cheese", "cola", "hotdog", "noodles", "pork"},
+    {"dogtag", "parachute", "ticket", "radiophone", "tire"},
+    {"flyer", "banknotes", "creditcard", "documents", "vault"},
+    {"pillow", "rug", "hat", "threads", "tie"},
+    {"respirator", "spray", "net", "mousetrap", "cage"},
+    {"wheel", "ruder", "keys", "crossing", "baton"},
+    {"pot", "book", "hat", "knife", "mug"},
+    {"axe", "saw", "shovel", "nail", "paint"},
+    {"duster", "apron", "hoover", "gloves", "cleaner"},
+    {"certificate", "medal", "statue", "photo", "cover"},
+    {"book", "leaf", "mushroom", "umbrella", "basket"},
+    {"cone", "santahat", "tree", "snowflake", "mitten"},
+    {"snowdrop", "boots", "bunny", "egg", "maypole"},
+    {"stuff", "icecream", "camomille", "butterfly", "sunglasses"},
+    {"satelite", "headgear", "tube", "photo", "moonstone"},
+    {"rod", "cork", "raincoat", "fish", "bait"}};
+const char* const kSpeakers[19] = {nullptr,           "npc_grandpa",       "npc_grandma",      nullptr,
+                                   "npc_elder",       "npc_confect",       "npc_major",        "npc_cook",
+                                   "npc_trader",      "npc_alien",         "npc_helper_2",     "npc_boy",
+                                   "npc_girl",        "npc_male_hawai",    "npc_male_cowboy",  "npc_male_farmer",
+                                   "npc_female_hawai", "npc_female_cowboy", "npc_female_farmer"};
+// Column and row (1-based) of characters 501-516 in the portrait atlas.
+const int32_t kNpcCells[16][2] = {{1, 3}, {1, 3}, {1, 4}, {2, 3}, {3, 2}, {2, 2}, {1, 1}, {1, 2},
+                                  {2, 1}, {4, 3}, {4, 4}, {4, 1}, {4, 2}, {3, 4}, {3, 1}, {2, 4}};
+
+const char* const kNpcAtlas = "store/textures/ui/icons/npcs";
+
 kel::Texture* LoadIcon(const std::string& name)
 {
     return name.empty() ? nullptr : kel::ContentManager::instance().LoadTexture2D(name, false);
@@ -97,6 +132,93 @@ std::string AchievementIconName(uint32_t index, bool disabled)
 kel::Texture* GetAchievementIconTexture(uint32_t index) { return LoadIcon(AchievementIconName(index)); }
 
 kel::Texture* GetAchievementDisabledIconTexture(uint32_t index) { return LoadIcon(AchievementIconName(index, true)); }
+
+std::string BigCreatureIconName(uint32_t kind)
+{
+    if (kind < 1 || kind > 11 || !kCreatures[kind])
+        return std::string();
+    return std::string("store/textures/ui/icons/creatures_big/") + kCreatures[kind];
+}
+
+kel::Texture* GetBigCreatureIconTexture(uint32_t kind) { return LoadIcon(BigCreatureIconName(kind)); }
+
+std::string CollectionSetIconName(uint32_t set)
+{
+    if (set < 1 || set > 17)
+        return std::string();
+    return std::string("store/textures/ui/icons/collection/set/") + kSets[set];
+}
+
+std::string CollectionItemIconName(uint32_t piece, bool disabled)
+{
+    if (piece < 1 || piece > 85)
+        return std::string();
+    const uint32_t set = (piece - 1) / 5 + 1;
+    return std::string("store/textures/ui/icons/") + (disabled ? "collection_disabled/" : "collection/") + kSets[set] +
+           "_" + kPieces[set - 1][(piece - 1) % 5];
+}
+
+kel::Texture* GetCollectionSetIconTexture(uint32_t set) { return LoadIcon(CollectionSetIconName(set)); }
+
+kel::Texture* GetCollectionItemIconTexture(uint32_t piece) { return LoadIcon(CollectionItemIconName(piece)); }
+
+kel::Texture* GetCollectionItemDisabledIconTexture(uint32_t piece)
+{
+    return LoadIcon(CollectionItemIconName(piece, true));
+}
+
+std::string SpeakerPortraitName(uint32_t speaker)
+{
+    if (speaker < 1 || speaker > 18 || !kSpeakers[speaker])
+        return std::string();
+    return std::string("store/textures/ui/icons/cutscene/") + kSpeakers[speaker];
+}
+
+kel::Texture* GetSpeakerPortraitTexture(uint32_t speaker) { return LoadIcon(SpeakerPortraitName(speaker)); }
+
+bool NpcPortraitCell(uint32_t code, int32_t& column, int32_t& row)
+{
+    if (code < 501 || code > 516)
+        return false;
+    column = kNpcCells[code - 501][0];
+    row = kNpcCells[code - 501][1];
+    return true;
+}
+
+namespace {
+
+// The atlas and the cell's pixel rectangle (left, top, right, bottom); null texture for a code outside the table.
+kel::Texture* NpcCellRect(uint32_t code, float rect[4])
+{
+    int32_t column = 0, row = 0;
+    if (!NpcPortraitCell(code, column, row))
+        return nullptr;
+    kel::Texture* atlas = kel::ContentManager::instance().LoadTexture2D(kNpcAtlas, true);
+    const float cell = atlas ? atlas->width / 4.0f : 0.0f;
+    rect[0] = (column - 1) * cell;
+    rect[1] = (row - 1) * cell;
+    rect[2] = column * cell;
+    rect[3] = row * cell;
+    return atlas;
+}
+
+} // namespace
+
+void SetNpcPortraitImage(uint32_t code, kel::GUI::Image* image)
+{
+    float rect[4] = {0, 0, 0, 0};
+    kel::Texture* atlas = NpcCellRect(code, rect);
+    if (image && atlas)
+        image->SetImageRect(atlas, rect[0], rect[1], rect[2], rect[3]);
+}
+
+void SetNpcPortraitButton(uint32_t code, kel::GUI::Button* button)
+{
+    float rect[4] = {0, 0, 0, 0};
+    kel::Texture* atlas = NpcCellRect(code, rect);
+    if (button && atlas)
+        button->SetGlyphRect(atlas, rect[0], rect[1], rect[2], rect[3]);
+}
 
 int32_t BuildingUpgradeValue(int32_t code)
 {

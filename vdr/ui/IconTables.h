@@ -6,6 +6,10 @@
 
 namespace kel {
 class Texture;
+namespace GUI {
+class Button;
+class Image;
+}
 }
 
 namespace vdr {
@@ -18,6 +22,23 @@ kel::Texture* GetEntityIconTexture(uint32_t uid);
 std::string AchievementIconName(uint32_t index, bool disabled = false);
 kel::Texture* GetAchievementIconTexture(uint32_t index);
 kel::Texture* GetAchievementDisabledIconTexture(uint32_t index);
+// Large animal pictures, kinds 1-11 without 8.
+std::string BigCreatureIconName(uint32_t kind);
+kel::Texture* GetBigCreatureIconTexture(uint32_t kind);
+// Collection sets 1-17 and their pieces 1-85 (piece = (set - 1) * 5 + k); greyed pieces under their own folder.
+std::string CollectionSetIconName(uint32_t set);
+std::string CollectionItemIconName(uint32_t piece, bool disabled = false);
+kel::Texture* GetCollectionSetIconTexture(uint32_t set);
+kel::Texture* GetCollectionItemIconTexture(uint32_t piece);
+kel::Texture* GetCollectionItemDisabledIconTexture(uint32_t piece);
+// Cutscene speakers 1-18 without 3.
+std::string SpeakerPortraitName(uint32_t speaker);
+kel::Texture* GetSpeakerPortraitTexture(uint32_t speaker);
+// The 1-based column and row of a character code 501-516 in the 4 x 4 portrait atlas; false for other codes.
+bool NpcPortraitCell(uint32_t code, int32_t& column, int32_t& row);
+// The control shows the code's atlas cell of "store/textures/ui/icons/npcs".
+void SetNpcPortraitImage(uint32_t code, kel::GUI::Image* image);
+void SetNpcPortraitButton(uint32_t code, kel::GUI::Button* button);
 // Wells 100-104 show their charges 0, 5, 7, 10, 1; any other building its level (code mod 5).
 int32_t BuildingUpgradeValue(int32_t code);
 

@@ -39,12 +39,14 @@ enum NotifyKind : int32_t {
 class NotifyControl : public IEntityRelatedObjects {
 public:
     NotifyControl(int32_t kind, const std::string& name);
-    // Takes its controls out of their container and leaves its entity.
+    // Leaves its entity; its controls are taken out of their container unless removal did that already.
     ~NotifyControl() override;
 
     // One frame; animate false freezes the arrows and hides their hints (kind 5 shows its hint only then).
     void Update(bool animate);
-    void Remove() { removed = true; }
+    // Takes the arrow and the attached control out of the container, leaves the entity and removes a queued
+    // hint's linked record; the owner deletes the record after its update.
+    void Remove();
     void SetActive(bool on);
     // Keeps the record on screen for another 3000 ms (a leaving queued hint slides back in).
     void FadeOut();
@@ -79,7 +81,11 @@ public:
 private:
     NotifyControl(const NotifyControl&) = delete;
     NotifyControl& operator=(const NotifyControl&) = delete;
-    void placeBeside(float cx, float cy, float left, float top, float right, float bottom, float bob);
+    void updateWorldArrow(bool animate, float bob);
+    void updateScreenPointArrow(bool animate, float bob);
+    void updateControlArrow(bool animate, float bob);
+    void updateRightOfPoint(bool animate, float bob);
+    void updateFlyMessage(uint32_t now);
 };
 
 class UINotifications {
@@ -87,12 +93,13 @@ public:
     using List = std::list<std::unique_ptr<NotifyControl>>;
 
     UINotifications() = default;
-    virtual ~UINotifications() = default;
+    virtual ~UINotifications();
 
-    // Per frame: every record, then the removed ones deleted; only the queue's head is active.
+    // Per frame: every record, the removed ones deleted; when a queued hint goes the next one becomes active.
     void UpdateAll(bool animate);
 
     // Menu code: 0 "gameplay" ("hud"), 1 "shop", 2 "planet_menu", 3 "cutscene", 4 "collections-exchange".
+    // Side 1 above, 2 right of, 3 left of the target; 0 no arrow. The text makes a hint for menu code 2 only.
     NotifyControl* AddArrowAtControl(int32_t menu, const std::string& name, const char16_t* text,
                                      kel::GUI::Control* control, int32_t side);
     // Beside a world point; null (nothing added) when both codes are 0.
@@ -101,24 +108,25 @@ public:
                                             int32_t direction, int32_t hintWidth, int32_t hintHeight, int32_t dropFlag);
     NotifyControl* AddArrowWithHintAtPoint(const std::string& name, const char16_t* text, const float point[3],
                                            int32_t direction);
-    NotifyControl* AddHintAtControl(int32_t menu, const std::string& name, const char16_t* text, int32_t side,
-                                    int32_t hintWidth, int32_t hintHeight, float x, float y);
-    // Queued plates: an achievement's, an entity icon's bound to an arrow, the missing inputs of a building.
-    NotifyControl* AddEntityHint(const std::string& name, const char16_t* text, uint32_t achievement);
-    NotifyControl* AddNamedEntityHint(const std::string& name, const char16_t* text, uint32_t iconUid,
-                                      NotifyControl* anchor);
+    // An arrow at a screen point (menu codes 0, 1, 2, 4); kind 7 with the hint to its right for menu code 2.
+    NotifyControl* AddHintAtScreenPoint(int32_t menu, const std::string& name, const char16_t* text, int32_t side,
+                                        int32_t hintWidth, int32_t hintHeight, float x, float y);
+    // Queued slide-in hints: an achievement's, an entity icon's (bound to an arrow), the missing inputs of a
+    // building (nothing, null, when both codes are 0).
+    NotifyControl* AddAchievementQueueHint(const std::string& name, const char16_t* text, uint32_t achievement);
+    NotifyControl* AddIconQueueHint(const std::string& name, const char16_t* text, uint32_t iconUid,
+                                    NotifyControl* linked);
     NotifyControl* AddNoIngredientsHint(const std::string& name, uint32_t firstUid, uint32_t secondUid,
-                                        NotifyControl* arrow);
+                                        NotifyControl* linked);
     NotifyControl* AddFlyMessage(const float point[3], const char16_t* text);
 
     bool HasNotification(const std::string& name) const { return FindNotification(name) != nullptr; }
     NotifyControl* FindNotification(const std::string& name) const;
     bool RemoveNotification(const std::string& name);
-    void ClearNotifications() { notifications.clear(); }
-    // The queued entity hints.
-    bool HasEntityNotification(const std::string& name) const { return FindEntityNotification(name) != nullptr; }
-    NotifyControl* FindEntityNotification(const std::string& name) const;
-    void ClearEntityNotifications() { hintQueue.clear(); }
+    void ClearNotifications() { clear(notifications); }
+    bool HasQueuedHint(const std::string& name) const { return FindQueuedHint(name) != nullptr; }
+    NotifyControl* FindQueuedHint(const std::string& name) const;
+    void ClearQueuedHints() { clear(hintQueue); }
 
     kel::GUI::MenuManager* notifyMenus = nullptr;
     List notifications;
@@ -130,9 +138,11 @@ protected:
     kel::GUI::Container* hudContainer() const { return menuContainer(0); }
 
 private:
+    static void clear(List& list);
     kel::GUI::Image* newArrow(kel::GUI::Container* into, int32_t rotation);
-    Hint* newHint(kel::GUI::Container* into, const char16_t* text, int32_t width, int32_t height);
-    NotifyControl* queueHint(const std::string& name, const char16_t* text, uint32_t duration);
+    Hint* newHint(kel::GUI::Container* into, int32_t layoutType, const char16_t* text);
+    NotifyControl* queueHint(const std::string& name, int32_t layoutType, const char16_t* text, uint32_t duration,
+                             NotifyControl* linked);
 };
 
 // The arrow picture every notification uses.

@@ -144,7 +144,7 @@ TEST_F(SceneGamePlayNoticesTest, AMissingIngredientRefreshesItsBuildingsHintAndA
     vdr::Building* mixer = building(111, 2);
     scene->notifyNoIngredient(mixer, 301, 0);
     ASSERT_NE(hud->FindNotification("notify_no_ingradient_112_arrow"), nullptr);
-    vdr::NotifyControl* hint = hud->FindEntityNotification("notify_no_ingradient_112");
+    vdr::NotifyControl* hint = hud->FindQueuedHint("notify_no_ingradient_112");
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->linkedName, "notify_no_ingradient_112_arrow");
     hint->duration = 10;
@@ -154,11 +154,13 @@ TEST_F(SceneGamePlayNoticesTest, AMissingIngredientRefreshesItsBuildingsHintAndA
     EXPECT_EQ(hud->notifications.size(), 1u);
 
     scene->notifyNoIngredient(building(116), 0, 0);
-    EXPECT_NE(hud->FindEntityNotification("notify_no_ingradient_116"), nullptr) << "another type code, its own hint";
-    EXPECT_EQ(hud->notifications.size(), 1u) << "no arrow without a missing uid";
+    EXPECT_EQ(hud->FindQueuedHint("notify_no_ingradient_116"), nullptr) << "no hint without a missing uid";
+    EXPECT_EQ(hud->notifications.size(), 1u) << "and no arrow";
+    scene->notifyNoIngredient(building(121), 0, 303);
+    EXPECT_NE(hud->FindQueuedHint("notify_no_ingradient_121"), nullptr) << "another type code, its own hint";
 
     scene->onAchievementUnlocked(3);
-    EXPECT_NE(hud->FindEntityNotification("notify_achieve_3"), nullptr);
+    EXPECT_NE(hud->FindQueuedHint("notify_achieve_3"), nullptr);
     EXPECT_EQ(scene->achievementsShown, (std::vector<uint32_t>{3}));
 }
 

@@ -3,10 +3,10 @@
 
 #include "LevelSceneSupport.h"
 #include "gui/Label.h"
+#include "gui/Window.h"
 #include "play/SceneGamePlay.h"
 #include "play/SceneMessage.h"
 #include "resource/MOModel.h"
-#include "ui/Hint.h"
 #include "ui/UINotifications.h"
 #include "world/Item.h"
 #include "world/Mole.h"
@@ -81,8 +81,10 @@ protected:
     }
     static std::u16string textOf(const vdr::NotifyControl& n)
     {
-        const auto* hint = static_cast<const vdr::Hint*>(n.attached);
-        return hint && hint->label1 && hint->label1->text ? std::u16string(hint->label1->text) : std::u16string();
+        // The fly message is a copy of its template window, its text in the label "count".
+        auto* window = dynamic_cast<kel::GUI::Window*>(n.attached);
+        auto* count = window ? dynamic_cast<kel::GUI::Label*>(window->getControl("count")) : nullptr;
+        return count && count->text ? std::u16string(count->text) : std::u16string();
     }
 
     Owner owner;

@@ -112,7 +112,7 @@ TEST_F(SceneGamePlayReportsTest, TheHudLearnsOfUnlocksPiecesAndAchievements)
     scene->onAchievementUnlocked(33);
     EXPECT_EQ(hud->achievementsResult, (std::vector<uint32_t>{3, 33}));
     EXPECT_EQ(scene->achievementsEarned, 2u);
-    EXPECT_NE(hud->FindEntityNotification("notify_achieve_33"), nullptr);
+    EXPECT_NE(hud->FindQueuedHint("notify_achieve_33"), nullptr);
 }
 
 TEST_F(SceneGamePlayReportsTest, RemovingTakesTheLastLivingCreatureOrTheFirstItemOfTheUid)

@@ -3,6 +3,7 @@
 #include "HudFixture.h"
 
 #include "gui/Image.h"
+#include "gui/Label.h"
 #include "gui/Window.h"
 #include "world/Entity.h"
 
@@ -30,7 +31,8 @@ TEST_F(NotificationsTest, RecordsExpireByTheirDurationAndFadeOutKeepsOneThreeSec
     EXPECT_NE(arrow->arrow->texture, nullptr) << "the red arrow picture";
     kel::Rect target;
     pause->GetAbsoluteRect(target);
-    EXPECT_FLOAT_EQ(arrow->arrow->get_x(), target.left - 64) << "side 2 stands to the left";
+    EXPECT_FLOAT_EQ(arrow->arrow->get_x(), target.right) << "side 2 stands to the right, pointing left";
+    EXPECT_FLOAT_EQ(arrow->arrow->get_y(), (target.top + target.bottom) / 2 - 32);
 
     float point[3] = {50, 20, 0};
     ASSERT_NE(menu->AddArrowAtPoint(point, 301, 0, "point"), nullptr);
@@ -66,32 +68,41 @@ TEST_F(NotificationsTest, AnEntityArrowGoesWithItsEntityAndLeavesIt)
 
 TEST_F(NotificationsTest, QueuedHintsShowOneAtATimeAndSlideOut)
 {
-    menu->AddEntityHint("first", u"$a", 3);
+    menu->AddAchievementQueueHint("first", u"$a", 3);
     menu->AddNoIngredientsHint("second", 301, 303, nullptr);
-    ASSERT_TRUE(menu->HasEntityNotification("second"));
+    ASSERT_TRUE(menu->HasQueuedHint("second"));
     draw(10);
-    EXPECT_TRUE(menu->FindEntityNotification("first")->active);
-    EXPECT_FALSE(menu->FindEntityNotification("second")->active);
+    EXPECT_TRUE(menu->FindQueuedHint("first")->active);
+    EXPECT_FALSE(menu->FindQueuedHint("second")->active);
     // 3000 ms shown, then it slides out with the phase (capped at 9 ms a frame).
     draw(3001);
-    for (int i = 0; i < 100 && menu->HasEntityNotification("first"); ++i)
+    for (int i = 0; i < 100 && menu->HasQueuedHint("first"); ++i)
         draw(16);
-    EXPECT_FALSE(menu->HasEntityNotification("first"));
+    EXPECT_FALSE(menu->HasQueuedHint("first"));
     draw(10);
-    EXPECT_TRUE(menu->FindEntityNotification("second")->active);
-    menu->ClearEntityNotifications();
-    EXPECT_FALSE(menu->HasEntityNotification("second"));
+    EXPECT_TRUE(menu->FindQueuedHint("second")->active);
+    menu->ClearQueuedHints();
+    EXPECT_FALSE(menu->HasQueuedHint("second"));
 }
 
 TEST_F(NotificationsTest, AFlyMessageRisesAndGoesAfterOneSecond)
 {
-    float point[3] = {640, 400, 0};
+    float point[3] = {0, 0, 0};
     vdr::NotifyControl* fly = menu->AddFlyMessage(point, u"+25");
     ASSERT_NE(fly->attached, nullptr);
+    EXPECT_STREQ(fly->attached->name, "message") << "the window of the fly message template";
+    auto* count = dynamic_cast<kel::GUI::Label*>(dynamic_cast<kel::GUI::Window*>(fly->attached)->getControl("count"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(std::u16string(count->text), u"+25");
+    draw(0);
+    const float startY = fly->attached->get_y();
     draw(500);
-    EXPECT_NEAR(fly->attached->get_y(), 350.0f / 720.0f, 1e-4f);
-    draw(500);
-    EXPECT_TRUE(menu->notifications.empty());
+    EXPECT_NEAR(fly->attached->get_y(), startY - 50.0f / 720.0f, 1e-4f) << "100 px a second";
+    EXPECT_NEAR(fly->attached->get_opacity(), 2500.0f / 3000.0f, 1e-4f);
+    draw(499);
+    EXPECT_FALSE(menu->notifications.empty());
+    draw(1);
+    EXPECT_TRUE(menu->notifications.empty()) << "gone after 1000 ms";
 }
 
 } // namespace

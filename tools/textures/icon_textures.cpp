@@ -1,0 +1,288 @@
+// make_icon_textures: writes the lookup pictures (large animals, collection sets and pieces, speaker portraits, the
+// portrait atlas) and the hint window's pictures (backgrounds, lines, markers, cups, arrows, the storage atlas).
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+struct Picture {
+    int width, height;
+    std::vector<Rgba> pixels; // rows top to bottom
+
+    Picture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+    Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    void fill(int x0, int y0, int x1, int y1, Rgba c)
+    {
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+                at(x, y) = c;
+    }
+};
+
+void MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+bool WritePng(const std::string& path, const Picture& picture)
+{
+    MakeFolders(path);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&picture.pixels[static_cast<size_t>(y) * picture.width]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// Short labels in DejaVu Sans Bold, centred in a rectangle of the picture; silent without the face.
+class Lettering {
+public:
+    explicit Lettering(const std::string& face)
+    {
+        if (FT_Init_FreeType(&library_) == 0 && FT_New_Face(library_, face.c_str(), 0, &face_) != 0)
+            face_ = nullptr;
+    }
+    ~Lettering()
+    {
+        if (face_)
+            FT_Done_Face(face_);
+        if (library_)
+            FT_Done_FreeType(library_);
+    }
+    Lettering(const Lettering&) = delete;
+    Lettering& operator=(const Lettering&) = delete;
+
+    void draw(Picture& p, const std::string& text, int x0, int y0, int w, int h, Rgba colour)
+    {
+        if (!face_ || text.empty())
+            return;
+        // Shrink until the line fits the width.
+        int size = h * 2 / 5;
+        int width = 0;
+        for (; size > 5; --size) {
+            FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size));
+            width = 0;
+            for (char c : text)
+                if (FT_Load_Char(face_, static_cast<unsigned char>(c), FT_LOAD_DEFAULT) == 0)
+                    width += static_cast<int>(face_->glyph->advance.x >> 6);
+            if (width <= w - 4)
+                break;
+        }
+        int penX = x0 + (w - width) / 2;
+        const int baseline = y0 + h / 2 + size / 3;
+        for (char c : text) {
+            if (FT_Load_Char(face_, static_cast<unsigned char>(c), FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_GlyphSlot g = face_->glyph;
+            for (unsigned row = 0; row < g->bitmap.rows; ++row)
+                for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                    const int x = penX + g->bitmap_left + static_cast<int>(col);
+                    const int y = baseline - g->bitmap_top + static_cast<int>(row);
+                    const uint8_t cover = g->bitmap.buffer[row * g->bitmap.pitch + col];
+                    if (x < 0 || y < 0 || x >= p.width || y >= p.height || cover < 96)
+                        continue;
+                    p.at(x, y) = colour;
+                }
+            penX += static_cast<int>(g->advance.x >> 6);
+        }
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+// A stable colour per name, within a family's hue range (base), so that neighbours differ.
+Rgba NameColour(const std::string& name, Rgba base)
+{
+    uint32_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    auto mix = [](uint8_t b, uint32_t v) { return static_cast<uint8_t>(std::min(255u, b * 3u / 4u + v % 64u)); };
+    return Rgba{mix(base.r, h), mix(base.g, h >> 8), mix(base.b, h >> 16), 255};
+}
+
+// A rounded tile of the family colour with a dark rim and its short name on it.
+Picture Tile(int size, Rgba fill, Lettering& letters, const std::string& label)
+{
+    Picture p(size, size);
+    const float half = size / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = std::fabs(x + 0.5f - half) / half, dy = std::fabs(y + 0.5f - half) / half;
+            const float r = std::pow(std::pow(dx, 4.0f) + std::pow(dy, 4.0f), 0.25f);
+            if (r < 0.86f)
+                p.at(x, y) = fill;
+            else if (r < 0.97f)
+                p.at(x, y) = Rgba{50, 35, 20, 255};
+        }
+    letters.draw(p, label, 0, 0, size, size, Rgba{255, 255, 255, 255});
+    return p;
+}
+
+Rgba Grey(Rgba c)
+{
+    const uint8_t v = static_cast<uint8_t>((c.r * 30 + c.g * 59 + c.b * 11) / 100);
+    return Rgba{v, v, v, c.a};
+}
+
+// The short form of a name that fits a small tile: its first word, at most eight letters.
+std::string ShortName(const std::string& name)
+{
+    std::string word = name.rfind("npc_", 0) == 0 ? name.substr(4) : name;
+    return word.substr(0, std::min<size_t>(word.find('_'), 8));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_icon_textures <store folder> <DejaVuSans-Bold.ttf>\n");
+        return 2;
+    }
+    const std::string ui = std::string(argv[1]) + "/textures/ui/";
+    Lettering letters(argv[2]);
+    bool ok = true;
+    auto tile = [&](const std::string& name, const std::string& label, Rgba family, int size = 64) {
+        ok &= WritePng(ui + name + ".png", Tile(size, NameColour(name, family), letters, label));
+    };
+
+    const Rgba animals{120, 200, 90, 255}, sets{80, 140, 220, 255}, pieces{220, 160, 60, 255},
+        speakers{200, 110, 170, 255};
+    for (const char* animal : {"chicken", "cow", "dog", "pig", "bear", "cat", "sheep", "mole", "mole_bucket",
+                               "mole_helmet"})
+        tile(std::string("icons/creatures_big/") + animal, ShortName(animal), animals, 128);
+
+    const char* const setNames[17] = {"resources", "supermarket", "delivery", "trade",  "studio", "control",
+                                      "driver",    "cook",        "maintenance", "housekeeper", "farm", "autumn",
+                                      "winter",    "spring",      "summer",   "space",  "fisher"};
+    const char* const pieceNames[17][5] = {
+        {"coal", "peat", "sand", "silver", "stone"},
+        {"cheese", "cola", "hotdog", "noodles", "pork"},
+        {"dogtag", "parachute", "ticket", "radiophone", "tire"},
+        {"flyer", "banknotes", "creditcard", "documents", "vault"},
+        {"pillow", "rug", "hat", "threads", "tie"},
+        {"respirator", "spray", "net", "mousetrap", "cage"},
+        {"wheel", "ruder", "keys", "crossing", "baton"},
+        {"pot", "book", "hat", "knife", "mug"},
+        {"axe", "saw", "shovel", "nail", "paint"},
+        {"duster", "apron", "hoover", "gloves", "cleaner"},
+        {"certificate", "medal", "statue", "photo", "cover"},
+        {"book", "leaf", "mushroom", "umbrella", "basket"},
+        {"cone", "santahat", "tree", "snowflake", "mitten"},
+        {"snowdrop", "boots", "bunny", "egg", "maypole"},
+        {"stuff", "icecream", "camomille", "butterfly", "sunglasses"},
+        {"satelite", "headgear", "tube", "photo", "moonstone"},
+        {"rod", "cork", "raincoat", "fish", "bait"}};
+    for (int set = 0; set < 17; ++set) {
+        tile(std::string("icons/collection/set/") + setNames[set], std::to_string(set + 1), sets);
+        for (int k = 0; k < 5; ++k) {
+            const std::string piece = std::string(setNames[set]) + "_" + pieceNames[set][k];
+            const Rgba colour = NameColour(piece, pieces);
+            const std::string label = std::to_string(set * 5 + k + 1);
+            ok &= WritePng(ui + "icons/collection/" + piece + ".png", Tile(64, colour, letters, label));
+            ok &= WritePng(ui + "icons/collection_disabled/" + piece + ".png", Tile(64, Grey(colour), letters, label));
+        }
+    }
+    ok &= WritePng(ui + "icons/collection/set/empty.png", Tile(64, Rgba{90, 90, 90, 120}, letters, ""));
+
+    for (const char* speaker : {"npc_grandpa", "npc_grandma", "npc_elder", "npc_confect", "npc_major", "npc_cook",
+                                "npc_trader", "npc_alien", "npc_helper_2", "npc_boy", "npc_girl", "npc_male_hawai",
+                                "npc_male_cowboy", "npc_male_farmer", "npc_female_hawai", "npc_female_cowboy",
+                                "npc_female_farmer"})
+        tile(std::string("icons/cutscene/") + speaker, ShortName(speaker), speakers, 128);
+
+    // The portrait atlas: 4 x 4 cells of 64 pixels, each numbered by column and row.
+    Picture atlas(256, 256);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const std::string label = std::to_string(col + 1) + "," + std::to_string(row + 1);
+            const Picture cell = Tile(64, NameColour(label, speakers), letters, label);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    atlas.at(col * 64 + x, row * 64 + y) = cell.pixels[static_cast<size_t>(y) * 64 + x];
+        }
+    ok &= WritePng(ui + "icons/npcs.png", atlas);
+
+    // The storage chart's atlas: 6 x 5 cells of 48 pixels, each numbered by column and row.
+    Picture storage(288, 240);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 6; ++col) {
+            const std::string label = std::to_string(col) + std::to_string(row);
+            const Picture cell = Tile(48, NameColour(label, pieces), letters, label);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x)
+                    storage.at(col * 48 + x, row * 48 + y) = cell.pixels[static_cast<size_t>(y) * 48 + x];
+        }
+    ok &= WritePng(ui + "icons/items_storage.png", storage);
+
+    // The hint window's pictures.
+    Picture back(64, 64);
+    back.fill(2, 2, 62, 62, Rgba{245, 225, 170, 255});
+    ok &= WritePng(ui + "hints/back.png", back);
+    Picture lineH(64, 4), lineV(4, 64);
+    lineH.fill(0, 0, 64, 4, Rgba{110, 70, 30, 200});
+    lineV.fill(0, 0, 4, 64, Rgba{110, 70, 30, 200});
+    ok &= WritePng(ui + "line_horizontal.png", lineH);
+    ok &= WritePng(ui + "line_vertical.png", lineV);
+    ok &= WritePng(ui + "hints/round.png", Tile(32, Rgba{240, 240, 240, 255}, letters, ""));
+    ok &= WritePng(ui + "hints/pling.png", Tile(32, Rgba{250, 60, 40, 255}, letters, "!"));
+    ok &= WritePng(ui + "hints/clock.png", Tile(64, Rgba{230, 230, 240, 255}, letters, "12"));
+    ok &= WritePng(ui + "hints/gold_cup.png", Tile(64, Rgba{240, 200, 40, 255}, letters, "G"));
+    ok &= WritePng(ui + "hints/silver_cup.png", Tile(64, Rgba{200, 200, 215, 255}, letters, "S"));
+    Picture timer(128, 32);
+    timer.fill(0, 0, 128, 32, Rgba{90, 60, 30, 220});
+    ok &= WritePng(ui + "hints/timer.png", timer);
+    // Arrows pointing right: the green production arrow and the plain hint arrow; a plus.
+    auto arrow = [](Rgba c) {
+        Picture p(64, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int dy = std::abs(y - 32);
+                if ((x >= 32 && dy < 62 - x) || (x >= 6 && x < 33 && dy < 8))
+                    p.at(x, y) = c;
+            }
+        return p;
+    };
+    ok &= WritePng(ui + "hints/arrow_green.png", arrow(Rgba{60, 190, 60, 255}));
+    ok &= WritePng(ui + "hint_arrow.png", arrow(Rgba{240, 170, 40, 255}));
+    Picture plus(64, 64);
+    plus.fill(26, 8, 38, 56, Rgba{240, 170, 40, 255});
+    plus.fill(8, 26, 56, 38, Rgba{240, 170, 40, 255});
+    ok &= WritePng(ui + "hint_plus.png", plus);
+
+    if (!ok) {
+        std::fprintf(stderr, "make_icon_textures: could not write every picture\n");
+        return 1;
+    }
+    return 0;
+}
