@@ -274,33 +274,6 @@ void SceneGamePlay::onDeactivate()
 
 void SceneGamePlay::onActivate() { shopHookCount = 0; }
 
-void SceneGamePlay::onPointerMove(int32_t x, int32_t y)
-{
-    if (gameMenu && gameMenu->onPointerMove(x, y))
-        return;
-    SceneGame::onPointerMove(x, y);
-}
-
-void SceneGamePlay::onPointerUp(int32_t x, int32_t y, int32_t button)
-{
-    if (gameMenu && gameMenu->onPointerUp(x, y, button))
-        return;
-    SceneGame::onPointerUp(x, y, button);
-}
-
-void SceneGamePlay::onPointerDown(int32_t x, int32_t y, int32_t button)
-{
-    if (gameMenu && gameMenu->onPointerDown(x, y, button))
-        return;
-    SceneGame::onPointerDown(x, y, button);
-}
-
-void SceneGamePlay::onResize(int32_t width, int32_t height)
-{
-    if (gameMenu)
-        gameMenu->onResize(width, height);
-}
-
 void SceneGamePlay::postRender()
 {
     stepTransports();

@@ -91,7 +91,12 @@ public:
     void onPointerMove(int32_t x, int32_t y) override;
     void onPointerUp(int32_t x, int32_t y, int32_t button) override;
     void onPointerDown(int32_t x, int32_t y, int32_t button) override;
+    // The HUD, the boards and (while a tutorial runs) its steps follow the new size.
     void onResize(int32_t width, int32_t height) override;
+    // A key's release: Escape by the status table (then the status step at once), F1 the developer's cheats.
+    void onKeyDown(kel::GUI::KeyData key) override;
+    // A key's press does nothing.
+    void onKeyUp(kel::GUI::KeyData) override {}
     // The HUD over the drawn world.
     void postRender() override;
     // Once per frame before the world is drawn: the game-status step (SceneGamePlayFrame.cpp).
@@ -281,8 +286,8 @@ public:
     Item* findItem(const kel::Vector3f& point) const;
     // The nearest creature of the kind below 1000; the one at the point counts too.
     Creature* findCreature(const kel::Vector3f& point, int32_t kind) const;
-    // An animal picks a product up: stored when there is room, and taken off the field.
-    void pickupItem(Item* item);
+    // An animal picks a product up: stored when there is room, and taken off the field; whether it was taken.
+    bool pickupItem(Item* item);
 
     // Combometer and bonus items (SceneGamePlayCombo.cpp).
     // Adds the points of one action; true when it paid at 20, 40, 60 or 80 (not at 100).
@@ -305,6 +310,18 @@ public:
     void hitMole(Mole* mole);
     // The hammer cursor's mode (0 normal, 1 and 3 raised, 2 striking) and its time on the game clock.
     void setCursorMode(int32_t mode);
+
+    // Clicks and collection (SceneGamePlayClicks.cpp).
+    // The product under the pointer while the button is held; a drag leaves the bonus products.
+    void collectHovered(bool fromDrag);
+    // The player takes a product: stored (or its bonus given), flown to the storage, combo and events 18 and 1.
+    void collectItem(Item* item);
+    // Four grass tufts within 80 of the point for one water (2 money at well level 4).
+    void plantGrass(const kel::Vector3f& point);
+    // The click's action on the object picked last frame: a vehicle, building, bear, mole, target or product.
+    void clickPicked();
+    // A click on a building: the storage's shop, the well, production with the answer's sounds and notices.
+    void clickBuilding(Building& building);
 
     // Spawning (SceneGamePlaySpawn.cpp).
     // n of the chance roll: trunc(10 - c x 10) in double from the float c.

@@ -94,21 +94,6 @@ Creature* SceneGamePlay::findCreature(const kel::Vector3f& point, int32_t kind) 
     return Nearest(creatures, point, [kind](const Creature& c) { return c.kind == kind; });
 }
 
-void SceneGamePlay::pickupItem(Item* item)
-{
-    // Only an item still on the field, and pickable.
-    if (!isLiveEntity(item) || !item->pickable || !profile)
-        return;
-    const uint32_t uid = item->itemId;
-    if (!profile->addItem(uid)) {
-        ++storageFullNotices;
-        return;
-    }
-    item->place(1, false);
-    addCombo(1.0f);
-    fire(1, static_cast<int32_t>(uid), kel::Variable(static_cast<int32_t>(profile->getStock(uid))));
-}
-
 void SceneGamePlay::drawCreatures()
 {
     // Index loop: an update may add creatures or items to the scene.

@@ -459,9 +459,7 @@ LuaValueList Creature::luaPickupItem(const LuaValueList& arguments)
 {
     RequireCount(arguments, 1, "luaPickupItem", kExactlyOne);
     Item* item = LiveItem(scene, RecordOf(arguments[0]));
-    if (item)
-        scene->pickupItem(item);
-    return {LuaValue(item != nullptr)};
+    return {LuaValue(item != nullptr && scene->pickupItem(item))};
 }
 
 LuaValueList Creature::luaFindCreature(const LuaValueList& arguments)
