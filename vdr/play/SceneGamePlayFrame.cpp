@@ -30,6 +30,24 @@ kel::SoundManager* ReadySoundManager()
 
 constexpr uint32_t kFirstCollection = 1, kLastCollection = 17;
 
+// The statuses in which a tutorial level's step function takes the frame.
+bool IsTutorialStepStatus(GameStatus status)
+{
+    switch (status) {
+    case GAME_STATUS_PLAY:
+    case GAME_STATUS_TUTORIAL_DIALOG:
+    case GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ:
+    case GAME_STATUS_SHOP_STORAGE:
+    case GAME_STATUS_SHOP_SELL:
+    case GAME_STATUS_SHOP_BUY:
+    case GAME_STATUS_SHOP_SELL_CLOSE:
+    case GAME_STATUS_SHOP_BUY_CLOSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ApplyNormalCursor(HCURSOR cursor)
 {
     // A scene without its cursors loaded (a headless one) leaves the pointer as it is.
@@ -41,10 +59,26 @@ void ApplyNormalCursor(HCURSOR cursor)
 
 void SceneGamePlay::process()
 {
-    // A tutorial level's step functions take the frame in their statuses and run updateGame
-    // themselves, and help descriptions come from the runner's queue; until the runner offers
-    // them, every level runs the status step directly.
-    updateGame();
+    const GameStatus status = getStatus();
+    if (tutorialActive && IsTutorialLevel(static_cast<int32_t>(levelIndex))) {
+        // The tutorial's step function ends with updateGame itself.
+        if (!IsTutorialStepStatus(status))
+            updateGame();
+        else if (levelIndex == 0)
+            tutorial1();
+        else if (levelIndex == 1)
+            tutorial2();
+        else if (levelIndex == 2)
+            tutorial3();
+        else if (levelIndex == 3)
+            tutorial4();
+        else
+            tutorial7();
+    } else {
+        if (status == GAME_STATUS_PLAY || status == GAME_STATUS_TUTORIAL_DIALOG)
+            showNextDescription();
+        updateGame();
+    }
     stepFocusCircle();
 }
 
@@ -232,7 +266,11 @@ bool SceneGamePlay::runStatusAction()
         }
         break;
     case GAME_STATUS_SHOP_SELL:
-        // The second tutorial's preselection of item 302 waits for the runner's shop command.
+        // The second tutorial preselects item 302 while its sale steps run.
+        if (tutorialActive && shopHookCount < 5 && levelIndex == 1 && step >= 20 && step <= 25) {
+            selectShopItem(302);
+            ++shopHookCount;
+        }
         if (gameMenu) {
             gameMenu->ShowHud(false);
             gameMenu->ShowShop(1);

@@ -497,9 +497,9 @@ void GameMenu::ShowGoalsPopup(int32_t mode)
 {
     goalsPopupMode = mode;
     setPopup("popup-goals", mode != 0);
-    // Before the level the popup offers "continue"; during it "ok" and a close button.
-    setPopup("goals-button-continue", mode == 1);
-    setPopup("goals-button-ok", mode == 2);
+    // Before the level the popup offers "ok" (on to the collections) and a close button; during it "continue".
+    setPopup("goals-button-continue", mode == 2);
+    setPopup("goals-button-ok", mode == 1);
 }
 
 void GameMenu::ShowShop(int32_t mode)

@@ -35,19 +35,21 @@ TEST(LevelStartTest, TheLevelOpensOnItsGoalsAndTheirButtonsLeadToPlay)
     EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_GOALS_SCREEN) << "the opening leaves TO_OPEN at once";
     EXPECT_EQ(driver.hud()->goalsPopupMode, 1);
 
+    // The opening's goals confirm through the collections (none complete) to play.
+    ASSERT_TRUE(driver.clickControl("goals-button-ok"));
+    driver.steps(3);
+    EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_PLAY);
+    EXPECT_EQ(driver.hud()->goalsPopupMode, 0);
+    EXPECT_EQ(level->statusStack.size(), 1u);
+
+    // The goals opened during play go straight back to it.
+    level->setStatus(vdr::GAME_STATUS_GOALS_SCREEN_CONTINUE);
+    driver.step();
+    EXPECT_EQ(driver.hud()->goalsPopupMode, 2);
     ASSERT_TRUE(driver.clickControl("goals-button-continue"));
     driver.step();
     EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_PLAY);
     EXPECT_EQ(driver.hud()->goalsPopupMode, 0);
-
-    // The goals opened during play confirm through the collections (none complete) back to play.
-    level->setStatus(vdr::GAME_STATUS_GOALS_SCREEN_CONTINUE);
-    driver.step();
-    EXPECT_EQ(driver.hud()->goalsPopupMode, 2);
-    ASSERT_TRUE(driver.clickControl("goals-button-ok"));
-    driver.steps(3);
-    EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_PLAY);
-    EXPECT_EQ(level->statusStack.size(), 1u);
 }
 
 TEST(LevelStartTest, InjectedClicksOnHudButtonsReachTheLevelAndSetTheirStatus)
@@ -65,7 +67,8 @@ TEST(LevelStartTest, InjectedClicksOnHudButtonsReachTheLevelAndSetTheirStatus)
     level->setHandler("hud event", &heard);
     ASSERT_TRUE(driver.clickControl("button-pause"));
     EXPECT_GE(heard.count, 1) << "the level hears the HUD's events";
-    EXPECT_EQ(level->getStatus(), vdr::GAME_STATUS_TO_PAUSE);
+    // The frame that delivered the click also ran TO_PAUSE's step, which pauses over play.
+    EXPECT_EQ(level->statusStack, (std::deque<vdr::GameStatus>{vdr::GAME_STATUS_PLAY, vdr::GAME_STATUS_PAUSE}));
 
     // The results restart writes its status straight into the top.
     level->setStatus(vdr::GAME_STATUS_RESULTS_SCREEN);

@@ -37,11 +37,11 @@ TEST_F(GameMenuTest, ClicksReachTheLevelFirstThenSetTheirStatus)
 {
     struct Row {
         const char* name;
-        const char* popup; // shown first, or null
+        const char* popup; // shown first ("popup-goals" at the level's start, "popup-goals-play" during play), or null
         GameStatus after;
     } rows[] = {
         {"button-pause", nullptr, vdr::GAME_STATUS_TO_PAUSE},
-        {"goals-button-continue", "popup-goals", vdr::GAME_STATUS_TO_PLAY},
+        {"goals-button-continue", "popup-goals-play", vdr::GAME_STATUS_TO_PLAY},
         {"popup-goals-close", "popup-goals", vdr::GAME_STATUS_CONFIRM_GOALS_EXIT},
         {"results-button-ok", "popup-results", vdr::GAME_STATUS_ACHIEVES_SCREEN},
         {"results-button-restart", "popup-results", vdr::GAME_STATUS_RESTART},
@@ -54,6 +54,8 @@ TEST_F(GameMenuTest, ClicksReachTheLevelFirstThenSetTheirStatus)
         if (row.popup) {
             if (std::string(row.popup) == "popup-goals")
                 menu->ShowGoalsPopup(1);
+            else if (std::string(row.popup) == "popup-goals-play")
+                menu->ShowGoalsPopup(2);
             else
                 menu->ShowResultsPopup(true);
         }
@@ -88,8 +90,9 @@ TEST_F(GameMenuTest, AchievementsCloseLeavesTheLevelAndGoalsOkOpensTheCollection
     ASSERT_TRUE(click("achievements-popup-close"));
     EXPECT_EQ(callback.exits, 1);
     menu->ShowAchievementsResult(false);
-    menu->ShowGoalsPopup(2);
+    menu->ShowGoalsPopup(1);
     draw(20);
+    EXPECT_FALSE(find("goals-button-continue")->visible) << "the level's start offers ok, not continue";
     ASSERT_TRUE(click("goals-button-ok"));
     EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_COLLECTIONS_SCREEN_OPEN);
     EXPECT_EQ(menu->goalsPopupMode, 0);
