@@ -1,8 +1,10 @@
 // The device's drawing side: textures, buffers and layouts, their bindings, state application and draws.
 #include "d3d9/device.h"
+#include "d3d9/limits.h"
 #include "d3d9/volume.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace d3d9 {
@@ -208,6 +210,13 @@ const FormatInfo* TextureFormat(D3DFORMAT format, DWORD usage, D3DPOOL pool, DWO
 
 // ---- Resources ----------------------------------------------------------------------------------
 
+namespace {
+std::atomic<bool> renderTargetsRefused{false};
+}
+
+void SetRenderTargetTexturesRefused(bool refused) { renderTargetsRefused = refused; }
+bool RenderTargetTexturesRefused() { return renderTargetsRefused; }
+
 HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                               IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle)
 {
@@ -219,6 +228,8 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
     const FormatInfo* info = TextureFormat(Format, Usage, Pool, kTextureUsage);
     if (!info)
         return D3DERR_INVALIDCALL;
+    if ((Usage & D3DUSAGE_RENDERTARGET) && renderTargetsRefused)
+        return D3DERR_OUTOFVIDEOMEMORY;
     // Too large is refused, so callers can halve and try again.
     const UINT maxSize = static_cast<UINT>(adapter().maxTextureSize);
     if (Width > maxSize || Height > maxSize)

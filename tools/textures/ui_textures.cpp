@@ -186,6 +186,9 @@ int main(int argc, char** argv)
                              "spinner", "confect", "ferment", "dryer", "butter", "sausage", "smoker", "coal", "weaver",
                              "color", "paint", "chalk", "studio", "cheese", "grill", "money"})
         icon(std::string("icons/drop/item_") + item);
+    // The encyclopedia's bonus pictures: the brown egg, the nut paste and the sweater.
+    for (const char* bonus : {"bonus_egg", "bonus_nut_paste", "bonus_sweater"})
+        icon(std::string("icons/drop/") + bonus);
     for (const char* character : {"npc_grandpa", "npc_helper_2", "npc_helper_1", "npc_elder", "npc_confect",
                                   "npc_mayor", "npc_cook", "npc_trader", "npc_alien"})
         icon(std::string("hint/") + character);

@@ -182,8 +182,11 @@ void GameMenu::onUpdate(kel::GUI::Container* window)
     }
     updateBuyButtonStates();
     UpdateAll(status != GAME_STATUS_TUTORIAL_DIALOG);
-    if (IsTutorialDialogOpen())
+    // The presenter's step runs here, once a frame, before the HUD reads whether its popup is still up.
+    if (IsTutorialDialogOpen()) {
+        CutsceneMenu::onUpdate(nullptr);
         tutorialDialogOpen = popupVisible;
+    }
 }
 
 void GameMenu::updateBuyButtonStates()

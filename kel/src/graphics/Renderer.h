@@ -194,6 +194,9 @@ public:
     Camera* camera() const { return camera_; }
     Lights* lights() const { return lights_; }
     uint32_t clearColor() const { return clearColor_; }
+    // The up vector the view matrix is built with.
+    const Vector3f& upVector() const { return up_; }
+    void setUpVector(const Vector3f& up) { up_ = up; }
     bool particlesEnabled() const { return particlesEnabled_; }
 
 protected:
