@@ -60,6 +60,37 @@ bool ValidUtf8(const std::string& text)
     return true;
 }
 
+// Texts the game formats with arguments: every language must hold the conversions of the first one.
+const char* const kFormatKeys[] = {"profile_select_confirm", "lvl_confirm"};
+
+// The printf conversions of a text in order ("%s", "%d", ...), flags and widths included; "%%" is none.
+std::vector<std::string> Conversions(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < text.size() && std::string("-+ #0123456789.*hlLqjzt").find(text[end]) != std::string::npos)
+            ++end;
+        out.push_back(text.substr(i, end < text.size() ? end - i + 1 : end - i));
+        i = end;
+    }
+    return out;
+}
+
+bool IsFormatKey(const std::string& key)
+{
+    for (const char* k : kFormatKeys)
+        if (key == k)
+            return true;
+    return false;
+}
+
 bool Parse(const std::string& path, std::istream& in, Table& table)
 {
     std::map<std::string, int> seen;
@@ -99,6 +130,13 @@ bool Parse(const std::string& path, std::istream& in, Table& table)
             return fail("empty key");
         if (!seen.emplace(cells[0], row).second)
             return fail("key \"" + cells[0] + "\" already given on line " + std::to_string(seen[cells[0]]));
+        if (IsFormatKey(cells[0])) {
+            const std::vector<std::string> wanted = Conversions(cells[1]);
+            for (size_t i = 2; i < cells.size(); ++i)
+                if (!cells[i].empty() && Conversions(cells[i]) != wanted)
+                    return fail("\"" + cells[0] + "\" in " + table.languages[i - 1] +
+                                " has other conversions than in " + table.languages[0]);
+        }
         table.keys.push_back(cells[0]);
         table.texts.emplace_back(cells.begin() + 1, cells.end());
     }

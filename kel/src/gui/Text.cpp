@@ -100,6 +100,17 @@ void Caption::SetText(const char16_t* source, int32_t length)
     std::memcpy(text, work.c_str(), (work.size() + 1) * sizeof(char16_t));
 }
 
+void Caption::SetLiteralText(const char16_t* source)
+{
+    delete[] text;
+    text = nullptr;
+    if (!source)
+        return;
+    const size_t count = std::char_traits<char16_t>::length(source);
+    text = new char16_t[count + 1];
+    std::memcpy(text, source, (count + 1) * sizeof(char16_t));
+}
+
 void Caption::SetTextFArgs(const char16_t* format, const crt::FormatArg* args, size_t count)
 {
     if (!format || !*format) {

@@ -27,6 +27,8 @@ public:
     // Substitutes "$key" texts (searching again from the start after each), turns "\n" into a line feed
     // and "\%" into "%%", and keeps the result. A length of 0 or less takes the whole text; null clears it.
     void SetText(const char16_t* text, int32_t length = 0);
+    // Keeps the text exactly as given: no keys, escapes or formatting (names typed by the player).
+    void SetLiteralText(const char16_t* text);
     // Substitutes keys in the format in place, formats with the arguments, then sets the result.
     template <typename... Args>
     void SetTextF(const char16_t* format, const Args&... args)

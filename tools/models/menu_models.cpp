@@ -1,0 +1,93 @@
+// menu_models: writes the main menu's 3-D logo and its effects, each with its "wiggle", "start" and "finish" clips.
+#include "generator_support.h"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using gen::Colour;
+using gen::F;
+using gen::Make;
+
+void Material(const std::string& name, Colour c)
+{
+    gen::AddShadedTexture("logo", name, 8, c, [](int x, int y) { return (x * 3 + y) % 5 == 0 ? 0.85f : 1.0f; });
+    gen::AddMaterial("logo_" + name, "Logo", "logo", name, false);
+}
+
+// The clips both models share: "start" drops the root in from above the screen (the menu draws in screen
+// pixels, y down, with the model's origin at the top centre) and settles it with a bounce; "wiggle" rocks it;
+// "finish" lifts it away.
+std::string Clips(const char* joint, float rock)
+{
+    std::ostringstream s;
+    s << "clip start fps 30 frames 45\n"
+      << "key 0 " << joint << " move 0 -420 0\nkey 0.9 " << joint << " move 0 18 0\nkey 1.2 " << joint
+      << " move 0 -8 0\nkey 1.5 " << joint << "\n"
+      << "clip wiggle fps 15 frames 30 loop\n"
+      << "key 0 " << joint << " rotate 0 0 " << F(rock) << "\nkey 1 " << joint << " rotate 0 0 " << F(-rock) << "\n"
+      << "clip finish fps 30 frames 20\n"
+      << "key 0 " << joint << "\nkey 0.66 " << joint << " move 0 -420 0\n";
+    return s.str();
+}
+
+// The sign board with its roof, three pumpkins on top and two ears of wheat at the sides.
+std::string Logo()
+{
+    std::ostringstream s;
+    s << "# The game's logo: a sign board under a roof with pumpkins and wheat\n"
+      << "joint root pivot 0 0 0\njoint board parent root pivot 0 120 0\n"
+      << "mesh board material logo_board.mom\n"
+      << "box center 0 130 0 size 520 120 24 joint board\n"
+      << "box center -180 215 0 size 16 70 16 joint board\nbox center 180 215 0 size 16 70 16 joint board\n"
+      << "mesh roof material logo_roof.mom\n"
+      << "box center 0 64 0 size 580 22 40 joint board\n"
+      << "mesh letters material logo_letters.mom\n";
+    // Blocks standing in for the letters of the name.
+    for (int i = 0; i < 8; ++i)
+        s << "box center " << F(-196.0f + 56.0f * i) << " 130 14 size 40 " << F(i % 2 ? 70.0f : 84.0f)
+          << " 8 joint board\n";
+    s << "mesh pumpkins material logo_pumpkin.mom\n";
+    for (int i = 0; i < 3; ++i)
+        s << "sphere center " << F(-120.0f + 120.0f * i) << " 30 0 radius 30 24 26 rings 8 segments 12 joint board\n";
+    s << "mesh wheat material logo_wheat.mom\n"
+      << "cylinder center -290 120 0 radius 10 top 0 height 120 axis y segments 8 joint board\n"
+      << "cylinder center 290 120 0 radius 10 top 0 height 120 axis y segments 8 joint board\n";
+    s << Clips("board", 2.0f);
+    return s.str();
+}
+
+// Sparkles round the board that follow it in and twinkle about.
+std::string Effects()
+{
+    std::ostringstream s;
+    s << "# The logo's sparkles\njoint root pivot 0 0 0\njoint sparks parent root pivot 0 120 0\n"
+      << "mesh sparks material logo_spark.mom\n";
+    const float places[8][2] = {{-300, 40}, {-250, 210}, {-40, 0}, {60, 225}, {250, 20}, {310, 200}, {-150, 235}, {170, 0}};
+    for (const auto& p : places)
+        s << "sphere center " << F(p[0]) << " " << F(p[1]) << " 30 radius 7 7 7 rings 4 segments 6 joint sparks\n";
+    s << Clips("sparks", 4.0f);
+    return s.str();
+}
+
+void MakeAll()
+{
+    Material("board", {150, 95, 45});
+    Material("roof", {60, 140, 50});
+    Material("letters", {250, 225, 120});
+    Material("pumpkin", {240, 130, 30});
+    Material("wheat", {230, 190, 70});
+    Material("spark", {255, 250, 180});
+    for (const char* name : {"logo", "logo_effects"}) {
+        const std::string n = name;
+        Make(n, n == "logo" ? Logo() : Effects(),
+             {"mob=" + n + ".mob", "mobva:wiggle=animation/" + n + "_wiggle.mobva",
+              "mobva:start=animation/" + n + "_start.mobva", "mobva:finish=animation/" + n + "_finish.mobva"});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return gen::Run(argc, argv, "menu_models", "STORE_FOLDER [STAMP]", 0, MakeAll); }
