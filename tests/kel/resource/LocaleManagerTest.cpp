@@ -253,6 +253,10 @@ TEST_F(LocaleManagerTest, WriterRefusesBadSourcesAndWritesNothing)
         {"empty key", header + "\t1\t2\n", ":2: empty key"},
         {"not UTF-8", header + "a\t\xc3\x28\t2\n", ":2: not valid UTF-8"},
         {"text above 32767 bytes", header + "a\t" + std::string(32768, 't') + "\t2\n", ":2: a cell is longer"},
+        {"formatted text with another conversion", header + "profile_select_confirm\tPlay as %s?\tAls %d?\n",
+         ":2: \"profile_select_confirm\" in Deutsch has other conversions than in English"},
+        {"formatted text with one conversion more", header + "lvl_confirm\tPlay %s?\t%s spielen %s?\n",
+         ":2: \"lvl_confirm\" in Deutsch has other conversions than in English"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -262,6 +266,12 @@ TEST_F(LocaleManagerTest, WriterRefusesBadSourcesAndWritesNothing)
         EXPECT_NE(RunWriter(source, output, &errors), 0);
         EXPECT_FALSE(std::filesystem::exists(output));
         EXPECT_NE(errors.find(source + c.message), std::string::npos) << errors;
+    }
+    // A formatted text may move its conversion and write "%%"; other keys are not checked.
+    {
+        std::string source = folder_ + "/format.tsv", output = folder_ + "/format.mtf";
+        Spit(source, header + "profile_select_confirm\tPlay as %s?\t100%% %s!\nother\t%s\t%d\n");
+        EXPECT_EQ(RunWriter(source, output), 0);
     }
     // Windows line ends and a text of exactly 32767 bytes are fine.
     std::string source = folder_ + "/crlf.tsv", output = folder_ + "/crlf.mtf";
