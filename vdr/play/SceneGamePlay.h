@@ -21,6 +21,9 @@
 #include <vector>
 
 namespace kel {
+namespace GUI {
+class Container;
+}
 class MOMaterial;
 class MOTag;
 class Sound;
@@ -132,6 +135,55 @@ public:
     bool isLocked(int32_t action) override { return isLockedAction(action); }
     bool isActionAllowed(int32_t action) override { return !isLockedAction(action); }
     void exitLevel() override;
+
+    // ITutorial: the tutorial's and the help descriptions' commands (SceneGamePlayTutorial.cpp).
+    void showTutorialText(const char16_t* key, bool withNext) override;
+    void showTutorialDialog(bool open) override;
+    bool takeNextPressed() override;
+    bool takeTutorialClosed() override;
+    void hideTutorialCloseButton(bool hide) override;
+    void noteTutorialDialog(bool) override {}
+    void addArrow(const std::string& name, const char16_t* text, int32_t target, int32_t hintWidth,
+                  int32_t hintHeight, bool placement) override;
+    void removeArrow(const std::string& name) override;
+    bool hasArrow(const std::string& name) override;
+    void clearHints() override;
+    void hideFocusCircle() override;
+    void dropProductOf(int32_t kind) override;
+    void dropProductWithMole(int32_t kind, int32_t armour) override;
+    void addOwl() override;
+    void addShooting() override;
+    void addBear() override;
+    void freezeCombo(bool frozen) override { comboFrozen = frozen; }
+    void setComboLimit(int32_t limit) override;
+    void setComboValue(int32_t value) override;
+    void addTime(int32_t ms) override;
+    void tutorialPlantGrass(int32_t count) override;
+    void collectItems(int32_t uid) override;
+    void tutorialBuyBuilding(int32_t uid) override;
+    void openShop(int32_t mode) override;
+    void closeShop() override;
+    void startProduction(int32_t uid) override;
+    void addOrderItems(int32_t kind, int32_t uid, int32_t count) override;
+    void tutorialSendTransport(int32_t kind) override;
+    void hitMolesOnce() override;
+    void hitMolesFiveTimes() override;
+    void clickTargets() override;
+    void boxBears() override;
+    void tutorialAddCombo(int32_t points) override { addCombo(static_cast<float>(points)); }
+    void upgradeBuilding(int32_t uid) override;
+    void completeProduction(int32_t uid) override;
+    void selectShopItem(int32_t uid) override;
+    void addNamedHint(const std::string& name, const char16_t* text, uint32_t iconUid) override;
+    void lockCamera(bool lock) override;
+    void clearSavedStatus() override { GameController::clearSavedStatus(); }
+    // The tutorial owl's landing flight and the tutorial ashberry's place.
+    static void setupTutorialOwl(Shooting& target);
+    static void setupTutorialAshberry(Shooting& target);
+    // A 64 x 64 arrow in the container at (x, y) turned by the rotation, as notification kind 5 moving along
+    // the motion axis, with a layout-11 hint of the text beside it when a text is given.
+    void addHudArrow(const std::string& name, const char16_t* text, kel::GUI::Container* container, float x, float y,
+                     int32_t rotation, int32_t motion);
 
     // Small operations of the level.
     struct VertexArray {

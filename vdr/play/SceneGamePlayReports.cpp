@@ -95,12 +95,13 @@ void SceneGamePlay::onAchievementUnlocked(uint32_t index)
 
 void SceneGamePlay::onMoneyChanged(int32_t money) { fire(12, money, kel::Variable(0)); }
 
-bool SceneGamePlay::canChangeMoney(int32_t amount, uint32_t reason, uint32_t)
+bool SceneGamePlay::canChangeMoney(int32_t amount, uint32_t reason, uint32_t uid)
 {
     if (reason == 6)
         fire(3, 1, kel::Variable(amount));
-    // The running tutorial's money veto answers here once the tutorial runner has one.
-    return true;
+    if (!tutorialActive)
+        return true;
+    return isMoneyChangeAllowed(static_cast<int32_t>(reason), static_cast<int32_t>(uid));
 }
 
 } // namespace vdr
