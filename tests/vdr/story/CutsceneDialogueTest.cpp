@@ -5,6 +5,7 @@
 #include "story/CutsceneDialogue.h"
 #include "ui/BriefMenu.h"
 #include "ui/GameMenu.h"
+#include "resource/ResourceData.h"
 
 #include <memory>
 
@@ -100,8 +101,26 @@ TEST_F(CutsceneDialogueTest, ASkipOnTheFirstFrameEndsBeforeTheSetUp)
     EXPECT_EQ(dialogue.stageIndex, 0);
 }
 
-TEST(CutsceneLines, EveryCutsceneWithDialogueHasItsLinesAndTheOthersNone)
+TEST(CutsceneLines, EveryCutsceneWithDialogueHasItsLinesInEveryLanguageAndTheOthersNone)
 {
+    const std::string game = std::getenv("VDR_GAME_DIR");
+    kel::LocaleManager locale;
+    std::unique_ptr<kel::ResourceData> table(kel::ResourceData::OpenFile((game + "/store/MTF_1.0").c_str()));
+    ASSERT_TRUE(locale.Load(table.get()));
+    ASSERT_GE(locale.GetLanguages().size(), 2u);
+    for (const std::string& language : locale.GetLanguages()) {
+        ASSERT_TRUE(locale.SetLanguage(language));
+        for (int32_t id = 8; id <= 27; ++id) {
+            const vdr::CutsceneScript script = vdr::CutsceneLines(id);
+            for (size_t i = 0; i < script.count; ++i) {
+                const std::string key = kel::WStringToString(script.lines[i].key + 1);
+                const std::string text = locale.GetString(key);
+                EXPECT_EQ(text.find("Not_Found:"), std::string::npos) << language << " $" << key;
+                EXPECT_FALSE(text.empty()) << language << " $" << key;
+            }
+        }
+    }
+
     for (int32_t id : {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24, 26})
         EXPECT_GT(vdr::CutsceneLines(id).count, 0u) << id;
     for (int32_t id : {4, 19, 25, 27, 28, 30})
