@@ -1,4 +1,4 @@
-// Presenter and help-screen test set-up: a 1280 x 720 back buffer, the game folder, English, a manual clock.
+// Presenter and help-screen test set-up: a 1280 x 720 back buffer (or another size), the game folder, English, a manual clock.
 #pragma once
 
 #include "../../kel/graphics/DrawingSupport.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        start(1280, 720);
+        start(screenWidth(), screenHeight());
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
         folder = kel::GetCurrentFolder();
@@ -48,8 +48,8 @@ protected:
             clock.lastTick = timer.now();
         }
         vdr::RegisterGameControls();
-        kel::DeviceManager::instance().width = 1280;
-        kel::DeviceManager::instance().height = 720;
+        kel::DeviceManager::instance().width = static_cast<int32_t>(screenWidth());
+        kel::DeviceManager::instance().height = static_cast<int32_t>(screenHeight());
         kel::ContentManager::instance().LoadTexture2D(vdr::kNotifyArrowTexture);
         kel::ContentManager::instance().PushResourceGroup("PresenterFixture");
         vdr::ProfileManager& profile = vdr::ProfileManager::instance();
@@ -67,6 +67,9 @@ protected:
         kel::ChangeFolder(folder.c_str());
         DrawingFixture::TearDown();
     }
+
+    virtual unsigned screenWidth() const { return 1280; }
+    virtual unsigned screenHeight() const { return 720; }
 
     // The clocks advance by ms; the caller draws.
     static void tick(uint32_t ms)
