@@ -277,8 +277,6 @@ void SceneGamePlay::onActivate() { shopHookCount = 0; }
 void SceneGamePlay::postRender()
 {
     stepTransports();
-    if (gameMenu)
-        gameMenu->onDraw();
 }
 
 bool SceneGamePlay::isGameInputStatus() const { return GameController::isGameInputStatus(getStatus()); }
@@ -488,12 +486,7 @@ void SceneGamePlay::drawBuildings()
 {
     for (const std::unique_ptr<Building>& building : buildings)
         building->drawGroundDecals();
-    const bool frozen = isFrozen();
-    for (const std::unique_ptr<Building>& building : buildings) {
-        if (!frozen)
-            building->advanceAnimation();
-        building->update(true);
-    }
+    updateBuildings(1);
 }
 
 } // namespace vdr

@@ -100,7 +100,7 @@ public:
     void onKeyDown(kel::GUI::KeyData key) override;
     // A key's press does nothing.
     void onKeyUp(kel::GUI::KeyData) override {}
-    // The HUD over the drawn world.
+    // The trip state machines and views after the drawn world (the HUD is drawn by update).
     void postRender() override;
     // Once per frame before the world is drawn: the game-status step (SceneGamePlayFrame.cpp).
     void process() override;
@@ -121,9 +121,32 @@ public:
     void startFocusCircle(float x, float y, float size, uint32_t durationMs);
     // One frame of the focus circle's phases on the real-time clock.
     void stepFocusCircle();
-    // The level's world for one frame: dt from frameStopwatch (0 to 0.05 s), the location model, the
-    // sweep of dead items, then creatures, items, buildings, moles and targets, and the transports.
+    // The level's world for one frame (SceneGamePlayWorld.cpp): dt from frameStopwatch (0 to 0.05 s); the
+    // decorations, the location model, the sweep of the dead, the entities farthest first, the transports,
+    // the weather, the HUD and the focus overlay.
     void update(int32_t pass, bool decals) override;
+    // Removes the dead creatures (a bear fires 6/1, another kind gives one unit back to the profile) and
+    // draws the shadows of the living.
+    void sweepCreatures();
+    // Removes the dead items (grass count, 14/1 carried off, 14/0 expired) and draws the decals of the living.
+    void sweepItems();
+    // No creature keeps the entity as its target.
+    void forgetTarget(const Entity* gone);
+    // Sorted farther first (stable), then each one's update with pass.
+    void updateCreatures(int32_t pass);
+    void updateBuildings(int32_t pass);
+    void drawWalkers(float dt);
+    void drawTrees(float dt);
+    void drawTutorialGroundMark();
+    // The dark frame around the focus opening, from focusCentre, focusSize and focusAlpha.
+    void drawFocusOverlay();
+    // The tree model index of a "tag_env_tree_<word>_<n>" tag: n - 1, or 0 without a number; -1 (logged)
+    // for a word longer than 63 characters.
+    static int32_t TreeIndexOfTag(const std::string& name);
+    // Whether a lies farther from the renderer's camera than b.
+    static bool isFartherFromCamera(const Entity* a, const Entity* b);
+    // The trees' and the grass's animation time not yet given to their models, shared by every level for the run.
+    static float treeClock, grassClock;
     // Sets hoveredPickId from the pointer ray: the first candidate sphere hit, -1 when none (SceneGamePlayPick.cpp).
     void pickObject() override;
     // False in the statuses in which the world must not react to the pointer.
@@ -348,7 +371,7 @@ public:
     void applyBonus(uint32_t uid);
     // Once per frame: one point off after trunc(25000 / peak) ms of game clock, unless frozen.
     void drainCombo();
-    // The creatures' part of a frame: each one's shadow, then its update; the dead are deleted.
+    // The creatures' part of a frame: the dead are deleted, the shadows drawn, then the updates farthest first.
     void drawCreatures();
     // Whether the entity is on the level now (a creature, item or building of its lists); never dereferences it.
     bool isLiveEntity(const Entity* entity) const;

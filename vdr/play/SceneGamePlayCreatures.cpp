@@ -96,20 +96,8 @@ Creature* SceneGamePlay::findCreature(const kel::Vector3f& point, int32_t kind) 
 
 void SceneGamePlay::drawCreatures()
 {
-    // Index loop: an update may add creatures or items to the scene.
-    for (size_t i = 0; i < creatures.size(); ++i) {
-        creatures[i]->drawShadow();
-        creatures[i]->update(0);
-    }
-    for (auto it = creatures.begin(); it != creatures.end();) {
-        if ((*it)->isDead()) {
-            if ((*it)->kind == kCreatureBear && bearsOnField > 0)
-                --bearsOnField;
-            it = creatures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    sweepCreatures();
+    updateCreatures(1);
 }
 
 bool SceneGamePlay::isLiveEntity(const Entity* entity) const

@@ -786,7 +786,8 @@ TEST_F(CreatureTest, ACarriedBearEntersTheStockOnceOrVanishesWithoutRoom)
             const bool wasDead = bear->dead;
             frames(1);
             ++count;
-            if (!wasDead && room && scene->creatures.size() == 1) {
+            // The frame's sweep comes before the updates: a bear that went in stays listed, dead, until the next frame.
+            if (!wasDead && room && scene->creatures.size() == 1 && !bear->dead) {
                 EXPECT_EQ(profile.getProduced(5), produced) << "no unit goes in and out while it flies";
             }
         }
