@@ -35,7 +35,12 @@ public:
 
     // Everything up to the first frames: false when the window, the renderer or the level does not come up.
     // Call it before anything else touches the profile manager, so that it reads the temporary folder.
-    bool start(unsigned seed = 1, uint32_t clockStartMs = 100000)
+    // The level opens at once, forced past its opening cutscene; startUp() runs the game's own start-up instead.
+    bool start(unsigned seed = 1, uint32_t clockStartMs = 100000) { return begin(seed, clockStartMs, true); }
+    // The real start-up (logos, loading window, menu resources): true when the screen manager came up.
+    bool startUp(unsigned seed = 1, uint32_t clockStartMs = 100000) { return begin(seed, clockStartMs, false); }
+
+    bool begin(unsigned seed, uint32_t clockStartMs, bool toLevel)
     {
         appData = testing_support::MakeTempFolder("level_driver");
         ::setenv("APPDATA", appData.c_str(), 1);
@@ -84,6 +89,12 @@ public:
         device.active = true;
         device.fireInitEvent();
         crt::srand(seed);
+        if (!toLevel) {
+            step(0);
+            return screens() != nullptr;
+        }
+        if (screens())
+            screens()->OpenCurrentLevel(true);
         step(0);
         return screens() != nullptr && level() != nullptr;
     }

@@ -1,20 +1,37 @@
-// Screen manager: requests, the save per request, the loading window's states, the running scene, input routing.
+// Screen manager: requests and the save per request, scene replacement, level starts and cutscenes, the running
+// scene's checks, the cloud transition, input routing, resize, device messages and the menu music.
 #include "ui/UserMenuManager.h"
 
 #include "core/Log.h"
+#include "core/Math.h"
 #include "core/Timer.h"
+#include "graphics/GeometryQueue.h"
+#include "graphics/Renderer.h"
+#include "gui/Container.h"
 #include "gui/MenuManager.h"
+#include "gui/Window.h"
 #include "play/SceneGamePlay.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
+#include "resource/MOMaterial.h"
+#include "resource/MOMesh.h"
+#include "resource/MOModel.h"
+#include "sound/Sound.h"
+#include "story/SceneGameBrief.h"
+#include "story/SceneMap.h"
+#include "story/ScenePlanet.h"
+#include "ui/CutsceneMenu.h"
 #include "ui/UINotifications.h"
+
+#include <cmath>
+#include <functional>
 
 namespace vdr {
 
 namespace {
 
-// The loading window fades over this many milliseconds.
-constexpr float kFadeMs = 1100.0f;
+constexpr int32_t kEscape = 27;
+constexpr float kPi = 3.14159265358979f;
 
 // Messages of scenes and screens and the requests they stand for; -1 for a message without one.
 int32_t RequestOfMessage(int32_t code)
@@ -35,12 +52,25 @@ int32_t RequestOfMessage(int32_t code)
     }
 }
 
-// The levels file's scene code (0 town, 1 player farm, 2 village, 3 grand farm) as a location.
+// The levels file's scene code (0 town, 1 player farm, 2 village, 3 grand farm) as a location; a level
+// without a known scene plays on the grand farm.
 int32_t LocationOfScene(int32_t scene)
 {
     static const int32_t kLocations[4] = {0, 2, 3, 1};
-    return scene >= 0 && scene < 4 ? kLocations[scene] : 0;
+    return scene >= 0 && scene < 4 ? kLocations[scene] : 1;
 }
+
+// The story scene of each cutscene number 1 to 18.
+const int32_t kCutsceneIds[19] = {0, 8, 26, 13, 9, 10, 11, 15, 14, 16, 18, 17, 20, 21, 22, 23, 24, 25, 27};
+
+// Levels that open on a cutscene, by level index.
+struct LevelCutscene {
+    int32_t index;
+    int32_t briefId;
+};
+const LevelCutscene kLevelCutscenes[] = {{0, 8},   {7, 26},  {12, 13}, {15, 9},  {17, 10}, {19, 11},
+                                         {20, 15}, {35, 14}, {49, 16}, {50, 18}, {65, 17}, {79, 20},
+                                         {80, 21}, {87, 22}, {88, 23}, {89, 24}, {91, 25}, {92, 27}};
 
 kel::GUI::KeyData KeyOf(const kel::KeyEvent& event)
 {
@@ -51,12 +81,15 @@ kel::GUI::KeyData KeyOf(const kel::KeyEvent& event)
     return key;
 }
 
+// Set running with its last tick now, so it resumes without a jump.
 void RestartClock(int clock)
 {
     kel::Timer& timer = kel::Timer::instance();
     timer.clocks[clock].running = true;
     timer.clocks[clock].lastTick = timer.now();
 }
+
+bool ClipFinished(const kel::MOModel* model) { return !model->playing || !model->currentAnimation; }
 
 } // namespace
 
@@ -68,7 +101,7 @@ UserMenuManager::UserMenuManager()
     kel::DeviceManager& device = kel::DeviceManager::instance();
     menuManager = std::make_unique<kel::GUI::MenuManager>(&device, static_cast<int32_t>(device.width),
                                                           static_cast<int32_t>(device.height));
-    menuManager->SetSkinFile("store/gui/vdr.moss");
+    logos = ParseLogoList(ReadLogoFile());
     // The hint arrow is shared by every screen and never released with a scene's resources, so it is
     // loaded while only the run's own group exists.
     if (device.renderer)
@@ -77,7 +110,14 @@ UserMenuManager::UserMenuManager()
 
 UserMenuManager::~UserMenuManager()
 {
+    if (planetScene)
+        planetScene->release();
+    delete planetScene;
+    planetScene = nullptr;
     menuManager.reset();
+    DeleteStartMenuHelpers();
+    delete presenter;
+    presenter = nullptr;
     deleteScene();
 }
 
@@ -96,18 +136,8 @@ void UserMenuManager::RequestScreen(int32_t code)
     if (screenState == SCREEN_CLOUDS_CLOSING)
         return;
     pendingRequest = code;
-    if (code == 42)
+    if (code == REQUEST_CREDITS)
         reopenOptions = true;
-}
-
-void UserMenuManager::UpdateLoadingProgress(int32_t percent)
-{
-    loadingPercent = percent;
-    if (pendingRequest == 0) {
-        carryOut(0);
-        ProfileManager::instance().save();
-        pendingRequest = kNoRequest;
-    }
 }
 
 void UserMenuManager::OnSceneMessage(int32_t code, int32_t)
@@ -117,20 +147,102 @@ void UserMenuManager::OnSceneMessage(int32_t code, int32_t)
         RequestScreen(request);
 }
 
-void UserMenuManager::StartLevel(int32_t location, bool)
+void UserMenuManager::CloseOptions() { RequestScreen(REQUEST_MAIN_MENU); }
+
+kel::GUI::Control* UserMenuManager::GetOptionsControl(const char* name)
 {
-    RequestScreen(0);
+    kel::GUI::Window* window = menuManager->getWindow("options");
+    return window ? window->getControl(name) : nullptr;
+}
+
+void UserMenuManager::OnHelpAchieveClosed()
+{
+    RequestScreen(REQUEST_PLANET_MENU);
+    menuManager->switchMenu("planet_menu");
+}
+
+void UserMenuManager::OnHelpAnimalsClosed()
+{
+    RequestScreen(REQUEST_PLANET_MENU);
+    menuManager->switchMenu("planet_menu");
+}
+
+void UserMenuManager::PlayMenuMusic()
+{
+    if (!menuSounds.has("menu_theme1"))
+        return;
+    kel::Sound* music = menuSounds["menu_theme1"];
+    if (!music->IsPlaying())
+        music->PlayLooped();
+}
+
+void UserMenuManager::StopMenuMusic()
+{
+    if (menuSounds.has("menu_theme1"))
+        menuSounds["menu_theme1"]->Stop();
+}
+
+void UserMenuManager::ReplaceScene(const std::function<SceneGame*()>& make, int32_t state)
+{
+    RequestScreen(REQUEST_LOADING_WINDOW);
+    // The old scene goes first: its resource group is popped before the new scene pushes its own.
     deleteScene();
-    // No opening cutscene exists yet, so a level starts at once whatever force says.
-    levelLocation = location;
+    currentScene = make();
+    currentScene->load();
+    screenState = state;
+    StopMenuMusic();
+}
+
+void UserMenuManager::ReplaceByBrief(int32_t briefId, int32_t state)
+{
+    ReplaceScene([this, briefId] { return new SceneGameBrief(this, briefId); }, state);
+}
+
+void UserMenuManager::StartLevel(int32_t location, bool force)
+{
+    RequestScreen(REQUEST_LOADING_WINDOW);
+    deleteScene();
+    if (!force && PlayLevelCutscene(location))
+        return;
     auto* scene = new SceneGamePlay(this, static_cast<uint32_t>(location));
     currentScene = scene;
     scene->load();
     screenState = SCREEN_SCENE;
+    StopMenuMusic();
     kel::Log::instance().info("UserMenuManager::StartLevel() Level scene at location %d\n", location);
 }
 
-void UserMenuManager::OpenCurrentLevel()
+bool UserMenuManager::PlayLevelCutscene(int32_t location)
+{
+    ProfileManager& profile = ProfileManager::instance();
+    if (profile.currentLevel < 0)
+        return false;
+    LevelRecord* record = profile.getLevelByIndex(static_cast<uint32_t>(profile.currentLevel));
+    if (!record || !(record->flags & LevelRecord::FLAG_OPEN))
+        return false;
+    for (const LevelCutscene& entry : kLevelCutscenes) {
+        if (entry.index != profile.currentLevel)
+            continue;
+        cutsceneSelector = entry.briefId;
+        sceneKind = location;
+        ReplaceByBrief(entry.briefId, SCREEN_LOADED_WAIT);
+        return true;
+    }
+    return false;
+}
+
+void UserMenuManager::PlayCutscene(int32_t number)
+{
+    if (number < 1 || number > 18) {
+        kel::Log::instance().warning("UserMenuManager::PlayCutscene() No cutscene %d\n", number);
+        return;
+    }
+    cutsceneSelector = kCutsceneIds[number];
+    sceneKind = 29;
+    ReplaceByBrief(cutsceneSelector, SCREEN_LOADED_WAIT);
+}
+
+void UserMenuManager::OpenCurrentLevel(bool force)
 {
     ProfileManager& profile = ProfileManager::instance();
     // Without a remembered profile the first listed one plays; only an empty list makes a new one.
@@ -142,69 +254,157 @@ void UserMenuManager::OpenCurrentLevel()
         int32_t first = profile.getIndexByName("1_warm_welcome");
         profile.currentLevel = first >= 0 ? first : 0;
     }
-    StartLevel(LocationOfScene(profile.getSceneType(static_cast<uint32_t>(profile.currentLevel))), false);
+    StartLevel(LocationOfScene(profile.getSceneType(static_cast<uint32_t>(profile.currentLevel))), force);
+}
+
+void UserMenuManager::showHelpText(const char16_t* text, uint32_t flag)
+{
+    ProfileManager& profile = ProfileManager::instance();
+    if (!presenter || profile.hintsOff || flag >= sizeof(profile.hintShown) || profile.hintShown[flag])
+        return;
+    presenter->ShowText(text, true);
+    presenter->Activate(true);
+    presenter->HideCloseButton(true);
+    profile.hintShown[flag] = 1;
+    presenterOpen = true;
 }
 
 void UserMenuManager::carryOut(int32_t request)
 {
+    ProfileManager& profile = ProfileManager::instance();
     switch (request) {
-    case 0:
+    case REQUEST_LOADING_WINDOW:
+        PlayMenuMusic();
         screenState = SCREEN_LOADING;
+        prepareSceneLoadingWindow();
         break;
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-        StartLevel(request - 9, false);
+    case REQUEST_MAIN_MENU:
+        if (!menuManager->getWindow("main_menu")) {
+            // No main menu to show: the profile's level is opened as the menu's first request would, without
+            // the opening cutscene, which needs the story screens. The state leaves the fade into the menus
+            // first, so the load's nested frames do not ask for the menu again.
+            screenState = SCREEN_MAIN_MENU;
+            OpenCurrentLevel(true);
+            break;
+        }
+        kel::Log::instance().info("UserMenuManager::OnFrame() Main menu\n");
+        screenState = SCREEN_MAIN_MENU;
+        menuManager->switchMenu("main_menu");
+        PlayMenuMusic();
+        if (profile.loadFailed) {
+            profile.loadFailed = 0;
+            ShowLoadFailedConfirmation();
+        }
+        if (reopenOptions) {
+            menuManager->switchMenu("options");
+            reopenOptions = false;
+        }
         break;
-    case 16:
-    case 17:
-    case 20:
-        screenState = request == 16 ? SCREEN_LOADING_TO_MENU : request == 17 ? SCREEN_LOADED_WAIT : SCREEN_LOADED;
-        loadingStartTick = kel::Timer::instance().elapsedMs();
+    case REQUEST_PLANET_MENU:
+        RestartClock(kel::Timer::CLOCK_GAME);
+        if (planetScene)
+            planetScene->placeAvatar();
+        screenState = SCREEN_PLANET_MENU;
+        menuManager->switchMenu("planet_menu");
+        PlayMenuMusic();
         break;
-    default:
-        // Menus, hubs, the map and cutscenes come with their screens.
+    case REQUEST_MAP_TO_PLANET:
+        RestartClock(kel::Timer::CLOCK_GAME);
+        startClouds(true);
+        StopMenuMusic();
+        menuManager->switchMenu("planet_menu");
+        break;
+    case REQUEST_TOWN_HUB:
+    case REQUEST_GRAND_FARM_HUB:
+    case REQUEST_PLAYER_FARM_HUB:
+    case REQUEST_PLAYER_FARM_HUB_NO_WAIT: {
+        int32_t id = request == REQUEST_TOWN_HUB ? 4 : request == REQUEST_GRAND_FARM_HUB ? 5 : 6;
+        cutsceneSelector = -1;
+        sceneKind = id;
+        ReplaceByBrief(id, request == REQUEST_PLAYER_FARM_HUB_NO_WAIT ? SCREEN_LOADED : SCREEN_LOADED_WAIT);
         break;
     }
-}
-
-void UserMenuManager::UpdateLoadingWindow()
-{
-    uint32_t now = kel::Timer::instance().elapsedMs();
-    float t = (static_cast<float>(now) - static_cast<float>(loadingStartTick)) / kFadeMs;
-    switch (screenState) {
-    case SCREEN_LOADED_WAIT:
-    case SCREEN_LOADED:
-        inputSeen = false;
-        if (screenState == SCREEN_LOADED) {
-            loadingStartTick = now;
-            screenState = SCREEN_LOADING_FADE;
-        } else {
-            screenState = SCREEN_WAITING_FOR_INPUT;
-        }
+    case REQUEST_VILLAGE_HUB:
+        // The loading picture still follows the scene set up before.
+        ReplaceByBrief(7, SCREEN_LOADED_WAIT);
+        cutsceneSelector = -1;
+        sceneKind = 7;
         break;
-    case SCREEN_WAITING_FOR_INPUT:
-        if (inputSeen) {
-            loadingStartTick = now;
-            screenState = SCREEN_LOADING_FADE;
-        }
+    case REQUEST_LEVEL_TOWN:
+    case REQUEST_LEVEL_PLAYER_FARM:
+    case REQUEST_LEVEL_VILLAGE:
+        StartLevel(request - 9, false);
         break;
-    case SCREEN_LOADING_FADE:
-        if (t >= 0.99f)
-            screenState = SCREEN_SCENE;
+    case REQUEST_LEVEL_GRAND_FARM: {
+        // The current level at the location of its own scene, as the other level messages are mapped.
+        int32_t scene = profile.currentLevel >= 0 ? profile.getSceneType(static_cast<uint32_t>(profile.currentLevel)) : -1;
+        StartLevel(LocationOfScene(scene), false);
+        break;
+    }
+    case REQUEST_WORLD_MAP:
+        startClouds(false);
+        deleteScene();
+        currentScene = new SceneMap(this);
+        currentScene->load();
+        StopMenuMusic();
+        break;
+    case REQUEST_OPTIONS:
+        RestartClock(kel::Timer::CLOCK_GAME);
+        screenState = SCREEN_OPTIONS;
+        menuManager->switchMenu("options");
+        PlayMenuMusic();
+        break;
+    case REQUEST_STARTUP_LOADED:
+    case REQUEST_LOADED_WAIT:
+    case REQUEST_LEVEL_RESTARTED:
+        screenState = request == REQUEST_STARTUP_LOADED ? SCREEN_LOADING_TO_MENU
+                      : request == REQUEST_LOADED_WAIT  ? SCREEN_LOADED_WAIT
+                                                        : SCREEN_LOADED;
+        prepareShownLoadingWindow();
+        break;
+    case REQUEST_STARTUP_LOADING:
+        screenState = SCREEN_STARTUP_FADE_IN;
+        prepareStartupLoadingWindow();
+        break;
+    case REQUEST_NEW_GAME:
+        profile.currentLevel = profile.getIndexByName("1_warm_welcome");
+        if (profile.currentLevel < 0) {
+            // A levels file without that name still starts a new game, at its first level.
+            kel::Log::instance().warning("UserMenuManager::OnFrame() No level '1_warm_welcome': the first level starts\n");
+            profile.currentLevel = 0;
+        }
+        OnSceneMessage(3, 0);
+        OnFrame();
+        break;
+    case REQUEST_HELP_ANIMALS:
+        RestartClock(kel::Timer::CLOCK_GAME);
+        ShowStartMenuHelp(false);
+        screenState = SCREEN_HELP_ANIMALS;
+        menuManager->switchMenu("help-animals");
+        PlayMenuMusic();
+        showHelpText(u"$description_25", 39);
+        break;
+    case REQUEST_HELP_ACHIEVE:
+        RestartClock(kel::Timer::CLOCK_GAME);
+        ShowStartMenuHelp(true);
+        screenState = SCREEN_HELP_ACHIEVE;
+        menuManager->switchMenu("help-achieve");
+        PlayMenuMusic();
+        showHelpText(u"$description_22", 36);
+        break;
+    case REQUEST_CREDITS:
+        sceneKind = 30;
+        ReplaceByBrief(30, SCREEN_LOADED);
         break;
     default:
+        if (request >= REQUEST_CUTSCENE_FIRST && request <= REQUEST_CUTSCENE_LAST)
+            PlayCutscene(request - 23);
         break;
     }
 }
 
 void UserMenuManager::OnFrame()
 {
-    if (screenState == SCREEN_LOGOS && !currentScene) {
-        // The start menus do not exist yet: the game opens straight into the profile's level.
-        OpenCurrentLevel();
-    }
     if (pendingRequest >= 0 && pendingRequest <= 42 && pendingRequest != kNoRequest)
         carryOut(pendingRequest);
     bool fullscreen = kel::DeviceManager::instance().fullscreen.load();
@@ -213,7 +413,21 @@ void UserMenuManager::OnFrame()
     pendingRequest = kNoRequest;
     lastFullscreen = fullscreen;
 
+    bool presenterStep = true;
     switch (screenState) {
+    case SCREEN_LOGOS:
+        DrawLogos();
+        break;
+    case SCREEN_LOADING_TO_MENU:
+    case SCREEN_MAIN_MENU:
+    case SCREEN_OPTIONS:
+    case SCREEN_HELP_ANIMALS:
+    case SCREEN_HELP_ACHIEVE:
+        planetMenuFrame(true);
+        break;
+    case SCREEN_PLANET_MENU:
+        planetMenuFrame(!(planetScene && planetScene->isBusy()));
+        break;
     case SCREEN_LOADED_WAIT:
     case SCREEN_LOADED:
     case SCREEN_LOADING_FADE:
@@ -222,12 +436,29 @@ void UserMenuManager::OnFrame()
         break;
     case SCREEN_SCENE:
         if (currentScene)
-            sceneFrame();
+            presenterStep = sceneFrame();
+        break;
+    case SCREEN_CLOUDS_CLOSING:
+    case SCREEN_CLOUDS_OPENING:
+        cloudFrame();
         break;
     default:
         menuManager->draw();
         break;
     }
+
+    if (presenterStep && presenterOpen && presenter) {
+        presenter->onDraw();
+        presenterOpen = presenter->popupVisible;
+    }
+}
+
+void UserMenuManager::planetMenuFrame(bool menus)
+{
+    if (planetScene)
+        planetScene->update();
+    if (menus)
+        menuManager->draw();
 }
 
 void UserMenuManager::frozenFrame()
@@ -240,22 +471,159 @@ void UserMenuManager::frozenFrame()
     currentScene->setStatus(status);
 }
 
-void UserMenuManager::sceneFrame()
+bool UserMenuManager::sceneFrame()
 {
     currentScene->frame();
-    GameStatus status = currentScene->getStatus();
-    if (status == GAME_STATUS_EXIT) {
-        // Until the menus exist, leaving a level opens the profile's level again.
+    ProfileManager& profile = ProfileManager::instance();
+    const GameStatus status = currentScene->getStatus();
+    const uint32_t kind = currentScene->sceneKind;
+    switch (status) {
+    case GAME_STATUS_START_GAME_AFTER_CUT_SCENE:
+        if (kind == BRIEF_CUTSCENE_16 || sceneKind == 29 || sceneKind == 30) {
+            deleteScene();
+            RequestScreen(REQUEST_PLANET_MENU);
+            if (planetScene)
+                planetScene->resetView();
+        } else if (kind == BRIEF_OUTRO) {
+            cutsceneSelector = BRIEF_CUTSCENE_16;
+            sceneKind = 5;
+            ReplaceByBrief(BRIEF_CUTSCENE_16, SCREEN_SCENE);
+        } else {
+            // A level's opening cutscene has ended: the level itself now.
+            StartLevel(sceneKind, true);
+        }
+        return false;
+    case GAME_STATUS_HELP_ANIMALS:
+        showHelpText(u"$description_25", 39);
+        break;
+    case GAME_STATUS_HELP_ACHIEVE:
+        showHelpText(u"$description_22", 36);
+        break;
+    case GAME_STATUS_EXIT: {
+        if (reopenOptions) {
+            RequestScreen(REQUEST_MAIN_MENU);
+        } else {
+            LevelRecord* first = profile.findLevelByLid(1);
+            bool completed = first && (first->flags & LevelRecord::FLAG_COMPLETED);
+            RequestScreen(completed ? REQUEST_PLANET_MENU : REQUEST_MAIN_MENU);
+        }
+        if (planetScene)
+            planetScene->resetView();
+        if (currentScene->finished && profile.currentLevel == 89) {
+            cutsceneSelector = BRIEF_OUTRO;
+            sceneKind = 4;
+            ReplaceByBrief(BRIEF_OUTRO, SCREEN_SCENE);
+        } else {
+            deleteScene();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+void UserMenuManager::startClouds(bool toPlanet)
+{
+    transitionTimer = 1.5f;
+    screenState = SCREEN_CLOUDS_CLOSING;
+    if (cloudsUpSound)
+        cloudsUpSound->Play();
+    transitionToPlanet = toPlanet;
+    if (cloudModel)
+        cloudModel->PlayAnimation("start");
+}
+
+void UserMenuManager::cloudFrame()
+{
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    const float dt = device.getFrameTime();
+    const bool closing = screenState == SCREEN_CLOUDS_CLOSING;
+    if (closing ? transitionToPlanet : !transitionToPlanet) {
+        if (currentScene)
+            currentScene->frame();
+    } else {
+        planetMenuFrame(true);
+    }
+    if (!cloudModel)
+        return;
+
+    // Placed anew every frame: a quarter turn about x, centred in the window, larger on the tall sizes.
+    kel::MatrixRotationX(cloudModel->transform, kPi / 2.0f);
+    const bool large = (device.width == 1280 && device.height == 1024) || (device.width == 1920 && device.height == 1080);
+    const float s = large ? 1.5f : 1.0f;
+    cloudModel->scale = {s, s, s};
+    cloudModel->transform.m[12] = static_cast<float>(device.width / 2);
+    cloudModel->transform.m[13] = static_cast<float>(device.height / 2);
+    cloudModel->transform.m[14] = -150.0f;
+    cloudModel->Update(dt);
+    if (kel::WrappedMesh* wrapped = cloudModel->GetWrappedMeshAt(0)) {
+        if (kel::MOMaterial* material = wrapped->material) {
+            material->state[kel::MS_MATERIAL_COLOUR] = 0xffffffffu;
+            material->state[kel::MS_TEXTURING] = 1;
+            material->state[kel::MS_TEXTURE_STAGE0] = 1;
+            material->state[kel::MS_LIT_MATERIAL_COLOURS] = 1;
+        }
+    }
+    if (kel::Renderer* renderer = device.renderer) {
+        renderer->geometryQueue().flush();
+        renderer->begin2D(static_cast<int>(device.width), static_cast<int>(device.height), -256.0f, 1024.0f);
+        renderer->setRenderState(kel::RS_CULL_CW, 0);
+        cloudModel->Draw();
+        renderer->setRenderState(kel::RS_CULL_CW, 1);
+        renderer->end2D();
+    }
+
+    if (closing) {
+        if (ClipFinished(cloudModel)) {
+            cloudModel->PlayAnimation("finish");
+            screenState = SCREEN_CLOUDS_OPENING;
+            if (planetScene)
+                planetScene->resetView();
+            if (cloudsDownSound)
+                cloudsDownSound->Play();
+        }
+        return;
+    }
+    transitionTimer = std::fmin(std::fmax(transitionTimer - dt, 0.0f), 25.0f);
+    if (!transitionToPlanet) {
+        if (ClipFinished(cloudModel))
+            screenState = SCREEN_SCENE;
+    } else if (std::fmin(transitionTimer, 1.0f) <= 0.0f) {
+        screenState = SCREEN_PLANET_MENU;
+        if (planetScene)
+            planetScene->placeAvatar();
         deleteScene();
-        RequestScreen(9 + levelLocation);
+        PlayMenuMusic();
     }
 }
 
 void UserMenuManager::OnResize(int32_t width, int32_t height)
 {
     menuManager->reloadMenus(width, height);
-    if (screenState == SCREEN_SCENE && currentScene)
-        currentScene->onResize(width, height);
+    switch (screenState) {
+    case SCREEN_MAIN_MENU:
+        ActivateMainMenu();
+        break;
+    case SCREEN_HELP_ANIMALS:
+        ResizeHelpAnimals(width, height);
+        break;
+    case SCREEN_SCENE:
+        if (!currentScene)
+            break;
+        if (currentScene->sceneKind == SceneMap::kSceneId) {
+            // The map's panels follow the new size only when it is built again.
+            deleteScene();
+            currentScene = new SceneMap(this);
+            currentScene->load();
+        } else {
+            currentScene->onResize(width, height);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void UserMenuManager::OnKey(kel::KeyEvent event)
@@ -263,32 +631,56 @@ void UserMenuManager::OnKey(kel::KeyEvent event)
     kel::GUI::KeyData key = KeyOf(event);
     if (event.action == kel::KeyEvent::ACTION_UP) {
         inputSeen = true;
-        if (screenState == SCREEN_SCENE && currentScene)
-            currentScene->onKeyDown(key);
-        else if (screenState == SCREEN_CLOUDS_OPENING) {
-            if (key.virtualKey == 27)
-                RequestScreen(3);
+        switch (screenState) {
+        case SCREEN_SCENE:
             if (currentScene)
                 currentScene->onKeyDown(key);
-        } else if (screenState == SCREEN_MAIN_MENU) {
+            break;
+        case SCREEN_CLOUDS_OPENING:
+            if (key.virtualKey == kEscape)
+                RequestScreen(REQUEST_PLANET_MENU);
+            if (currentScene)
+                currentScene->onKeyDown(key);
+            break;
+        case SCREEN_PLANET_MENU:
+            if (key.virtualKey == kEscape) {
+                CancelPlanetTour();
+                RequestScreen(REQUEST_MAIN_MENU);
+            }
+            if (planetScene)
+                planetScene->onKeyEvent(key);
+            break;
+        case SCREEN_MAIN_MENU:
             menuManager->OnKeyDown(key);
+            break;
+        default:
+            break;
         }
     } else if (event.action == kel::KeyEvent::ACTION_DOWN) {
-        if (screenState == SCREEN_SCENE && currentScene)
-            currentScene->onKeyUp(key);
-        else if (screenState == SCREEN_MAIN_MENU || screenState == SCREEN_PLANET_MENU)
+        if (screenState == SCREEN_SCENE) {
+            if (currentScene)
+                currentScene->onKeyUp(key);
+        } else if (screenState == SCREEN_MAIN_MENU || screenState == SCREEN_PLANET_MENU) {
             menuManager->OnKeyUp(key);
+        }
     }
 }
 
 void UserMenuManager::onPointerMove(int32_t x, int32_t y)
 {
+    if (presenterOpen && presenter) {
+        presenter->onPointerMove(x, y);
+        return;
+    }
     if (screenState == SCREEN_SCENE) {
         if (currentScene)
             currentScene->onPointerMove(x, y);
         return;
     }
-    menuManager->onPointerMove(x, y);
+    if (!planetPointerCaptured)
+        menuManager->onPointerMove(x, y);
+    if ((screenState == SCREEN_MAIN_MENU || screenState == SCREEN_PLANET_MENU) && planetScene)
+        planetScene->onPointerMove(x, y);
 }
 
 void UserMenuManager::onPointerUp(int32_t x, int32_t y, int32_t button)
@@ -296,24 +688,46 @@ void UserMenuManager::onPointerUp(int32_t x, int32_t y, int32_t button)
     inputSeen = true;
     if (!AcceptsPointerInput())
         return;
+    if (presenterOpen && presenter) {
+        presenter->onPointerUp(x, y, button);
+        if (presenter->TakeClosed())
+            presenter->Activate(false);
+        return;
+    }
     if (screenState == SCREEN_SCENE || screenState == SCREEN_CLOUDS_OPENING) {
         if (currentScene)
             currentScene->onPointerUp(x, y, button);
         return;
     }
     menuManager->onPointerUp(x, y, button);
+    if (screenState == SCREEN_PLANET_MENU && !menuManager->IsPointerOverGui()) {
+        if (planetScene)
+            planetScene->onPointerUp(x, y, button);
+        planetPointerCaptured = false;
+    }
 }
 
 void UserMenuManager::onPointerDown(int32_t x, int32_t y, int32_t button)
 {
+    if (presenterOpen && presenter) {
+        presenter->onPointerDown(x, y, button);
+        return;
+    }
     if (!AcceptsPointerInput())
         return;
+    if (screenState == SCREEN_LOGOS && logoIndex < logos.size())
+        ++logoIndex;
     if (screenState == SCREEN_SCENE || screenState == SCREEN_CLOUDS_OPENING) {
         if (currentScene)
             currentScene->onPointerDown(x, y, button);
         return;
     }
     menuManager->onPointerDown(x, y, button);
+    if (screenState == SCREEN_PLANET_MENU && !menuManager->IsPointerOverGui()) {
+        if (planetScene)
+            planetScene->onPointerDown(x, y, button);
+        planetPointerCaptured = true;
+    }
 }
 
 void UserMenuManager::OnDeviceMessage(uint32_t code)

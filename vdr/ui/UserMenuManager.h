@@ -4,12 +4,20 @@
 #include "core/DeviceManager.h"
 #include "core/Listener.h"
 #include "gui/Control.h"
-#include "play/SceneMessage.h"
+#include "gui/MenuHandler.h"
+#include "sound/SoundBank.h"
+#include "ui/MainMenuInterfaces.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kel {
+class MOModel;
+class Sound;
+class Texture;
 namespace GUI {
 class MenuManager;
 }
@@ -18,6 +26,13 @@ class MenuManager;
 namespace vdr {
 
 class SceneGame;
+class ScenePlanet;
+class CutsceneMenu;
+class MainMenuScreen;
+class OptionsMenu;
+class PlanetMenuScreen;
+class HelpAchieve;
+class HelpAnimals;
 
 enum ScreenState : int32_t {
     SCREEN_LOGOS = 0,
@@ -38,22 +53,77 @@ enum ScreenState : int32_t {
     SCREEN_CLOUDS_OPENING = 15,
 };
 
+// The codes RequestScreen stores; 1 and codes above 42 do nothing (but still save the profile).
+enum ScreenRequest : int32_t {
+    REQUEST_LOADING_WINDOW = 0,
+    REQUEST_NOTHING = 1,
+    REQUEST_MAIN_MENU = 2,
+    REQUEST_PLANET_MENU = 3,
+    REQUEST_MAP_TO_PLANET = 4,
+    REQUEST_TOWN_HUB = 5,
+    REQUEST_GRAND_FARM_HUB = 6,
+    REQUEST_PLAYER_FARM_HUB = 7,
+    REQUEST_VILLAGE_HUB = 8,
+    REQUEST_LEVEL_TOWN = 9,
+    REQUEST_LEVEL_GRAND_FARM = 10,
+    REQUEST_LEVEL_PLAYER_FARM = 11,
+    REQUEST_LEVEL_VILLAGE = 12,
+    REQUEST_WORLD_MAP = 13,
+    REQUEST_NONE = 14,
+    REQUEST_OPTIONS = 15,
+    REQUEST_STARTUP_LOADED = 16,
+    REQUEST_LOADED_WAIT = 17,
+    REQUEST_STARTUP_LOADING = 18,
+    REQUEST_NEW_GAME = 19,
+    REQUEST_LEVEL_RESTARTED = 20,
+    REQUEST_PLAYER_FARM_HUB_NO_WAIT = 21,
+    REQUEST_HELP_ANIMALS = 22,
+    REQUEST_HELP_ACHIEVE = 23,
+    REQUEST_CUTSCENE_FIRST = 24, // cutscene 1; 41 is cutscene 18
+    REQUEST_CUTSCENE_LAST = 41,
+    REQUEST_CREDITS = 42,
+};
+
 enum : int32_t { kNoRequest = 14 };
+
+// One logo of the start-up screen.
+struct LogoRecord {
+    std::string path;
+    float showSeconds = 0.0f;
+    float fadeSeconds = 0.0f;
+    float elapsed = 0.0f;
+};
+
+// The logo list of a logo.ini text, the maker's logo appended.
+std::vector<LogoRecord> ParseLogoList(const std::string& text);
+
+// The loading picture number of request 0 for the last scene kind set up and the cutscene selector.
+int32_t LoadingPictureNumber(int32_t sceneKind, int32_t cutsceneSelector, int32_t currentLevel);
+
+// The loading window's handler: passive, the manager changes the window's controls directly.
+class LoadingScreen : public kel::GUI::MenuHandler {
+public:
+    void onUpdate(kel::GUI::Container*) override {}
+    void onControlEvent(kel::GUI::Control*, kel::GUI::ControlEvent) override {}
+};
 
 // Constructing it adds it to the device manager's device-message listeners. Scenes and screens
 // never change the screen themselves: they store a request, carried out at the start of the next frame.
 class UserMenuManager : public kel::IListener,
-                        public ISceneMessage,
-                        public IScreenManager,
+                        public IMainMenu,
+                        public IHelpAchieveController,
+                        public IHelpAnimalsController,
                         public kel::DeviceMessageListener {
 public:
     // Reloads the selected profile now that the sound manager exists, so its volumes apply.
     UserMenuManager();
     ~UserMenuManager() override;
 
-    // The loading window's per-frame step: states 3, 4, 5 and 6 (its fade over 1100 ms).
+    virtual void CloseOptions();
+
+    // The loading window's per-frame step (states 2 to 7; its fades last 1100 ms).
     void UpdateLoadingWindow();
-    // Request step, save step, state step.
+    // Request step, save step, state step, presenter step.
     void OnFrame();
     void OnResize(int32_t width, int32_t height);
     // Acts on releases (to the scene's onKeyDown); presses go to the scene's onKeyUp.
@@ -66,36 +136,83 @@ public:
     void OnDeviceMessage(uint32_t code);
 
     // ISceneMessage
-    // Records the percent. Until the loading window draws nested frames, the first report of a load
-    // carries out its pending request 0 (the loading window) as that frame would.
+    // Sets the loading window's bar and renders one nested frame, then pumps the window's messages.
     void UpdateLoadingProgress(int32_t percent) override;
     void OnSceneMessage(int32_t code, int32_t param) override;
-    // Cutscenes come with the story scenes; until then a request for one changes nothing.
-    void PlayCutscene(int32_t) override {}
+    // Numbers 1 to 18; another number is logged and changes nothing.
+    void PlayCutscene(int32_t number) override;
     int32_t GetState() override { return screenState; }
     // IScreenManager: ignored while the clouds close (state 14); the later request of a frame wins.
     void RequestScreen(int32_t code) override;
+    // IOptionsController
+    void OnOptionsCancel() override { CloseOptions(); }
+    void OnOptionsAccept() override { CloseOptions(); }
+    kel::GUI::Control* GetOptionsControl(const char* name) override;
+    void OnHelpAchieveClosed() override;
+    void OnHelpAnimalsClosed() override;
 
-    // Location 0 town, 1 grand farm, 2 player farm, 3 village: a new level scene, loaded, state 13.
+    // Location 0 town, 1 grand farm, 2 player farm, 3 village: the opening cutscene first unless forced,
+    // else a new level scene, loaded, state 13.
     void StartLevel(int32_t location, bool force);
-    // The profile's current level (a first profile is made when there is none) at its location.
-    void OpenCurrentLevel();
+    // True when the current level has an opening cutscene, which is then set up (state 3).
+    bool PlayLevelCutscene(int32_t location);
+    // The profile's current level (a first profile is made when there is none) at its location; force skips
+    // its opening cutscene. What the main menu request does while the store has no main menu.
+    void OpenCurrentLevel(bool force = true);
     // False in the loading states 1 to 4.
     bool AcceptsPointerInput() const;
+    void PlayMenuMusic();
+    void StopMenuMusic();
+
+    // Start-up: the logo screen's state step, and what follows the last logo.
+    void DrawLogos();
+    void DrawLogoImage(kel::Texture* texture, int32_t alpha);
+    void OnLogosFinished();
+    // The start-up loading of the menus (state 1, once): sounds, clouds, benchmark, preloads, screens.
+    void LoadMenuResources();
+    void RunHardwareBenchmark();
+    void PreloadModels();
+    void PreloadEffects();
+    // The start-menu screens and their windows, in order: main menu, planet menu, options, achievements list,
+    // animal encyclopedia, presenter; then the confirmation window.
+    void LoadStartMenuScreens();
+    static void OnBenchmarkProgress();
+
+    // Scene replacement: request 0, the old scene deleted, the new one made and loaded, the state set.
+    void ReplaceScene(const std::function<SceneGame*()>& make, int32_t state);
+    void ReplaceByBrief(int32_t briefId, int32_t state);
 
     std::unique_ptr<kel::GUI::MenuManager> menuManager;
     SceneGame* currentScene = nullptr; // owned
+    std::vector<LogoRecord> logos;
+    uint32_t logoIndex = 0;
     int32_t screenState = SCREEN_LOGOS;
+    ScenePlanet* planetScene = nullptr; // owned
     int32_t pendingRequest = kNoRequest;
-    uint32_t loadingStartTick = 0;
+    kel::SoundBank menuSounds;
+    kel::MOModel* cloudModel = nullptr; // the content manager's
+    float transitionTimer = 0.0f;
+    bool transitionToPlanet = false;
+    int32_t backgroundGrey = 0;
+    uint64_t loadingStartTick = 0;
     int32_t cutsceneSelector = 31;
     int32_t sceneKind = 31;
+    kel::Sound* cloudsUpSound = nullptr;
+    kel::Sound* cloudsDownSound = nullptr;
     bool inputSeen = false;
     bool reopenOptions = false;
+    // Handlers of the start-menu windows, owned by their windows.
+    MainMenuScreen* mainMenuScreen = nullptr;
+    OptionsMenu* optionsMenu = nullptr;
+    PlanetMenuScreen* planetMenuScreen = nullptr;
+    CutsceneMenu* presenter = nullptr; // owned
+    HelpAchieve* helpAchieve = nullptr; // owned
+    HelpAnimals* helpAnimals = nullptr; // owned
+    bool presenterOpen = false;
+    bool planetPointerCaptured = false;
     bool lastFullscreen;
-    int32_t loadingPercent = 0;
-    // The location of the level last started, opened again when the player leaves it.
-    int32_t levelLocation = 0;
+    // Frames of each GPU benchmark pass; tests shorten it. 0 keeps the renderer's own.
+    int32_t benchmarkFrames = 0;
 
 private:
     UserMenuManager(const UserMenuManager&) = delete;
@@ -103,9 +220,32 @@ private:
 
     void carryOut(int32_t request);
     void frozenFrame();
-    void sceneFrame();
+    // State 13: the scene's frame, then the checks of its status; false when status 37 was handled.
+    bool sceneFrame();
     void deleteScene();
     bool sceneIsLevel() const;
+    void showHelpText(const char16_t* text, uint32_t flag);
+    void startClouds(bool toPlanet);
+    void cloudFrame();
+    void planetMenuFrame(bool menus);
+    // The loading window's preparation by the requests 0 (a scene load), 16, 17, 20 (shown) and 18 (start-up).
+    void prepareSceneLoadingWindow();
+    void prepareShownLoadingWindow();
+    void prepareStartupLoadingWindow();
+    void setLoadingPicture(int32_t number);
+    // A control of "loading_window", looked up each time; null when the window or the control is missing.
+    kel::GUI::Control* loadingControl(const char* name) const;
+    void setLoadingOpacity(const char* name, float opacity);
+    static std::string ReadLogoFile();
+    void RunPreloadList(const char* const* names, size_t count);
+
+    // What the manager asks of the start-menu screens (their files join them here).
+    void ShowLoadFailedConfirmation();
+    void ActivateMainMenu();
+    void CancelPlanetTour();
+    void ShowStartMenuHelp(bool achievements);
+    void ResizeHelpAnimals(int32_t width, int32_t height);
+    void DeleteStartMenuHelpers();
 };
 
 } // namespace vdr

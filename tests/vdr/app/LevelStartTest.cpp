@@ -21,7 +21,7 @@ TEST(LevelStartTest, StartUpOpensTheProfilesLevelWithItsHud)
     EXPECT_EQ(log.count("UserMenuManager::StartLevel() Level scene at location"), 1);
     ASSERT_NE(driver.hud(), nullptr);
     EXPECT_NE(vdr::ProfileManager::instance().current, nullptr) << "a first profile was made";
-    EXPECT_EQ(driver.level()->sceneKind, static_cast<uint32_t>(driver.screens()->levelLocation));
+    EXPECT_EQ(driver.level()->sceneKind, 2u) << "the first level plays on the player's farm";
     driver.steps(3);
     EXPECT_EQ(driver.screens()->GetState(), vdr::SCREEN_SCENE);
 }

@@ -2,12 +2,16 @@
 // requests, the loading window's frozen frames and fade, key and pointer routing by state, device messages.
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
+#include "core/Utils.h"
 #include "play/SceneGame.h"
+#include "profile/ProfileManager.h"
+#include "story/SceneMap.h"
 #include "ui/UserMenuManager.h"
 #include "win32/timing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,14 +153,208 @@ TEST_F(UserMenuManagerTest, FocusLossStopsTheClocksAndOnlyOtherScenesRestartThem
     manager->OnDeviceMessage(7);
 }
 
-TEST_F(UserMenuManagerTest, LeavingALevelAsksForItAgain)
+TEST_F(UserMenuManagerTest, LeavingASceneChoosesTheMenuByProgressAndTheLastWinPlaysTheOutro)
 {
-    StandInScene* level = run(2);
-    manager->levelLocation = 2;
-    level->statusStack.back() = vdr::GAME_STATUS_EXIT;
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    const char* game = std::getenv("VDR_GAME_DIR");
+    ASSERT_NE(game, nullptr);
+    const std::string previous = kel::GetCurrentFolder();
+    kel::ChangeFolder(game);
+    profile.mergeLevelsFile();
+    kel::ChangeFolder(previous.c_str());
+    vdr::LevelRecord* first = profile.findLevelByLid(1);
+    ASSERT_NE(first, nullptr);
+    const uint32_t flags = first->flags;
+    const int32_t level = profile.currentLevel;
+    struct Case {
+        bool reopenOptions, firstCompleted, finished;
+        int32_t currentLevel;
+        int32_t request;
+        int32_t outro; // the scene kind that follows, -1 for none
+    };
+    const Case cases[] = {
+        {false, false, false, 3, 2, -1},  {false, true, false, 3, 3, -1},  {true, true, false, 3, 2, -1},
+        {false, true, true, 88, 3, -1},   {false, true, false, 89, 3, -1},
+        // The outro replaces the scene; its loading window's request 0 takes the place of the menu's.
+        {false, true, true, 89, vdr::kNoRequest, 27},
+    };
+    for (const Case& c : cases) {
+        StandInScene* scene = run(2);
+        manager->pendingRequest = vdr::kNoRequest;
+        manager->reopenOptions = c.reopenOptions;
+        first->flags = c.firstCompleted ? vdr::LevelRecord::FLAG_COMPLETED : 0;
+        scene->finished = c.finished;
+        profile.currentLevel = c.currentLevel;
+        scene->statusStack.back() = vdr::GAME_STATUS_EXIT;
+        manager->OnFrame();
+        if (c.outro < 0) {
+            EXPECT_EQ(manager->currentScene, nullptr);
+            EXPECT_EQ(manager->pendingRequest, c.request) << c.currentLevel << " " << c.reopenOptions;
+        } else {
+            ASSERT_NE(manager->currentScene, nullptr);
+            EXPECT_EQ(manager->currentScene->sceneKind, static_cast<uint32_t>(c.outro));
+            EXPECT_EQ(manager->screenState, vdr::SCREEN_SCENE) << "the outro runs without a key wait";
+            EXPECT_EQ(manager->cutsceneSelector, 27);
+            EXPECT_EQ(manager->sceneKind, 4);
+        }
+    }
+    first->flags = flags;
+    profile.currentLevel = level;
+}
+
+// The levels file of the game folder, merged once into the profile manager.
+void MergeGameLevels()
+{
+    const char* game = std::getenv("VDR_GAME_DIR");
+    if (!game)
+        return;
+    const std::string previous = kel::GetCurrentFolder();
+    kel::ChangeFolder(game);
+    vdr::ProfileManager::instance().mergeLevelsFile();
+    kel::ChangeFolder(previous.c_str());
+}
+
+TEST_F(UserMenuManagerTest, MenuRequestsSetTheirStatesAndCodesWithoutARowChangeNothing)
+{
+    struct Case {
+        int32_t request, state;
+    };
+    const Case cases[] = {{3, vdr::SCREEN_PLANET_MENU}, {15, vdr::SCREEN_OPTIONS},       {22, vdr::SCREEN_HELP_ANIMALS},
+                          {23, vdr::SCREEN_HELP_ACHIEVE}, {16, vdr::SCREEN_LOADING_TO_MENU}, {17, vdr::SCREEN_LOADED_WAIT},
+                          {20, vdr::SCREEN_LOADED},     {18, vdr::SCREEN_STARTUP_FADE_IN}, {1, vdr::SCREEN_SCENE},
+                          {43, vdr::SCREEN_SCENE},      {-1, vdr::SCREEN_SCENE},           {14, vdr::SCREEN_SCENE}};
+    for (const Case& c : cases) {
+        manager->screenState = vdr::SCREEN_SCENE;
+        manager->RequestScreen(c.request);
+        manager->OnFrame();
+        EXPECT_EQ(manager->screenState, c.state) << "request " << c.request;
+        EXPECT_EQ(manager->pendingRequest, vdr::kNoRequest);
+    }
+    // Two requests in a frame: the later is carried out.
+    manager->RequestScreen(15);
+    manager->RequestScreen(3);
     manager->OnFrame();
-    EXPECT_EQ(manager->currentScene, nullptr);
-    EXPECT_EQ(manager->pendingRequest, 11) << "the request of location 2, carried out in the next frame";
+    EXPECT_EQ(manager->screenState, vdr::SCREEN_PLANET_MENU);
+}
+
+TEST_F(UserMenuManagerTest, AFinishedCutsceneLeadsToThePlanetOrTheNextCutscene)
+{
+    struct Case {
+        uint32_t kind;
+        int32_t lastKind;
+        int32_t next; // the scene kind that follows; -1 for the planet menu
+    };
+    const Case cases[] = {{25, 5, -1}, {12, 29, -1}, {30, 30, -1}, {27, 4, 25}};
+    for (const Case& c : cases) {
+        StandInScene* scene = run(c.kind);
+        manager->pendingRequest = vdr::kNoRequest;
+        manager->sceneKind = c.lastKind;
+        scene->statusStack.back() = vdr::GAME_STATUS_START_GAME_AFTER_CUT_SCENE;
+        manager->OnFrame();
+        if (c.next < 0) {
+            EXPECT_EQ(manager->currentScene, nullptr) << c.kind;
+            EXPECT_EQ(manager->pendingRequest, 3) << c.kind;
+        } else {
+            ASSERT_NE(manager->currentScene, nullptr);
+            EXPECT_EQ(manager->currentScene->sceneKind, static_cast<uint32_t>(c.next));
+            EXPECT_EQ(manager->cutsceneSelector, 25);
+            EXPECT_EQ(manager->sceneKind, 5);
+            EXPECT_EQ(manager->screenState, vdr::SCREEN_SCENE);
+        }
+    }
+}
+
+TEST_F(UserMenuManagerTest, LevelsWithAnOpeningCutsceneShowItFirst)
+{
+    MergeGameLevels();
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    const int32_t level = profile.currentLevel;
+    struct Case {
+        int32_t index;
+        bool open;
+        int32_t briefId; // -1: no cutscene
+    };
+    const Case cases[] = {{0, true, 8}, {7, true, 26}, {89, true, 24}, {0, false, -1}, {1, true, -1}, {91, true, -1}};
+    for (const Case& c : cases) {
+        vdr::LevelRecord* record = profile.getLevelByIndex(static_cast<uint32_t>(c.index));
+        uint32_t flags = record ? record->flags : 0;
+        if (record)
+            record->flags = c.open ? vdr::LevelRecord::FLAG_OPEN : 0;
+        profile.currentLevel = c.index;
+        manager->cutsceneSelector = 31;
+        manager->sceneKind = 31;
+        manager->screenState = vdr::SCREEN_PLANET_MENU;
+        const bool played = manager->PlayLevelCutscene(3);
+        EXPECT_EQ(played, c.briefId >= 0) << c.index;
+        if (played) {
+            ASSERT_NE(manager->currentScene, nullptr);
+            EXPECT_EQ(manager->currentScene->sceneKind, static_cast<uint32_t>(c.briefId));
+            EXPECT_EQ(manager->cutsceneSelector, c.briefId);
+            EXPECT_EQ(manager->sceneKind, 3) << "the location, kept for the level after it";
+            EXPECT_EQ(manager->screenState, vdr::SCREEN_LOADED_WAIT);
+        } else {
+            EXPECT_EQ(manager->cutsceneSelector, 31);
+            EXPECT_EQ(manager->screenState, vdr::SCREEN_PLANET_MENU);
+        }
+        if (record)
+            record->flags = flags;
+        delete manager->currentScene;
+        manager->currentScene = nullptr;
+    }
+    profile.currentLevel = level;
+}
+
+TEST_F(UserMenuManagerTest, NumberedCutscenesAndHubsSetTheirSelectorsAndStates)
+{
+    struct Case {
+        int32_t message, kind, selector, sceneKind, state;
+    };
+    const Case cases[] = {
+        {31, 8, 8, 29, vdr::SCREEN_LOADED_WAIT},   {32, 26, 26, 29, vdr::SCREEN_LOADED_WAIT},
+        {48, 27, 27, 29, vdr::SCREEN_LOADED_WAIT}, {10, 4, -1, 4, vdr::SCREEN_LOADED_WAIT},
+        {13, 5, -1, 5, vdr::SCREEN_LOADED_WAIT},   {11, 6, -1, 6, vdr::SCREEN_LOADED_WAIT},
+        {16, 6, -1, 6, vdr::SCREEN_LOADED},        {12, 7, -1, 7, vdr::SCREEN_LOADED_WAIT},
+        {49, 30, 31, 30, vdr::SCREEN_LOADED},
+    };
+    for (const Case& c : cases) {
+        run(28, vdr::SCREEN_PLANET_MENU);
+        manager->cutsceneSelector = 31;
+        manager->sceneKind = 31;
+        manager->OnSceneMessage(c.message, 0);
+        manager->OnFrame();
+        ASSERT_NE(manager->currentScene, nullptr) << c.message;
+        EXPECT_EQ(manager->currentScene->sceneKind, static_cast<uint32_t>(c.kind)) << c.message;
+        EXPECT_EQ(manager->cutsceneSelector, c.selector) << c.message;
+        EXPECT_EQ(manager->sceneKind, c.sceneKind) << c.message;
+        EXPECT_EQ(manager->screenState, c.state) << c.message;
+    }
+    EXPECT_TRUE(manager->reopenOptions) << "the credits reopen the options";
+}
+
+TEST_F(UserMenuManagerTest, ResizeRebuildsTheMapAndPassesToOtherScenes)
+{
+    StandInScene* scene = run(2);
+    manager->OnResize(1024, 768);
+    EXPECT_EQ(manager->currentScene, scene);
+    auto* map = new vdr::SceneMap(manager.get());
+    delete manager->currentScene;
+    manager->currentScene = map;
+    map->load();
+    manager->OnResize(1280, 720);
+    ASSERT_NE(manager->currentScene, nullptr);
+    EXPECT_NE(manager->currentScene, map) << "a new map";
+    EXPECT_EQ(manager->currentScene->sceneKind, 28u);
+    // Escape on the map asks for the clouds back to the planet.
+    manager->OnKey(kel::KeyEvent{kel::KeyEvent::ACTION_UP, 27, 0, 27});
+    EXPECT_EQ(manager->pendingRequest, 4);
+    // Focus changes after the scene was deleted reach nothing.
+    manager->OnFrame();
+    EXPECT_EQ(manager->screenState, vdr::SCREEN_CLOUDS_CLOSING);
+    delete manager->currentScene;
+    manager->currentScene = nullptr;
+    manager->OnDeviceMessage(4);
+    manager->OnDeviceMessage(3);
+    manager->OnResize(1280, 720);
 }
 
 } // namespace

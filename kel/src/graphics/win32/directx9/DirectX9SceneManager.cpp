@@ -393,6 +393,13 @@ void DirectX9SceneManager::drawFrame()
 {
     if (!device_)
         return;
+    // Called from inside a frame (a load reporting progress): the open scene is closed, the nested frame is
+    // rendered and presented whole, and a scene is open again for the caller's remaining drawing.
+    const bool nested = inScene_;
+    if (nested) {
+        device_->EndScene();
+        inScene_ = false;
+    }
     if (!inScene_) {
         device_->BeginScene();
         inScene_ = true;
@@ -413,6 +420,10 @@ void DirectX9SceneManager::drawFrame()
     }
     if (presentDevice() == D3DERR_DEVICELOST)
         recoverLostDevice();
+    if (nested && device_) {
+        device_->BeginScene();
+        inScene_ = true;
+    }
 }
 
 HRESULT DirectX9SceneManager::presentDevice() { return device_->Present(nullptr, nullptr, nullptr, nullptr); }

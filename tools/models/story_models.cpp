@@ -1,0 +1,98 @@
+// story_models: writes the start screens' models: the planet, the world map's ground with its giver tags and the
+// cloud curtain of the map transition with its "start" and "finish" clips.
+#include "generator_support.h"
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using gen::Colour;
+using gen::F;
+using gen::Make;
+
+void Material(const std::string& name, Colour c, bool skinned)
+{
+    gen::AddShadedTexture("story", name, 8, c, [](int x, int y) { return ((x + 2 * y) % 5 == 0) ? 1.15f : 1.0f; });
+    gen::AddMaterial(name, "Story", "story", name, skinned);
+}
+
+std::string V(float x, float y, float z) { return F(x) + " " + F(y) + " " + F(z); }
+
+// The globe at the origin (radius 300) with its four location icons and their tags on the side facing the camera.
+std::string Planet()
+{
+    std::ostringstream s;
+    s << "# The planet behind the start menus\njoint root pivot 0 0 0\n"
+      << "mesh planet material planet_ground.mom\nsphere center 0 0 0 radius 300 300 300 rings 16 segments 24 joint root\n";
+    const float icons[4][3] = {{-150, 120, 240}, {150, 120, 240}, {-120, -140, 240}, {130, -130, 240}};
+    for (int i = 0; i < 4; ++i) {
+        s << "mesh planet_icon_" << i + 1 << " material planet_icon.mom\n"
+          << "sphere center " << V(icons[i][0], icons[i][1], icons[i][2]) << " radius 28 28 28 joint root\n";
+    }
+    for (int i = 0; i < 4; ++i)
+        s << "tag tag_icon_" << i + 1 << " position " << V(icons[i][0], icons[i][1], icons[i][2] + 30) << "\n";
+    return s.str();
+}
+
+// The map's land: a ground slab with four icon marks and a tag for each quest giver's panel.
+std::string MapGround()
+{
+    std::ostringstream s;
+    s << "# The world map's ground\njoint root pivot 0 0 0\n"
+      << "mesh ground material map_ground.mom\nbox center 0 -80 -10 size 1400 1000 20 joint root\n";
+    const float icons[4][2] = {{-380, 180}, {-80, 220}, {260, 120}, {420, -260}};
+    for (int i = 0; i < 4; ++i)
+        s << "mesh planet_icon_" << i + 1 << " material planet_icon.mom\n"
+          << "cylinder center " << V(icons[i][0], icons[i][1], 6) << " radius 30 height 12 joint root\n";
+    struct Giver {
+        const char* tag;
+        float x, y;
+    };
+    const Giver givers[9] = {{"tag_grandpa", -420, 40},  {"tag_grandma", -300, -60}, {"tag_helper_1", -180, 60},
+                             {"tag_elder", -40, -120},   {"tag_confect", 80, 40},    {"tag_mayor", 200, -100},
+                             {"tag_chef", 320, 80},      {"tag_trader", 420, -60},   {"tag_alien", 0, 200}};
+    for (const Giver& g : givers)
+        s << "tag " << g.tag << " position " << V(g.x, g.y, 10) << "\n";
+    return s.str();
+}
+
+// The cloud curtain, in the screen's plane once turned a quarter about x: two banks of puffs that "start" draws
+// together over the middle of the window and "finish" draws apart again.
+std::string MapClouds()
+{
+    std::ostringstream s;
+    s << "# The map transition's clouds\njoint root pivot 0 0 0\njoint left parent root pivot 0 0 0\n"
+      << "joint right parent root pivot 0 0 0\nmesh clouds material map_clouds.mom\n";
+    for (int side = -1; side <= 1; side += 2) {
+        const char* joint = side < 0 ? "left" : "right";
+        for (int row = -2; row <= 2; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const float x = side * (120.0f + 230.0f * column) + side * 60.0f * (row % 2);
+                s << "sphere center " << V(x, 0, row * 170.0f) << " radius 230 40 190 joint " << joint << "\n";
+            }
+    }
+    const float away = 1500.0f;
+    s << "clip start fps 30 frames 30\nkey 0 left move " << V(-away, 0, 0) << "\nkey 0 right move " << V(away, 0, 0)
+      << "\nkey 0.9667 left\nkey 0.9667 right\n"
+      << "clip finish fps 30 frames 30\nkey 0 left\nkey 0 right\nkey 0.9667 left move " << V(-away, 0, 0)
+      << "\nkey 0.9667 right move " << V(away, 0, 0) << "\n";
+    return s.str();
+}
+
+void MakeAll()
+{
+    Material("planet_ground", {70, 150, 90}, false);
+    Material("planet_icon", {240, 200, 60}, false);
+    Material("map_ground", {120, 170, 80}, false);
+    Material("map_clouds", {245, 248, 255}, true);
+    Make("planet", Planet(), {"mob=planet.mob"});
+    Make("map_ground", MapGround(), {"mob=map_ground.mob"});
+    Make("map_clouds", MapClouds(),
+         {"mob=map_clouds.mob", "mobsa:start=animation/map_clouds_start.mobsa",
+          "mobsa:finish=animation/map_clouds_finish.mobsa"});
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return gen::Run(argc, argv, "story_models", "STORE_FOLDER [STAMP]", 0, MakeAll); }

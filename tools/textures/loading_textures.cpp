@@ -1,0 +1,159 @@
+// make_loading_textures: writes the start-up logos (ours and the maker's) and the loading window's pictures into
+// store/textures/ui as PNG.
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+struct Picture {
+    int width, height;
+    std::vector<Rgba> pixels; // rows top to bottom
+
+    Picture(int w, int h, Rgba fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+void MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+bool WritePng(const std::string& path, const Picture& picture)
+{
+    MakeFolders(path);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&picture.pixels[static_cast<size_t>(y) * picture.width]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+void FillRect(Picture& p, int x0, int y0, int x1, int y1, Rgba c)
+{
+    for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x)
+            p.at(x, y) = c;
+}
+
+void FillEllipse(Picture& p, float cx, float cy, float rx, float ry, Rgba c)
+{
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+            if (dx * dx + dy * dy <= 1.0f)
+                p.at(x, y) = c;
+        }
+}
+
+// A logo: a rounded badge of the colour with a ring of dots, on a transparent ground.
+Picture Logo(Rgba badge, Rgba mark, int dots)
+{
+    Picture p(512, 256, Rgba{0, 0, 0, 0});
+    FillEllipse(p, 256, 128, 230, 110, badge);
+    FillEllipse(p, 256, 128, 200, 86, mark);
+    FillEllipse(p, 256, 128, 170, 62, badge);
+    const float pi = 3.14159265f;
+    for (int i = 0; i < dots; ++i) {
+        const float a = 2.0f * pi * static_cast<float>(i) / static_cast<float>(dots);
+        FillEllipse(p, 256 + 110 * std::cos(a), 128 + 40 * std::sin(a), 14, 14, mark);
+    }
+    return p;
+}
+
+// A loading picture: sky over a field, the horizon and a sun placed by the picture's number, so each differs.
+Picture Loading(int number, Rgba sky, Rgba field)
+{
+    Picture p(640, 360, sky);
+    for (int y = 0; y < 360; ++y) {
+        const float t = static_cast<float>(y) / 360.0f;
+        for (int x = 0; x < 640; ++x) {
+            Rgba& c = p.at(x, y);
+            c.r = static_cast<uint8_t>(sky.r * (1.0f - 0.3f * t));
+            c.g = static_cast<uint8_t>(sky.g * (1.0f - 0.3f * t));
+            c.b = static_cast<uint8_t>(sky.b * (1.0f - 0.2f * t));
+        }
+    }
+    const int horizon = 200 + (number * 7) % 60;
+    FillRect(p, 0, horizon, 640, 360, field);
+    for (int row = horizon + 20; row < 360; row += 24)
+        FillRect(p, 0, row, 640, row + 6, Rgba{static_cast<uint8_t>(field.r * 3 / 4), static_cast<uint8_t>(field.g * 3 / 4),
+                                              static_cast<uint8_t>(field.b * 3 / 4), 255});
+    FillEllipse(p, 80.0f + static_cast<float>((number * 53) % 480), 80, 36, 36, Rgba{255, 230, 120, 255});
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_loading_textures STORE_FOLDER\n");
+        return 2;
+    }
+    const std::string ui = std::string(argv[1]) + "/textures/ui/";
+    bool ok = true;
+    ok &= WritePng(ui + "uilogo/logo_vdr.png", Logo(Rgba{60, 140, 60, 255}, Rgba{250, 220, 90, 255}, 8));
+    ok &= WritePng(ui + "uilogo/logo_kel.png", Logo(Rgba{50, 90, 170, 255}, Rgba{230, 240, 250, 255}, 5));
+    ok &= WritePng(ui + "uilogo/logo_orvent.png", Logo(Rgba{170, 70, 40, 255}, Rgba{250, 250, 250, 255}, 12));
+
+    struct Entry {
+        const char* name;
+        int number;
+        Rgba sky, field;
+    };
+    const Entry pictures[] = {
+        {"loading_picture", 1, {120, 180, 240, 255}, {90, 160, 70, 255}},
+        {"loading_level_1", 0, {140, 190, 240, 255}, {150, 130, 60, 255}},
+        {"loading_level_0_male_farmer", 7, {250, 200, 150, 255}, {90, 160, 70, 255}},
+        {"loading_level_0_male_hawaii", 8, {250, 190, 160, 255}, {100, 170, 80, 255}},
+        {"loading_level_0_male_cowboy", 9, {240, 190, 140, 255}, {160, 140, 70, 255}},
+        {"loading_level_0_female_farmer", 10, {250, 210, 170, 255}, {90, 160, 70, 255}},
+        {"loading_level_0_female_hawaii", 11, {250, 200, 180, 255}, {100, 170, 80, 255}},
+        {"loading_level_0_female_cowboy", 12, {240, 200, 160, 255}, {160, 140, 70, 255}},
+        {"loading_level_2", 15, {130, 170, 230, 255}, {150, 130, 60, 255}},
+        {"loading_level_2_5", 17, {120, 160, 220, 255}, {150, 130, 60, 255}},
+        {"loading_level_3", 19, {110, 150, 210, 255}, {150, 130, 60, 255}},
+        {"loading_level_6", 20, {200, 210, 230, 255}, {200, 205, 215, 255}},
+        {"loading_level_5", 35, {190, 200, 225, 255}, {200, 205, 215, 255}},
+        {"loading_level_7", 49, {180, 190, 220, 255}, {200, 205, 215, 255}},
+        {"loading_level_9", 50, {230, 190, 130, 255}, {170, 150, 90, 255}},
+        {"loading_level_8", 65, {220, 180, 120, 255}, {170, 150, 90, 255}},
+        {"loading_level_12", 79, {100, 140, 200, 255}, {150, 130, 60, 255}},
+        {"loading_level_13", 80, {90, 130, 190, 255}, {150, 130, 60, 255}},
+        {"loading_level_14", 88, {250, 170, 140, 255}, {90, 160, 70, 255}},
+        {"loading_level_15", 89, {210, 190, 230, 255}, {200, 205, 215, 255}},
+    };
+    for (const Entry& e : pictures)
+        ok &= WritePng(ui + "loadings/" + e.name + ".png", Loading(e.number, e.sky, e.field));
+    if (!ok) {
+        std::fprintf(stderr, "make_loading_textures: a picture could not be written\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,49 @@
+// The story scene of a hub, a cutscene or the credits, chosen by its id; the location content joins its load.
+#pragma once
+
+#include "play/SceneGame.h"
+
+namespace vdr {
+
+// What a SceneGameBrief shows: 4-7 the hubs, 8-27 the cutscenes (25 cutscene 16, 26 intro, 27 outro), 30 credits.
+enum BriefSceneId : int32_t {
+    BRIEF_TOWN_HUB = 4,
+    BRIEF_GRAND_FARM_HUB = 5,
+    BRIEF_PLAYER_FARM_HUB = 6,
+    BRIEF_VILLAGE_HUB = 7,
+    BRIEF_CUTSCENE_1 = 8,
+    BRIEF_CUTSCENE_16 = 25,
+    BRIEF_INTRO = 26,
+    BRIEF_OUTRO = 27,
+    BRIEF_CREDITS = 30,
+};
+
+class SceneGameBrief : public SceneGame {
+public:
+    // Pushes the resource group "SceneGameBrief"; the id is the scene's kind.
+    SceneGameBrief(ISceneMessage* owner, int32_t id);
+    // Pops the scene's resource group: what it loaded goes with it.
+    ~SceneGameBrief() override;
+
+    // The base's camera and light, with its progress reports to the owner.
+    void load() override;
+    // TO_OPEN becomes PLAY; TO_EXIT becomes EXIT in place.
+    void process() override;
+    // Escape leaves a hub or the credits.
+    void onKeyDown(kel::GUI::KeyData key) override;
+    // Escape on the credits leaves them too.
+    void onKeyUp(kel::GUI::KeyData key) override;
+    // A left or right release ends the credits.
+    void onPointerUp(int32_t x, int32_t y, int32_t button) override;
+
+    // Ids 8 and above, except the credits.
+    bool isCutscene() const { return sceneId >= 8 && sceneId != BRIEF_CREDITS; }
+
+    int32_t sceneId;
+    int32_t outroStep = 0;
+
+private:
+    bool ownsResourceGroup = false;
+};
+
+} // namespace vdr
