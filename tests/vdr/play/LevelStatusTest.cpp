@@ -7,6 +7,7 @@
 #include "gui/ProgressBar.h"
 #include "gui/Window.h"
 #include "profile/LevelsDatabase.h"
+#include "world/Mole.h"
 
 #include <cstdio>
 #include <string>
@@ -367,6 +368,36 @@ TEST_F(LevelStatusTest, TheHammerFollowsTheMoleUnderThePointer)
         scene->hoverMole = row.hover;
         scene->updateHammerCursor();
         EXPECT_EQ(scene->cursorMode, row.after);
+    }
+}
+
+TEST_F(LevelStatusTest, OnlyALivingMoleThatCanStillBeHitIsHovered)
+{
+    auto* mole = new vdr::Mole(vdr::Mole::kBucket);
+    mole->setPickId(true, 77);
+    scene->molesAndTargets.emplace_back(mole);
+    struct Row {
+        const char* what;
+        int32_t hovered;
+        uint32_t state;
+        uint32_t hits;
+        bool dead;
+        bool expected;
+    } rows[] = {
+        {"a mole in play", 77, vdr::Mole::kIdling, 3, false, true},
+        {"another pick id", 78, vdr::Mole::kIdling, 3, false, false},
+        {"got away", 77, vdr::Mole::kEscaped, 3, false, false},
+        {"no hits left", 77, vdr::Mole::kIdling, 0, false, false},
+        {"dead", 77, vdr::Mole::kIdling, 3, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scene->hoveredPickId = row.hovered;
+        mole->state = row.state;
+        mole->hitsLeft[vdr::Mole::kBucket] = row.hits;
+        if (row.dead)
+            mole->die();
+        EXPECT_EQ(scene->isHoveringMole(), row.expected);
     }
 }
 
