@@ -1,4 +1,4 @@
-// Start-menu test set-up: a 1280 x 720 back buffer, the game folder, English, a manual clock, the loopback sound,
+// Start-menu test set-up: a back buffer of the screen's size (1280 x 720 unless chosen), the game folder, English, a manual clock, the loopback sound,
 // the skin and the profiles in a folder of their own.
 #pragma once
 
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        start(1280, 720);
+        start(screenWidth, screenHeight);
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
         folder = kel::GetCurrentFolder();
@@ -45,8 +45,8 @@ protected:
         locale.SetLanguage("English");
         level_test::StartManualClocks();
         vdr::RegisterGameControls();
-        kel::DeviceManager::instance().width = 1280;
-        kel::DeviceManager::instance().height = 720;
+        kel::DeviceManager::instance().width = static_cast<int32_t>(screenWidth);
+        kel::DeviceManager::instance().height = static_cast<int32_t>(screenHeight);
         level_test::AttachLoopback(loop, sound);
         kel::ContentManager::instance().PushResourceGroup("MenuScreenFixture");
         // The game's profile manager over a folder of this test's own, with no profile yet.
@@ -54,7 +54,9 @@ protected:
         profile().scanProfiles(users);
         profile().lowDevice = 0;
         profile().loadFailed = 0;
-        menus = std::make_unique<kel::GUI::MenuManager>(&kel::DeviceManager::instance(), 1280, 720);
+        menus = std::make_unique<kel::GUI::MenuManager>(&kel::DeviceManager::instance(),
+                                                       static_cast<int32_t>(screenWidth),
+                                                       static_cast<int32_t>(screenHeight));
         menus->SetSkinFile("store/gui/vdr.moss");
         menus->onApplicationInit();
     }
@@ -131,6 +133,8 @@ protected:
         device->BeginScene();
     }
 
+    // A derived fixture may choose another screen before SetUp runs.
+    unsigned screenWidth = 1280, screenHeight = 720;
     std::string folder;
     std::string users;
     sound_test::Loopback loop;
