@@ -19,7 +19,11 @@ TEST(LevelHelpDescriptionTest, TheFirstCowsDescriptionShowsAndClosesOnItsNextCon
 {
     LevelDriver driver;
     ASSERT_TRUE(driver.start(5));
-    ASSERT_TRUE(driver.openLevel(4, 5));
+    // Level index 4 opened as the start-up opens the profile's level.
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    ASSERT_NE(profile.current, nullptr);
+    profile.currentLevel = 4;
+    driver.screens()->OpenCurrentLevel();
     vdr::SceneGamePlay* scene = driver.level();
     ASSERT_NE(scene, nullptr);
     ASSERT_FALSE(scene->tutorialActive) << "level index 4 runs no tutorial";
@@ -62,7 +66,7 @@ TEST(LevelHelpDescriptionTest, TheFirstCowsDescriptionShowsAndClosesOnItsNextCon
     }
     EXPECT_TRUE(closed) << "the next control closes the description";
     EXPECT_FALSE(scene->hasArrow("description_1"));
-    EXPECT_TRUE(driver.level()->getProfile()->hintShown[11]);
+    EXPECT_TRUE(profile.hintShown[11]);
 }
 
 } // namespace
