@@ -3,6 +3,8 @@
 
 #include "play/SceneMessage.h"
 #include "resource/ContentManager.h"
+#include "story/CutsceneDialogue.h"
+#include "ui/BriefMenu.h"
 
 namespace vdr {
 
@@ -22,6 +24,7 @@ SceneGameBrief::SceneGameBrief(ISceneMessage* sceneOwner, int32_t id) : SceneGam
 
 SceneGameBrief::~SceneGameBrief()
 {
+    briefMenu.reset();
     // The base's models and emitters still use the group's content until they are gone.
     resetScene(owner);
     if (ownsResourceGroup)
@@ -32,6 +35,11 @@ void SceneGameBrief::load()
 {
     outroStep = 0;
     SceneGame::load();
+    briefMenu = std::make_unique<BriefMenu>(this);
+    briefMenu->load();
+    dialogue = std::make_unique<CutsceneDialogue>();
+    if (sceneId == BRIEF_TOWN_HUB || sceneId == BRIEF_GRAND_FARM_HUB || sceneId == BRIEF_VILLAGE_HUB)
+        briefMenu->ShowBrief();
     if (owner)
         owner->UpdateLoadingProgress(2);
     if (owner)
@@ -53,17 +61,43 @@ void SceneGameBrief::process()
     case GAME_STATUS_TO_EXIT:
         statusStack.back() = GAME_STATUS_EXIT;
         break;
+    case GAME_STATUS_PLAY:
+        // Cutscenes speak their lines until their ending sets status 37.
+        if (isCutscene() && briefMenu && dialogue)
+            dialogue->step(sceneId, *briefMenu, *this);
+        break;
     default:
         break;
     }
 }
 
+void SceneGameBrief::update(int32_t, bool)
+{
+    if (briefMenu)
+        briefMenu->onDraw();
+}
+
+void SceneGameBrief::onPointerMove(int32_t x, int32_t y)
+{
+    if (briefMenu && briefMenu->onPointerMove(x, y))
+        return;
+    SceneGame::onPointerMove(x, y);
+}
+
+void SceneGameBrief::onPointerDown(int32_t x, int32_t y, int32_t button)
+{
+    if (briefMenu)
+        briefMenu->onPointerDown(x, y, button);
+}
+
 void SceneGameBrief::onKeyDown(kel::GUI::KeyData key)
 {
-    // Cutscenes ask to skip through their brief screen, and the player farm closes its sub-screen first:
-    // both come with those screens.
+    // A cutscene asks to skip through its brief menu; the player farm's closing of its sub-screen first comes
+    // with that screen.
     if (key.virtualKey == kEscape && !isCutscene())
         statusStack.back() = GAME_STATUS_EXIT;
+    else if (key.virtualKey == kEscape && briefMenu)
+        briefMenu->AskSkipCutscene();
     SceneGame::onKeyDown(key);
 }
 
@@ -79,6 +113,8 @@ void SceneGameBrief::onPointerUp(int32_t x, int32_t y, int32_t button)
         statusStack.back() = GAME_STATUS_EXIT;
         return;
     }
+    if (briefMenu && briefMenu->onPointerUp(x, y, button))
+        return;
     SceneGame::onPointerUp(x, y, button);
 }
 

@@ -3,7 +3,12 @@
 
 #include "play/SceneGame.h"
 
+#include <memory>
+
 namespace vdr {
+
+class BriefMenu;
+class CutsceneDialogue;
 
 // What a SceneGameBrief shows: 4-7 the hubs, 8-27 the cutscenes (25 cutscene 16, 26 intro, 27 outro), 30 credits.
 enum BriefSceneId : int32_t {
@@ -29,18 +34,25 @@ public:
     void load() override;
     // TO_OPEN becomes PLAY; TO_EXIT becomes EXIT in place.
     void process() override;
-    // Escape leaves a hub or the credits.
+    // Escape leaves a hub or the credits; in a cutscene it asks to skip.
     void onKeyDown(kel::GUI::KeyData key) override;
     // Escape on the credits leaves them too.
     void onKeyUp(kel::GUI::KeyData key) override;
-    // A left or right release ends the credits.
+    // A left or right release ends the credits; the brief menu takes the pointer first.
     void onPointerUp(int32_t x, int32_t y, int32_t button) override;
+    void onPointerMove(int32_t x, int32_t y) override;
+    void onPointerDown(int32_t x, int32_t y, int32_t button) override;
+    // Draws the brief menu over the scene.
+    void update(int32_t pass, bool withEffects) override;
 
     // Ids 8 and above, except the credits.
     bool isCutscene() const { return sceneId >= 8 && sceneId != BRIEF_CREDITS; }
 
     int32_t sceneId;
     int32_t outroStep = 0;
+    // The scene's menu: the hub's brief or the cutscene's presenter.
+    std::unique_ptr<BriefMenu> briefMenu;
+    std::unique_ptr<CutsceneDialogue> dialogue;
 
 private:
     bool ownsResourceGroup = false;

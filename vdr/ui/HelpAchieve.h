@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gui/MenuHandler.h"
+#include "ui/MainMenuInterfaces.h"
 
 #include <cstdint>
 
@@ -16,13 +17,6 @@ class Window;
 namespace vdr {
 
 class ProfileManager;
-
-// Told when the player closes the list with one of its buttons.
-class IHelpAchieveController {
-public:
-    virtual ~IHelpAchieveController() = default;
-    virtual void OnHelpAchieveClosed() = 0;
-};
 
 // Every container of the tree whose handler is the given one forgets it (a screen leaving a shared window set).
 void DetachHandler(kel::GUI::Container* root, kel::GUI::MenuHandler* handler);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gui/MenuHandler.h"
+#include "ui/MainMenuInterfaces.h"
 
 #include <cstdint>
 
@@ -15,13 +16,6 @@ class Window;
 }
 
 namespace vdr {
-
-// Told after a closing button hid the window.
-class IHelpAnimalsController {
-public:
-    virtual ~IHelpAnimalsController() = default;
-    virtual void OnHelpAnimalsClosed() = 0;
-};
 
 class HelpAnimals : public kel::GUI::MenuHandler {
 public:

@@ -114,8 +114,9 @@ UserMenuManager::~UserMenuManager()
         planetScene->release();
     delete planetScene;
     planetScene = nullptr;
-    menuManager.reset();
+    // The help screens leave the shared window set before it goes.
     DeleteStartMenuHelpers();
+    menuManager.reset();
     delete presenter;
     presenter = nullptr;
     deleteScene();

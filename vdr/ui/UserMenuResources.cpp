@@ -14,6 +14,8 @@
 #include "sound/Sound.h"
 #include "story/ScenePlanet.h"
 #include "ui/CutsceneMenu.h"
+#include "ui/HelpAchieve.h"
+#include "ui/HelpAnimals.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -250,7 +252,11 @@ void UserMenuManager::LoadStartMenuScreens()
     // 2. planet menu: "store/gui/planet_menu.ui" with planetMenuScreen.
     // 3. options: "store/gui/options.ui" with optionsMenu (the start-menu instance), then HideLevelOptions.
     // 4. achievements list: helpAchieve's load into menuManager.
+    helpAchieve = new HelpAchieve(this, menuManager.get());
+    helpAchieve->load();
     // 5. animal encyclopedia: helpAnimals's load into menuManager.
+    helpAnimals = new HelpAnimals(this, menuManager.get());
+    helpAnimals->load();
     // 6. the presenter:
     presenter = new CutsceneMenu(nullptr);
     presenter->load();
@@ -274,20 +280,24 @@ void UserMenuManager::CancelPlanetTour()
 
 void UserMenuManager::ShowStartMenuHelp(bool achievements)
 {
-    // helpAchieve->Show(true) or helpAnimals->Show(true), once they exist.
-    (void)achievements;
+    if (achievements && helpAchieve)
+        helpAchieve->Show(true);
+    else if (!achievements && helpAnimals)
+        helpAnimals->Show(true);
 }
 
 void UserMenuManager::ResizeHelpAnimals(int32_t width, int32_t height)
 {
-    // helpAnimals->onResize(width, height), once it exists.
-    (void)width;
-    (void)height;
+    if (helpAnimals)
+        helpAnimals->onResize(width, height);
 }
 
 void UserMenuManager::DeleteStartMenuHelpers()
 {
-    // delete helpAchieve and helpAnimals, once they exist.
+    delete helpAchieve;
+    helpAchieve = nullptr;
+    delete helpAnimals;
+    helpAnimals = nullptr;
 }
 
 } // namespace vdr
