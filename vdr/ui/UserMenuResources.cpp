@@ -14,6 +14,7 @@
 #include "sound/Sound.h"
 #include "story/ScenePlanet.h"
 #include "ui/CutsceneMenu.h"
+#include "ui/PlanetMenuScreen.h"
 #include "ui/HelpAchieve.h"
 #include "ui/HelpAnimals.h"
 
@@ -250,6 +251,8 @@ void UserMenuManager::LoadStartMenuScreens()
 {
     // 1. main menu: "store/gui/main_menu.ui" with mainMenuScreen, its window drawing the handler every frame.
     // 2. planet menu: "store/gui/planet_menu.ui" with planetMenuScreen.
+    planetMenuScreen = new PlanetMenuScreen(this, this, menuManager.get());
+    menuManager->loadMenu("store/gui/planet_menu.ui", planetMenuScreen);
     // 3. options: "store/gui/options.ui" with optionsMenu (the start-menu instance), then HideLevelOptions.
     // 4. achievements list: helpAchieve's load into menuManager.
     helpAchieve = new HelpAchieve(this, menuManager.get());
@@ -275,7 +278,8 @@ void UserMenuManager::ActivateMainMenu()
 
 void UserMenuManager::CancelPlanetTour()
 {
-    // planetMenuScreen->CancelTour(), once the planet menu exists.
+    if (planetMenuScreen)
+        planetMenuScreen->CancelTour();
 }
 
 void UserMenuManager::ShowStartMenuHelp(bool achievements)

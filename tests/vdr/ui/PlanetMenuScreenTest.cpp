@@ -308,6 +308,41 @@ TEST_F(PlanetMenuScreenTest, TooltipsRiseAfterASecondsRestAndTheQuestStartsItsLe
     EXPECT_EQ(profile().currentLevel, 10);
 }
 
+TEST_F(PlanetMenuScreenTest, PicturesOfTheTourAndAfterIt)
+{
+    auto picture = [this](const std::string& name) {
+        flat2D(0xff2060a0);
+        renderer->end2D();
+        planetMenus->draw();
+        // The widgets' queued geometry goes out with the next immediate draw: one out of sight.
+        renderer->begin2D(1280, 720, -1.0f, 1.0f);
+        kel::GUI::Image flush("", planetMenus->getWindow("planet_menu"));
+        flush.SetImage(vdr::kNotifyArrowTexture);
+        flush.set_positioning(kel::GUI::POSITION_ABSOLUTE);
+        flush.set_x(-100);
+        flush.set_y(-100);
+        flush.set_width(8);
+        flush.set_height(8);
+        flush.Draw();
+        renderer->end2D();
+        renderer_test::Image image = readBack();
+        renderer_test::ExpectMatchesReference("../../../vdr/ui/reference/" + name, image);
+        device->BeginScene();
+    };
+    enter();
+    frame(1000); // the pulse has risen to full
+    picture("planet_menu_tour_step_0_1280x720");
+    click("help-animals");
+    frame();
+    click("help-achieve");
+    frame();
+    frame();
+    ASSERT_FALSE(screen->tourActive);
+    enter();
+    frame(1000);
+    picture("planet_menu_after_tour_1280x720");
+}
+
 TEST_F(PlanetMenuScreenTest, ADatabaseWithoutTheStoryLevelsReadsThemAsClosedWithOneWarning)
 {
     for (const char* name : {"level_02", "level_03", "level_08"})
