@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -142,12 +143,33 @@ TEST(StartupTest, RunsAndExitsWithZeroWhenItsWindowIsClosed)
     EXPECT_NE(log.find("Font textures size: 1024x"), std::string::npos) << log;
     // The silent OpenAL backend of the tests is a working device.
     EXPECT_EQ(log.find("Sound manager initialization failed"), std::string::npos);
-    // Until the start menus exist the game opens straight into the profile's level.
-    EXPECT_NE(log.find("UserMenuManager::StartLevel() Level scene at location"), std::string::npos) << log;
+    // The logos show first.
+    EXPECT_EQ(log.find("UserMenuManager::OnLogosFinished()"), std::string::npos) << log;
     EXPECT_EQ(log.find("Execution finished."), std::string::npos);
     EXPECT_EQ(log.find("class=\"error\""), std::string::npos) << log;
     // Closing the window is a normal end: the log is closed, footer and all.
     EXPECT_TRUE(EndsWithFooter(log)) << log;
+}
+
+TEST(StartupTest, TheLogosAndTheLoadingWindowLeadToTheMenus)
+{
+    Game game;
+    std::vector<std::string> env = kDisplay;
+    env.push_back("VDR_CLOSE_AFTER_MS=25000");
+    game.start("startup_menus", LockFolder("startup_menus_lock"), env, {});
+    ASSERT_EQ(game.wait(90), 0);
+    std::string log = game.log();
+    size_t logos = log.find("UserMenuManager::OnLogosFinished() Loading window");
+    size_t loaded = log.find("UserMenuManager::LoadMenuResources() Menu resources loaded");
+    ASSERT_NE(logos, std::string::npos) << log;
+    ASSERT_NE(loaded, std::string::npos) << log;
+    EXPECT_LT(logos, loaded);
+    // The main menu, or while the store has none, the profile's level in its place.
+    size_t menu = std::min(log.find("UserMenuManager::OnFrame() Main menu"),
+                           log.find("UserMenuManager::StartLevel() Level scene at location"));
+    ASSERT_NE(menu, std::string::npos) << log;
+    EXPECT_LT(loaded, menu);
+    EXPECT_TRUE(EndsWithFooter(log));
 }
 
 TEST(StartupTest, WithoutASoundDeviceTheGameGoesOnMuted)

@@ -1,0 +1,183 @@
+// The game's own start-up in-process through the level driver: logos, the loading window fading in, the menu
+// resources with the bar from 0 to 100, the fade into the menus; the benchmark by launch count; one profile save
+// per request and per fullscreen change; a scene load's nested frames; reference pictures of the logos, the loading
+// window and the clouds.
+#include "LevelDriver.h"
+
+#include "core/FeatureConfig.h"
+#include "core/Utils.h"
+#include "gui/ProgressBar.h"
+#include "gui/Window.h"
+#include "profile/ProfileManager.h"
+#include "story/SceneGameBrief.h"
+#include "story/ScenePlanet.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using level_driver::LevelDriver;
+
+// The loading bar's value at every frame, nested ones included, whenever it changed.
+std::vector<int> BarValues;
+
+void RecordBar()
+{
+    vdr::UserMenuManager* screens = vdr::ScreenManager;
+    if (!screens)
+        return;
+    kel::GUI::Window* window = screens->menuManager->getWindow("loading_window");
+    auto* bar = window ? dynamic_cast<kel::GUI::ProgressBar*>(window->getControl("progressBar")) : nullptr;
+    if (bar && (BarValues.empty() || BarValues.back() != bar->percent))
+        BarValues.push_back(bar->percent);
+}
+
+bool ShowsMenu(vdr::UserMenuManager* screens, const char* name)
+{
+    kel::GUI::Container* menu = screens->menuManager->getCurrentMenu();
+    return menu && menu == screens->menuManager->getWindow(name);
+}
+
+// Frames until the state is reached; false when it is not within the count.
+bool StepUntil(LevelDriver& driver, int32_t state, int frames)
+{
+    for (int i = 0; i < frames && driver.screens()->GetState() != state; ++i)
+        driver.step();
+    return driver.screens()->GetState() == state;
+}
+
+TEST(StartUpFlowTest, LogosThenTheLoadingWindowThenTheMenus)
+{
+    LevelDriver driver;
+    testing_support::LogCapture log;
+    ASSERT_TRUE(driver.startUp());
+    vdr::UserMenuManager* screens = driver.screens();
+    screens->benchmarkFrames = 2;
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_LOGOS);
+    ASSERT_GE(screens->logos.size(), 3u) << "two logos of logo.ini and the maker's";
+
+    uint32_t id = kel::DeviceManager::instance().addListener(&RecordBar, kel::EVENT_FRAME, false);
+    BarValues.clear();
+    ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_STARTUP_FADE_IN, 600));
+    EXPECT_TRUE(ShowsMenu(screens, "loading_window"));
+    EXPECT_EQ(log.count("UserMenuManager::OnLogosFinished() Loading window"), 1);
+
+    ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_LOADING_TO_MENU, 100));
+    EXPECT_EQ(log.count("UserMenuManager::LoadMenuResources() Menu resources loaded"), 1);
+    ASSERT_NE(screens->planetScene, nullptr);
+    ASSERT_NE(screens->cloudModel, nullptr);
+    EXPECT_TRUE(screens->menuSounds.has("menu_theme1"));
+    // The first start runs the benchmark: 0, 5, 7 (and again from the GPU test), then the preloads up to 100.
+    ASSERT_GE(BarValues.size(), 6u);
+    std::vector<int> start(BarValues.begin(), BarValues.begin() + 3);
+    EXPECT_EQ(start, (std::vector<int>{0, 5, 7}));
+    EXPECT_EQ(BarValues.back(), 100);
+    for (size_t i = 1; i < BarValues.size(); ++i)
+        EXPECT_LE(BarValues[i - 1], BarValues[i]) << "the bar never runs back";
+
+    // The fade into the menus, then the main menu (or, while the store has none, the profile's level).
+    driver.steps(40);
+    const bool mainMenu = screens->menuManager->getWindow("main_menu") != nullptr;
+    EXPECT_EQ(screens->GetState(), mainMenu ? vdr::SCREEN_MAIN_MENU : vdr::SCREEN_SCENE);
+    kel::DeviceManager::instance().removeListener(id);
+}
+
+TEST(StartUpFlowTest, TheBenchmarkRunsEveryFifthStartAndTheScoreDecidesTheLowDeviceFlag)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    vdr::UserMenuManager* screens = driver.screens();
+    screens->benchmarkFrames = 2;
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    kel::FeatureConfig& features = kel::FeatureConfig::instance();
+    for (uint32_t launches : {0u, 5u, 7u}) {
+        // A stored record of a slow machine.
+        features.scoreHardware(1e30f, 1e30f, 1e30f);
+        uint8_t slow[kel::FeatureConfig::kPresetCount];
+        features.getScores(slow);
+        const int slowQuality = features.getQualityGraphic();
+        profile.setHardwareScores(slow);
+        profile.launchCount = launches;
+        profile.lowDevice = 0;
+        features.scoreHardware(0.0f, 0.0f, 0.0f);
+        screens->RunHardwareBenchmark();
+        uint8_t now[kel::FeatureConfig::kPresetCount];
+        profile.getHardwareScores(now);
+        if (launches % 5 == 0) {
+            uint8_t measured[kel::FeatureConfig::kPresetCount];
+            features.getScores(measured);
+            EXPECT_EQ(std::vector<uint8_t>(now, now + sizeof now), std::vector<uint8_t>(measured, measured + sizeof measured))
+                << "the new record is stored, launch " << launches;
+        } else {
+            EXPECT_EQ(features.getQualityGraphic(), slowQuality) << "only the stored record applies";
+            EXPECT_EQ(std::vector<uint8_t>(now, now + sizeof now), std::vector<uint8_t>(slow, slow + sizeof slow));
+        }
+        EXPECT_EQ(profile.lowDevice != 0, features.getQualityGraphic() <= 30) << "launch " << launches;
+    }
+}
+
+TEST(StartUpFlowTest, EveryRequestAndFullscreenChangeSavesTheProfileOnce)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    vdr::UserMenuManager* screens = driver.screens();
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    ASSERT_NE(profile.current, nullptr);
+    ASSERT_TRUE(profile.save());
+    const std::string file = profile.current->path;
+    ASSERT_TRUE(kel::FileExists(file.c_str())) << file;
+    struct Case {
+        int32_t request;
+        bool fullscreen, saved;
+    };
+    const Case cases[] = {{-1, false, false}, {1, false, true}, {43, false, true}, {-1, true, true}};
+    for (const Case& c : cases) {
+        kel::DeleteFileAt(file.c_str());
+        if (c.request >= 0)
+            screens->RequestScreen(c.request);
+        if (c.fullscreen)
+            screens->lastFullscreen = !kel::DeviceManager::instance().fullscreen.load();
+        driver.step();
+        EXPECT_EQ(kel::FileExists(file.c_str()), c.saved) << "request " << c.request;
+    }
+}
+
+TEST(StartUpFlowTest, ASceneLoadShowsTheLoadingWindowThroughItsNestedFrames)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    vdr::UserMenuManager* screens = driver.screens();
+    uint32_t id = kel::DeviceManager::instance().addListener(&RecordBar, kel::EVENT_FRAME, false);
+    screens->menuManager->SetSkinFile("store/gui/vdr.moss");
+    screens->menuManager->onApplicationInit();
+    auto* loading = new vdr::LoadingScreen;
+    loading->deleteWithWindow = true;
+    screens->menuManager->loadMenu("store/gui/loading.ui", loading);
+    ASSERT_NE(screens->menuManager->getWindow("loading_window"), nullptr);
+    BarValues.clear();
+    // A hub: the old level goes, request 0 is carried out by the first progress report, the hub waits for a key.
+    screens->OnSceneMessage(10, 0);
+    driver.step();
+    ASSERT_NE(screens->currentScene, nullptr);
+    EXPECT_EQ(screens->currentScene->sceneKind, 4u);
+    EXPECT_TRUE(ShowsMenu(screens, "loading_window"));
+    EXPECT_EQ(BarValues.back(), 100);
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_LOADED_WAIT);
+    driver.step();
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_WAITING_FOR_INPUT);
+    // A press does nothing; its release ends the wait and the window fades for 1100 ms.
+    driver.clickPoint(100, 100);
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_LOADING_FADE);
+    driver.steps(40);
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_SCENE);
+    // Escape on a hub leaves it; lid 1 not completed, so the main menu is asked for.
+    driver.key(27, true);
+    driver.key(27, false);
+    EXPECT_EQ(screens->currentScene, nullptr);
+    EXPECT_EQ(screens->pendingRequest, 2);
+    kel::DeviceManager::instance().removeListener(id);
+}
+
+} // namespace
