@@ -6,6 +6,7 @@
 #include "play/SceneGame.h"
 #include "profile/ProfileManager.h"
 #include "story/SceneMap.h"
+#include "story/ScenePlanet.h"
 #include "ui/UserMenuManager.h"
 #include "win32/timing.h"
 
@@ -355,6 +356,52 @@ TEST_F(UserMenuManagerTest, ResizeRebuildsTheMapAndPassesToOtherScenes)
     manager->OnDeviceMessage(4);
     manager->OnDeviceMessage(3);
     manager->OnResize(1280, 720);
+}
+
+// A planet scene that records what the manager passes it.
+class RecordingPlanet : public vdr::ScenePlanet {
+public:
+    RecordingPlanet() : vdr::ScenePlanet(nullptr) {}
+    void onPointerMove(int32_t, int32_t) override { calls.push_back("move"); }
+    void onPointerUp(int32_t, int32_t, int32_t) override { calls.push_back("up"); }
+    void onPointerDown(int32_t, int32_t, int32_t) override { calls.push_back("down"); }
+    void onKeyEvent(kel::GUI::KeyData key) override { calls.push_back("key " + std::to_string(key.virtualKey)); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(UserMenuManagerTest, ThePlanetFollowsThePointerInTheMenusAndTakesWhatTheGuiLeavesInThePlanetMenu)
+{
+    auto* planet = new RecordingPlanet;
+    manager->planetScene = planet;
+    struct Case {
+        int32_t state;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {vdr::SCREEN_MAIN_MENU, {"move", "move"}},
+        {vdr::SCREEN_PLANET_MENU, {"move", "down", "move", "up"}},
+        {vdr::SCREEN_OPTIONS, {}},
+    };
+    for (const Case& c : cases) {
+        planet->calls.clear();
+        manager->screenState = c.state;
+        manager->planetPointerCaptured = false;
+        manager->onPointerMove(400, 300);
+        manager->onPointerDown(400, 300, 1);
+        manager->onPointerMove(410, 300);
+        manager->onPointerUp(410, 300, 1);
+        EXPECT_EQ(planet->calls, c.calls) << "state " << c.state;
+        EXPECT_FALSE(manager->planetPointerCaptured);
+    }
+    // Escape released in the planet menu asks for the main menu and goes to the planet; a press does nothing.
+    planet->calls.clear();
+    manager->screenState = vdr::SCREEN_PLANET_MENU;
+    manager->pendingRequest = vdr::kNoRequest;
+    manager->OnKey(kel::KeyEvent{kel::KeyEvent::ACTION_DOWN, 27, 0, 27});
+    EXPECT_EQ(manager->pendingRequest, vdr::kNoRequest);
+    manager->OnKey(kel::KeyEvent{kel::KeyEvent::ACTION_UP, 27, 0, 27});
+    EXPECT_EQ(manager->pendingRequest, 2);
+    EXPECT_EQ(planet->calls, (std::vector<std::string>{"key 27"}));
 }
 
 } // namespace
