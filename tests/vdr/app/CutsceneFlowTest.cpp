@@ -1,0 +1,142 @@
+// The real program from its start-up: a new game's first cutscene clicked through its eight lines, or skipped with
+// Escape and OK, leads to the first level; from the planet menu the encyclopedia and the achievements open with
+// their first-run texts and return to it.
+#include "LevelDriver.h"
+
+#include "gui/Window.h"
+#include "profile/ProfileManager.h"
+#include "story/CutsceneDialogue.h"
+#include "story/SceneGameBrief.h"
+#include "ui/BriefMenu.h"
+#include "ui/GameMenu.h"
+#include "ui/HelpAchieve.h"
+#include "ui/HelpAnimals.h"
+#include "win32/ui_testing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using level_driver::LevelDriver;
+
+template <typename Done>
+bool StepUntil(LevelDriver& driver, Done done, int frames)
+{
+    for (int i = 0; i < frames && !done(); ++i)
+        driver.step();
+    return done();
+}
+
+vdr::SceneGameBrief* Brief(LevelDriver& driver)
+{
+    return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
+}
+
+// A left click in the middle of a control of a window of the menu manager, through the platform's event path.
+void ClickIn(LevelDriver& driver, kel::GUI::MenuManager* menus, const char* window, const char* name)
+{
+    kel::GUI::Control* control = vdr::FindControl(menus->getWindow(window), name);
+    ASSERT_NE(control, nullptr) << name << " in " << window << (menus->getWindow(window) ? "" : " (no such window)");
+    kel::Rect r;
+    control->GetAbsoluteRect(r);
+    driver.clickPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+}
+
+// Start-up, a player, and the new game's first cutscene on screen.
+void ToFirstCutscene(LevelDriver& driver)
+{
+    ASSERT_TRUE(driver.startUp());
+    driver.screens()->benchmarkFrames = 2;
+    ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    ASSERT_TRUE(profile.createProfile(u"Ann"));
+    ASSERT_TRUE(profile.save());
+    driver.screens()->RequestScreen(vdr::REQUEST_NEW_GAME);
+    ASSERT_TRUE(StepUntil(driver, [&] { return Brief(driver) && Brief(driver)->briefMenu; }, 600));
+    EXPECT_EQ(Brief(driver)->sceneId, vdr::BRIEF_CUTSCENE_1);
+    // The loaded scene waits for a click before it starts.
+    ASSERT_TRUE(StepUntil(driver, [&] {
+        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
+            driver.clickPoint(640, 360);
+        return driver.screens()->GetState() == vdr::SCREEN_SCENE;
+    }, 300));
+}
+
+TEST(CutsceneFlowTest, TheFirstCutsceneClickedThroughItsEightLinesLeadsToLevelZero)
+{
+    LevelDriver driver;
+    ToFirstCutscene(driver);
+    ASSERT_FALSE(HasFatalFailure());
+    vdr::BriefMenu* menu = Brief(driver)->briefMenu.get();
+    const vdr::CutsceneScript script = vdr::CutsceneLines(vdr::BRIEF_CUTSCENE_1);
+    for (size_t line = 0; line < script.count; ++line) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(StepUntil(driver, [&] {
+            return menu->state == vdr::PRESENTER_IDLE && menu->popupVisible && menu->storedText == script.lines[line].key;
+        }, 200));
+        driver.step();
+        ClickIn(driver, menu->presenterMenu(), "cutscene", "cutscene-next");
+    }
+    ASSERT_TRUE(StepUntil(driver, [&] { return driver.level() != nullptr; }, 900)) << "the level follows the cutscene";
+    EXPECT_EQ(vdr::ProfileManager::instance().currentLevel, 0);
+}
+
+TEST(CutsceneFlowTest, EscapeAndOkSkipTheFirstCutsceneToLevelZero)
+{
+    LevelDriver driver;
+    ToFirstCutscene(driver);
+    ASSERT_FALSE(HasFatalFailure());
+    vdr::BriefMenu* menu = Brief(driver)->briefMenu.get();
+    driver.steps(10);
+    platform::InjectKey(VK_ESCAPE, true);
+    platform::InjectKey(VK_ESCAPE, false);
+    driver.step();
+    ASSERT_TRUE(StepUntil(driver, [&] { return menu->confirmationShown; }, 5));
+    driver.step();
+    ClickIn(driver, menu->presenterMenu(), "confirmation", "button-ok-confirmation");
+    ASSERT_TRUE(StepUntil(driver, [&] { return driver.level() != nullptr; }, 900));
+    EXPECT_EQ(vdr::ProfileManager::instance().currentLevel, 0);
+}
+
+TEST(CutsceneFlowTest, FromThePlanetTheEncyclopediaAndTheAchievementsOpenWithTheirFirstRunTextsAndReturn)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.startUp());
+    driver.screens()->benchmarkFrames = 2;
+    ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    ASSERT_TRUE(profile.createProfile(u"Ann"));
+    ASSERT_TRUE(profile.save());
+    vdr::UserMenuManager* screens = driver.screens();
+    screens->RequestScreen(vdr::REQUEST_PLANET_MENU);
+    ASSERT_TRUE(StepUntil(driver, [&] { return screens->GetState() == vdr::SCREEN_PLANET_MENU; }, 30));
+    driver.steps(30);
+    vdr::CutsceneMenu* presenter = screens->presenter;
+    ASSERT_NE(presenter, nullptr);
+    // The planet menu's two help buttons send requests 22 and 23.
+    struct Visit {
+        int32_t request;
+        int32_t state;
+        const char16_t* firstRun;
+        const char* close;
+    };
+    const Visit visits[] = {{vdr::REQUEST_HELP_ANIMALS, vdr::SCREEN_HELP_ANIMALS, u"$description_25", "animals_ok"},
+                            {vdr::REQUEST_HELP_ACHIEVE, vdr::SCREEN_HELP_ACHIEVE, u"$description_22", "achieve_ok"}};
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.request);
+        screens->RequestScreen(v.request);
+        ASSERT_TRUE(StepUntil(driver, [&] { return screens->GetState() == v.state; }, 10));
+        EXPECT_EQ(presenter->storedText, v.firstRun) << "the first-run text";
+        ASSERT_TRUE(StepUntil(driver, [&] { return presenter->state == vdr::PRESENTER_IDLE && presenter->popupVisible; }, 90));
+        driver.step();
+        ClickIn(driver, presenter->presenterMenu(), "cutscene", "cutscene-next");
+        ASSERT_TRUE(StepUntil(driver, [&] { return !presenter->popupVisible; }, 90)) << "the text closes";
+        driver.step();
+        ClickIn(driver, screens->menuManager.get(), v.state == vdr::SCREEN_HELP_ANIMALS ? "help-animals" : "help-achieve",
+                v.close);
+        ASSERT_TRUE(StepUntil(driver, [&] { return screens->GetState() == vdr::SCREEN_PLANET_MENU; }, 10)) << "back";
+        driver.steps(5);
+    }
+}
+
+} // namespace
