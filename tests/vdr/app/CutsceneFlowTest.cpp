@@ -129,6 +129,11 @@ TEST(CutsceneFlowTest, FromThePlanetTheEncyclopediaAndTheAchievementsOpenWithThe
         EXPECT_EQ(presenter->storedText, v.firstRun) << "the first-run text";
         ASSERT_TRUE(StepUntil(driver, [&] { return presenter->state == vdr::PRESENTER_IDLE && presenter->popupVisible; }, 90));
         driver.step();
+        // While the text is up the presenter takes every pointer event: the screen's own OK does nothing.
+        ClickIn(driver, screens->menuManager.get(), v.state == vdr::SCREEN_HELP_ANIMALS ? "help-animals" : "help-achieve",
+                v.close);
+        driver.steps(3);
+        EXPECT_EQ(screens->GetState(), v.state);
         ClickIn(driver, presenter->presenterMenu(), "cutscene", "cutscene-next");
         ASSERT_TRUE(StepUntil(driver, [&] { return !presenter->popupVisible; }, 90)) << "the text closes";
         driver.step();
@@ -137,6 +142,19 @@ TEST(CutsceneFlowTest, FromThePlanetTheEncyclopediaAndTheAchievementsOpenWithThe
         ASSERT_TRUE(StepUntil(driver, [&] { return screens->GetState() == vdr::SCREEN_PLANET_MENU; }, 10)) << "back";
         driver.steps(5);
     }
+    // Each first-run text comes once per flag, and none with hints off.
+    screens->RequestScreen(vdr::REQUEST_HELP_ANIMALS);
+    driver.steps(3);
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_HELP_ANIMALS);
+    EXPECT_FALSE(screens->presenterOpen) << "seen before";
+    screens->RequestScreen(vdr::REQUEST_PLANET_MENU);
+    driver.steps(3);
+    profile.hintShown[36] = 0;
+    profile.hintsOff = 1;
+    screens->RequestScreen(vdr::REQUEST_HELP_ACHIEVE);
+    driver.steps(3);
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_HELP_ACHIEVE);
+    EXPECT_FALSE(screens->presenterOpen) << "hints off";
 }
 
 } // namespace
