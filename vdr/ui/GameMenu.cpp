@@ -14,6 +14,8 @@
 #include "play/GameUICallback.h"
 #include "profile/ProfileManager.h"
 #include "ui/Collections.h"
+#include "ui/HelpAchieve.h"
+#include "ui/HelpAnimals.h"
 #include "ui/Hint.h"
 #include "ui/ShopUI.h"
 
@@ -69,6 +71,8 @@ GameMenu::GameMenu(GameController* sceneValue, IGameUICallback* callbackValue)
     menus_->SetSkinFile("store/gui/vdr.moss");
     notifyMenus = menus_.get();
     collections = std::make_unique<Collections>(sceneValue);
+    helpAchieve = std::make_unique<HelpAchieve>(nullptr, nullptr);
+    helpAnimals = std::make_unique<HelpAnimals>(nullptr, nullptr);
 }
 
 GameMenu::~GameMenu()
@@ -91,6 +95,8 @@ void GameMenu::load()
     menus_->loadMenu("store/gui/confirmation.ui", nullptr);
     menus_->switchMenu("gameplay");
     collections->load();
+    helpAchieve->load();
+    helpAnimals->load();
     ClearResultCollectionItems();
     SetTransportPathState(-2);
     if (kel::GUI::Window* gameplay = menus_->getWindow("gameplay")) {
@@ -127,6 +133,10 @@ void GameMenu::onDraw()
         menus_->draw();
     if (IsTutorialDialogOpen())
         CutsceneMenu::onDraw();
+    if (status == GAME_STATUS_HELP_ANIMALS)
+        helpAnimals->onDraw();
+    else if (status == GAME_STATUS_HELP_ACHIEVE)
+        helpAchieve->onDraw();
     if (status == GAME_STATUS_COLLECTIONS_SCREEN)
         collections->onDraw();
 }
@@ -368,8 +378,14 @@ void GameMenu::OnPointerHintClick()
 bool GameMenu::onPointerMove(int32_t x, int32_t y)
 {
     GameStatus status = scene->getStatus();
-    if (status == GAME_STATUS_HELP_ANIMALS || status == GAME_STATUS_HELP_ACHIEVE)
+    if (status == GAME_STATUS_HELP_ANIMALS) {
+        helpAnimals->onPointerMove(x, y);
         return true;
+    }
+    if (status == GAME_STATUS_HELP_ACHIEVE) {
+        helpAchieve->onPointerMove(x, y);
+        return true;
+    }
     if (status == GAME_STATUS_COLLECTIONS_SCREEN) {
         collections->onPointerMove(x, y);
         return true;
@@ -387,9 +403,17 @@ bool GameMenu::onPointerMove(int32_t x, int32_t y)
 bool GameMenu::onPointerUp(int32_t x, int32_t y, int32_t button)
 {
     GameStatus status = scene->getStatus();
-    if (status == GAME_STATUS_HELP_ANIMALS || status == GAME_STATUS_HELP_ACHIEVE) {
-        // The encyclopedia and the achievements list are not built yet: a release closes them.
-        scene->setStatus(GAME_STATUS_PAUSE);
+    // A release that closed the encyclopedia or the achievements list returns to the pause menu at once.
+    if (status == GAME_STATUS_HELP_ANIMALS) {
+        helpAnimals->onPointerUp(x, y, button);
+        if (!helpAnimals->IsShown())
+            scene->setStatus(GAME_STATUS_PAUSE);
+        return true;
+    }
+    if (status == GAME_STATUS_HELP_ACHIEVE) {
+        helpAchieve->onPointerUp(x, y, button);
+        if (!helpAchieve->open)
+            scene->setStatus(GAME_STATUS_PAUSE);
         return true;
     }
     if (status == GAME_STATUS_COLLECTIONS_SCREEN) {
@@ -409,8 +433,14 @@ bool GameMenu::onPointerUp(int32_t x, int32_t y, int32_t button)
 bool GameMenu::onPointerDown(int32_t x, int32_t y, int32_t button)
 {
     GameStatus status = scene->getStatus();
-    if (status == GAME_STATUS_HELP_ANIMALS || status == GAME_STATUS_HELP_ACHIEVE)
+    if (status == GAME_STATUS_HELP_ANIMALS) {
+        helpAnimals->onPointerDown(x, y, button);
         return true;
+    }
+    if (status == GAME_STATUS_HELP_ACHIEVE) {
+        helpAchieve->onPointerDown(x, y, button);
+        return true;
+    }
     if (status == GAME_STATUS_COLLECTIONS_SCREEN) {
         collections->onPointerDown(x, y, button);
         return true;
@@ -479,6 +509,7 @@ void GameMenu::ShowHelp(bool show)
 void GameMenu::ShowHelpAnimals(bool show)
 {
     helpAnimalsShown = show;
+    helpAnimals->Show(show);
     if (!show)
         scene->setStatus(GAME_STATUS_PAUSE);
 }
@@ -486,6 +517,7 @@ void GameMenu::ShowHelpAnimals(bool show)
 void GameMenu::ShowHelpAchieve(bool show)
 {
     helpAchieveShown = show;
+    helpAchieve->Show(show);
     if (!show)
         scene->setStatus(GAME_STATUS_PAUSE);
 }

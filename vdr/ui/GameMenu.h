@@ -24,6 +24,8 @@ class Window;
 namespace vdr {
 
 class Collections;
+class HelpAchieve;
+class HelpAnimals;
 class Hint;
 class IGameUICallback;
 class ShopUI;
@@ -134,6 +136,9 @@ public:
     Hint* pointerHint = nullptr;
     Hint* boardHint = nullptr;
     std::unique_ptr<Collections> collections;
+    // The pause menu's encyclopedia and achievements list, each with its own menu manager.
+    std::unique_ptr<HelpAchieve> helpAchieve;
+    std::unique_ptr<HelpAnimals> helpAnimals;
     std::vector<BoardRecord> boards;
 
     float transportPathStart = 0.0f;
