@@ -9,10 +9,13 @@
 #include "core/Timer.h"
 #include "core/Utils.h"
 #include "graphics/MPManager.h"
+#include "graphics/Renderer.h"
 #include "graphics/win32/directx9/DirectX9SceneManager.h"
 #include "gui/Container.h"
 #include "gui/MenuManager.h"
+#include "gui/Window.h"
 #include "play/SceneGamePlay.h"
+#include "profile/ProfileManager.h"
 #include "resource/LocaleManager.h"
 #include "sound/al/OpenALSoundManager.h"
 #include "ui/GameControls.h"
@@ -22,9 +25,15 @@
 #include "win32/timing.h"
 #include "win32/ui_testing.h"
 #include "win32/windows_ui.h"
+#include "world/Building.h"
+#include "world/Item.h"
+#include "world/ProductionTable.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace level_driver {
 
@@ -122,17 +131,19 @@ public:
             kel::ChangeFolder(previousFolder.c_str());
     }
 
-    // One frame of the device loop after the manual clock moved by ms.
-    void step(uint32_t ms = 33)
+    // One frame of the device loop after the manual clock moved by ms (frameMs when not given).
+    void step(uint32_t ms)
     {
         platform::AdvanceManualClock(ms);
         kel::DeviceManager::instance().runFrame();
     }
-    void steps(int count, uint32_t ms = 33)
+    void step() { step(frameMs); }
+    void steps(int count, uint32_t ms)
     {
         for (int i = 0; i < count; ++i)
             step(ms);
     }
+    void steps(int count) { steps(count, frameMs); }
 
     vdr::UserMenuManager* screens() const { return vdr::ScreenManager; }
     vdr::SceneGamePlay* level() const
@@ -183,9 +194,145 @@ public:
         step();
     }
 
+    // Delivers the injected events without running a frame, so a test can look between them.
+    void deliver() { kel::DeviceManager::instance().processMessages(); }
+
+    // Opens the level of that index as the start-up does, with rand seeded first; false when no level came up.
+    bool openLevel(int32_t index, unsigned seed)
+    {
+        vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+        // Choosing a profile sets its level, so the profile comes first.
+        if (!profile.current && !profile.entries.empty())
+            profile.setCurrent(profile.entries.front().get());
+        if (!profile.current && !profile.createProfile(u"Player"))
+            return false;
+        profile.currentLevel = index;
+        crt::srand(seed);
+        screens()->OpenCurrentLevel();
+        return level() != nullptr && profile.currentLevel == index;
+    }
+
+    // The window pixel a world point shows at through the level's camera; false when it lies off the window.
+    bool screenPoint(const kel::Vector3f& world, int& x, int& y) const
+    {
+        kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
+        vdr::SceneGamePlay* scene = level();
+        if (!renderer || !scene || !scene->camera)
+            return false;
+        renderer->applyCamera(scene->camera);
+        kel::Matrix4f identity;
+        kel::MatrixIdentity4x4(identity);
+        kel::Vector3f screen{0.0f, 0.0f, 0.0f};
+        renderer->project(&world, &screen, &identity, nullptr, nullptr);
+        x = static_cast<int>(std::lround(screen.x));
+        y = static_cast<int>(std::lround(screen.y));
+        return screen.z > 0.0f && screen.z < 1.0f && x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+    }
+
+    // The pointer to (x, y) and one frame, so that the frame picks under it; false when the HUD holds it there.
+    bool hover(int x, int y)
+    {
+        platform::InjectMouseMove(kel::DeviceManager::instance().window, x, y);
+        step();
+        return level() && level()->cursorX == x && level()->cursorY == y;
+    }
+
+    // A click on what the last frame picked under (x, y): press and release delivered in one more frame.
+    void clickHere(int x, int y)
+    {
+        HWND window = kel::DeviceManager::instance().window;
+        platform::InjectMouseButton(window, 1, true, x, y);
+        platform::InjectMouseButton(window, 1, false, x, y);
+        step();
+    }
+
+    // Hover, then click, a world point; false (and no click) when it is off the window or under the HUD.
+    bool clickWorld(const kel::Vector3f& world)
+    {
+        int x = 0, y = 0;
+        if (!screenPoint(world, x, y) || !hover(x, y))
+            return false;
+        clickHere(x, y);
+        return true;
+    }
+
+    // A product the player can take now: lying still, offered and held by no mole.
+    static bool IsCollectable(const vdr::Item& item)
+    {
+        return item.pickable && !item.held && !item.holder && item.state == vdr::Item::kLying &&
+               item.itemId != static_cast<uint32_t>(vdr::kItemGrass) && !item.isDead();
+    }
+
+    // What the scripted player does in one turn of play: collect the first product it can reach, else plant grass
+    // when the field has none and water is left, else start the dry well, else let a frame pass. Returns what it did.
+    std::string playTurn()
+    {
+        vdr::SceneGamePlay* scene = level();
+        vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+        // A help description over the level: its presenter's next control, until it goes.
+        if (scene->descriptionShowing || scene->getStatus() == vdr::GAME_STATUS_TUTORIAL_DIALOG) {
+            kel::GUI::Window* cutscene = hud() ? hud()->presenterMenu()->getWindow("cutscene") : nullptr;
+            kel::GUI::Control* next = cutscene ? vdr::FindControl(cutscene, "cutscene-next") : nullptr;
+            if (!next) {
+                step();
+                return "description";
+            }
+            kel::Rect r;
+            next->GetAbsoluteRect(r);
+            const int x = static_cast<int>((r.left + r.right) / 2), y = static_cast<int>((r.top + r.bottom) / 2);
+            hover(x, y);
+            clickHere(x, y);
+            return "description next";
+        }
+        if (scene->getStatus() != vdr::GAME_STATUS_PLAY) {
+            step();
+            return "status " + std::to_string(scene->getStatus());
+        }
+        for (const std::unique_ptr<vdr::Item>& item : scene->items) {
+            if (!IsCollectable(*item) || unreachable.count(item->pickId))
+                continue;
+            const uint32_t uid = item->itemId;
+            const uint32_t before = profile.getStock(uid);
+            const uint32_t pickId = item->pickId;
+            if (clickWorld(item->getPosition()))
+                return "collect " + std::to_string(uid) + " " + std::to_string(before) + "->" +
+                       std::to_string(profile.getStock(uid));
+            unreachable.insert(pickId);
+            return "unreachable " + std::to_string(uid);
+        }
+        const uint32_t water = profile.getStock(vdr::ProfileManager::kWater);
+        if (scene->grassCount == 0 && water > 0) {
+            for (size_t i = 0; i < kGrassSpots.size(); ++i) {
+                const size_t spot = (grassSpot + i) % kGrassSpots.size();
+                const int32_t grassBefore = scene->grassCount;
+                if (clickWorld(kGrassSpots[spot]) && scene->grassCount > grassBefore) {
+                    grassSpot = spot;
+                    return "grass " + std::to_string(spot);
+                }
+            }
+            return "no grass spot";
+        }
+        if (water == 0 && scene->grassCount == 0) {
+            for (const std::unique_ptr<vdr::Building>& building : scene->buildings)
+                if (building->uid == 101 && !building->producing) {
+                    clickWorld(building->getPosition());
+                    return "well";
+                }
+        }
+        step();
+        return "wait";
+    }
+
     std::string appData;
+    // The clock's move of a frame; up to 50 ms the world sees all of it.
+    uint32_t frameMs = 33;
 
 private:
+    // Ground points of the field the scripted player plants on, the first that works tried first.
+    const std::vector<kel::Vector3f> kGrassSpots{{0.0f, -200.0f, 0.0f}, {-200.0f, -300.0f, 0.0f},
+                                                 {200.0f, -300.0f, 0.0f}, {0.0f, -450.0f, 0.0f}};
+    size_t grassSpot = 0;
+    std::set<uint32_t> unreachable; // pick ids
     std::string previousFolder;
     kel::GUI::MenuManager* globalMenus = nullptr;
 };
