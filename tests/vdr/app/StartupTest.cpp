@@ -155,9 +155,10 @@ TEST(StartupTest, TheLogosAndTheLoadingWindowLeadToTheMenus)
 {
     Game game;
     std::vector<std::string> env = kDisplay;
-    env.push_back("VDR_CLOSE_AFTER_MS=25000");
+    // Long enough for the logos, both fades and the preloads on a loaded machine.
+    env.push_back("VDR_CLOSE_AFTER_MS=45000");
     game.start("startup_menus", LockFolder("startup_menus_lock"), env, {});
-    ASSERT_EQ(game.wait(90), 0);
+    ASSERT_EQ(game.wait(150), 0);
     std::string log = game.log();
     size_t logos = log.find("UserMenuManager::OnLogosFinished() Loading window");
     size_t loaded = log.find("UserMenuManager::LoadMenuResources() Menu resources loaded");

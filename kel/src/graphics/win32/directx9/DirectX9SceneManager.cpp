@@ -395,7 +395,12 @@ void DirectX9SceneManager::drawFrame()
         return;
     // Called from inside a frame (a load reporting progress): the open scene is closed, the nested frame is
     // rendered and presented whole, and a scene is open again for the caller's remaining drawing.
-    const bool nested = inScene_;
+    const bool nested = frameDepth_ > 0 && inScene_;
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(frameDepth_);
     if (nested) {
         device_->EndScene();
         inScene_ = false;

@@ -125,6 +125,8 @@ protected:
     uint32_t multiSampleType_ = 0;
     DWORD multiSampleQuality_ = 0;
     bool inScene_ = false;
+    // drawFrame calls under way: above 0, a further call is a frame nested inside the caller's.
+    int frameDepth_ = 0;
     bool shaderSupport_ = false;
     D3DPRESENT_PARAMETERS presentParameters_;
     uint32_t renderStates_[RS_COUNT] = {};
