@@ -1,0 +1,90 @@
+// make_hud_textures: writes the level HUD's own pictures (the combo meter's graduation mark, the small medal timers) into store/textures/ui as PNG.
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+struct Picture {
+    int width, height;
+    std::vector<Rgba> pixels; // rows top to bottom
+
+    Picture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+    Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+bool WritePng(const std::string& path, const Picture& picture)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&picture.pixels[static_cast<size_t>(y) * picture.width]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// A disc with a dark rim, for the medal timer's small forms.
+Picture Disc(int size, Rgba c, Rgba rim)
+{
+    Picture p(size, size);
+    const float r = size / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
+            if (d <= r - 0.5f)
+                p.at(x, y) = d > r - 2.5f ? rim : c;
+        }
+    return p;
+}
+
+// The combo meter's mark: a white bar across the middle with a dark edge, clear above and below.
+Picture Graduation()
+{
+    Picture p(64, 16);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 5; y < 11; ++y)
+            p.at(x, y) = (y == 5 || y == 10) ? Rgba{60, 40, 20, 255} : Rgba{255, 255, 255, 230};
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_hud_textures <store folder>\n");
+        return 2;
+    }
+    const std::string ui = std::string(argv[1]) + "/textures/ui/";
+    bool ok = WritePng(ui + "combometr_graduate.png", Graduation());
+    ok &= WritePng(ui + "timer_gold_small.png", Disc(16, Rgba{240, 200, 40, 255}, Rgba{90, 60, 10, 255}));
+    ok &= WritePng(ui + "timer_silver_small.png", Disc(16, Rgba{200, 200, 210, 255}, Rgba{80, 80, 90, 255}));
+    ok &= WritePng(ui + "timer_plain_small.png", Disc(16, Rgba{170, 120, 70, 255}, Rgba{70, 45, 20, 255}));
+    if (!ok)
+        std::fprintf(stderr, "make_hud_textures: could not write every picture\n");
+    return ok ? 0 : 1;
+}
