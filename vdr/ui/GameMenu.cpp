@@ -14,6 +14,7 @@
 #include "play/GameUICallback.h"
 #include "profile/ProfileManager.h"
 #include "ui/Collections.h"
+#include "ui/GoalsPanel.h"
 #include "ui/HelpAchieve.h"
 #include "ui/HelpAnimals.h"
 #include "ui/Hint.h"
@@ -470,6 +471,9 @@ void GameMenu::Reset()
     ClearNotifications();
     ClearQueuedHints();
     pointerHintTimedOut = pointerHintSuppressed = pointerHintShowing = false;
+    boardHintPending = false;
+    if (auto* goals = dynamic_cast<GoalsPanel*>(hudControl("panel-goals")))
+        goals->Reset();
     confirmationKind = 0;
 }
 

@@ -181,6 +181,11 @@ TEST_F(GoalsPanelTest, ResetBouncesAMoneyGoalAboveZeroOnceMore)
     settle(0);
     draw(20);
     EXPECT_EQ(get.plays, 2);
+
+    // The HUD's reset after a level restart resets the panel too.
+    ASSERT_EQ(panel->records[0].lastCount, 200);
+    menu->Reset();
+    EXPECT_EQ(panel->records[0].lastCount, 0);
 }
 
 TEST_F(GoalsPanelTest, ASixthGoalIsLoggedOnceAndNotDrawn)
