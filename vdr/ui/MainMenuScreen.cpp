@@ -468,7 +468,9 @@ void MainMenuScreen::ShowConfirmation(int32_t kind)
         kel::Log::instance().error("MainMenuScreen::ShowConfirmation() no window 'confirmation'\n");
         return;
     }
+    // The window is shared and only lent to this screen: it must not delete it with itself.
     window->SetHandler(this);
+    window->ownsHandler = false;
     Control* popup = window->getControl("confirmation-window");
     kel::GUI::Container* inner = popup ? popup->GetContainer() : nullptr;
     if (inner)

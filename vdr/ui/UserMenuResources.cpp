@@ -8,12 +8,15 @@
 #include "graphics/Renderer.h"
 #include "graphics/win32/directx9/DirectX9SceneManager.h"
 #include "gui/MenuManager.h"
+#include "gui/Window.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
 #include "resource/MOModel.h"
 #include "sound/Sound.h"
 #include "story/ScenePlanet.h"
 #include "ui/CutsceneMenu.h"
+#include "ui/MainMenuScreen.h"
+#include "ui/OptionsMenu.h"
 #include "ui/PlanetMenuScreen.h"
 #include "ui/HelpAchieve.h"
 #include "ui/HelpAnimals.h"
@@ -250,10 +253,30 @@ void UserMenuManager::LoadMenuResources()
 void UserMenuManager::LoadStartMenuScreens()
 {
     // 1. main menu: "store/gui/main_menu.ui" with mainMenuScreen, its window drawing the handler every frame.
+    mainMenuScreen = new MainMenuScreen(this, menuManager.get());
+    mainMenuScreen->deleteWithWindow = true;
+    menuManager->loadMenu("store/gui/main_menu.ui", mainMenuScreen);
+    if (kel::GUI::Window* window = menuManager->getWindow("main_menu")) {
+        window->drawHandler = true;
+        window->SetOwnsHandler();
+    } else {
+        delete mainMenuScreen;
+        mainMenuScreen = nullptr;
+    }
     // 2. planet menu: "store/gui/planet_menu.ui" with planetMenuScreen.
     planetMenuScreen = new PlanetMenuScreen(this, this, menuManager.get());
     menuManager->loadMenu("store/gui/planet_menu.ui", planetMenuScreen);
     // 3. options: "store/gui/options.ui" with optionsMenu (the start-menu instance), then HideLevelOptions.
+    optionsMenu = new OptionsMenu(this, false, this);
+    optionsMenu->deleteWithWindow = true;
+    menuManager->loadMenu("store/gui/options.ui", optionsMenu);
+    if (kel::GUI::Window* window = menuManager->getWindow("options")) {
+        window->SetOwnsHandler();
+        optionsMenu->HideLevelOptions();
+    } else {
+        delete optionsMenu;
+        optionsMenu = nullptr;
+    }
     // 4. achievements list: helpAchieve's load into menuManager.
     helpAchieve = new HelpAchieve(this, menuManager.get());
     helpAchieve->load();
@@ -268,12 +291,14 @@ void UserMenuManager::LoadStartMenuScreens()
 
 void UserMenuManager::ShowLoadFailedConfirmation()
 {
-    // mainMenuScreen->ShowConfirmation(8), once the main menu exists.
+    if (mainMenuScreen)
+        mainMenuScreen->ShowConfirmation(CONFIRM_CORRUPTED_FILE);
 }
 
 void UserMenuManager::ActivateMainMenu()
 {
-    // mainMenuScreen->onActivate(), once the main menu exists.
+    if (mainMenuScreen)
+        mainMenuScreen->onActivate();
 }
 
 void UserMenuManager::CancelPlanetTour()

@@ -284,6 +284,21 @@ TEST_F(MainMenuScreenTest, ACorruptProfileFileGivesTheCorruptedNotice)
     EXPECT_EQ(owner.last(), 2);
 }
 
+TEST_F(MainMenuScreenTest, TheSharedConfirmationWindowNeverDeletesTheScreenItWasLent)
+{
+    // As the screen manager loads it: the main menu's window owns its screen.
+    auto* owned = new vdr::MainMenuScreen(&owner, menus.get());
+    owned->deleteWithWindow = true;
+    menus->loadMenu("store/gui/main_menu.ui", owned);
+    menus->loadMenu("store/gui/confirmation.ui", nullptr);
+    menus->switchMenu("main_menu");
+    frame();
+    owned->ShowConfirmation(vdr::CONFIRM_EXIT);
+    frame();
+    EXPECT_EQ(menus->getWindow("confirmation")->GetHandler(), owned);
+    menus.reset(); // deleting both windows deletes the screen once (the sanitizer would see a second time)
+}
+
 TEST_F(MainMenuScreenTest, TheLowDeviceNoticeShowsOncePerSetting)
 {
     profile().lowDevice = 1;
