@@ -121,4 +121,25 @@ TEST(MainMenuFlowTest, OptionsAcceptedThenEscapeAsksToQuit)
     EXPECT_EQ(reread.current->name, u"Olga");
 }
 
+TEST(MainMenuFlowTest, TheCreditsLeadBackToTheMainMenuWithTheOptionsOpen)
+{
+    LevelDriver driver;
+    ToMainMenu(driver);
+    ASSERT_FALSE(HasFatalFailure());
+    Click(driver, "option");
+    ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_OPTIONS, 10));
+    Click(driver, "options-button-credits");
+    // Message 49 becomes request 42: the credits scene, which a click ends.
+    for (int i = 0; i < 200 && driver.screens()->currentScene == nullptr; ++i)
+        driver.step();
+    ASSERT_NE(driver.screens()->currentScene, nullptr);
+    ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_SCENE, 300));
+    driver.clickPoint(640, 360);
+    for (int i = 0; i < 200 && driver.screens()->currentScene != nullptr; ++i)
+        driver.step();
+    driver.steps(3);
+    kel::GUI::Container* current = driver.screens()->menuManager->getCurrentMenu();
+    EXPECT_EQ(current, driver.screens()->menuManager->getWindow("options"));
+}
+
 } // namespace
