@@ -27,6 +27,7 @@
 #include "win32/windows_ui.h"
 #include "world/Building.h"
 #include "world/Item.h"
+#include "world/Mole.h"
 #include "world/ProductionTable.h"
 
 #include <cmath>
@@ -263,8 +264,9 @@ public:
                item.itemId != static_cast<uint32_t>(vdr::kItemGrass) && !item.isDead();
     }
 
-    // What the scripted player does in one turn of play: collect the first product it can reach, else plant grass
-    // when the field has none and water is left, else start the dry well, else let a frame pass. Returns what it did.
+    // What the scripted player does in one turn of play: strike a mole that is up, else collect the first product it
+    // can reach, else plant grass when the field has none and water is left, else start the dry well, else let a
+    // frame pass. A help description over the level is clicked away first. Returns what it did.
     std::string playTurn()
     {
         vdr::SceneGamePlay* scene = level();
@@ -287,6 +289,26 @@ public:
         if (scene->getStatus() != vdr::GAME_STATUS_PLAY) {
             step();
             return "status " + std::to_string(scene->getStatus());
+        }
+        // A mole up on the field is struck first: the hammer rises over it and strikes with the click.
+        for (const std::unique_ptr<vdr::Entity>& entry : scene->molesAndTargets) {
+            if (entry->type != vdr::kEntityMole || entry->isDead() ||
+                !static_cast<const vdr::Mole&>(*entry).isVulnerable())
+                continue;
+            int x = 0, y = 0;
+            if (!screenPoint(entry->getPosition(), x, y))
+                continue;
+            // A move of one pixel each turn, so that the pointer moves while the mole stands.
+            x += static_cast<int>(moleNudge++ % 2);
+            if (!hover(x, y) || !scene->hoverMole)
+                return "mole wait";
+            if (scene->cursorMode == 2)
+                return "hammer striking";
+            const int32_t mode = scene->cursorMode;
+            clickHere(x, y);
+            hammerModes.push_back(mode);
+            hammerModes.push_back(scene->cursorMode);
+            return "strike " + std::to_string(mode) + "->" + std::to_string(scene->cursorMode);
         }
         for (const std::unique_ptr<vdr::Item>& item : scene->items) {
             if (!IsCollectable(*item) || unreachable.count(item->pickId))
@@ -326,12 +348,15 @@ public:
     std::string appData;
     // The clock's move of a frame; up to 50 ms the world sees all of it.
     uint32_t frameMs = 33;
+    // The hammer's mode before and after each strike of playTurn, in pairs.
+    std::vector<int32_t> hammerModes;
 
 private:
     // Ground points of the field the scripted player plants on, the first that works tried first.
     const std::vector<kel::Vector3f> kGrassSpots{{0.0f, -200.0f, 0.0f}, {-200.0f, -300.0f, 0.0f},
                                                  {200.0f, -300.0f, 0.0f}, {0.0f, -450.0f, 0.0f}};
     size_t grassSpot = 0;
+    uint32_t moleNudge = 0;
     std::set<uint32_t> unreachable; // pick ids
     std::string previousFolder;
     kel::GUI::MenuManager* globalMenus = nullptr;

@@ -168,4 +168,51 @@ TEST(LevelWonTest, ClickingTheProductsAndPlantingGrassWinsGoldTheSameWayTwice)
     EXPECT_TRUE(second.results);
 }
 
+TEST(LevelWonTest, MolesStruckAsTheyComeUpAndTheirProductsCollected)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start(kSeed));
+    driver.frameMs = 50;
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    ASSERT_TRUE(driver.openLevel(kLevel, kSeed));
+    vdr::SceneGamePlay* scene = driver.level();
+    Heard heard;
+    for (int32_t id : {2, 3}) {
+        const std::string name = "4/" + std::to_string(id);
+        scene->add(name, 4, vdr::TRIGGER_OP_ALWAYS, id, kel::Variable(0));
+        scene->setHandler(name, &heard);
+    }
+    driver.step();
+    int x = 0, y = 0;
+    ASSERT_TRUE(driver.controlCentre("goals-button-ok", x, y));
+    driver.hover(x, y);
+    driver.clickHere(x, y);
+    for (int i = 0; i < 30 && scene->getStatus() != vdr::GAME_STATUS_PLAY; ++i)
+        driver.step();
+    ASSERT_EQ(scene->getStatus(), vdr::GAME_STATUS_PLAY);
+    // Every new product brings a mole while any is left: two bare ones, then one with a bucket.
+    scene->moleChance = 1.0f;
+    scene->moleCountBeginner = 2;
+    scene->moleCountMature = 1;
+
+    for (int turn = 0; turn < kTurnLimit && !profile.allGoalsDone; ++turn)
+        driver.playTurn();
+    ASSERT_TRUE(profile.allGoalsDone);
+    for (int i = 0; i < 600 && scene->getStatus() != vdr::GAME_STATUS_RESULTS_SCREEN; ++i)
+        driver.step();
+    EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_RESULTS_SCREEN);
+    EXPECT_TRUE(scene->finished);
+
+    EXPECT_EQ(heard.seen, (std::vector<std::string>{"4/2 0", "4/2 0", "4/2 0"})) << "three beaten, none got away";
+    // 2 + 2 + 3 strikes; each but a mole's last leaves the hammer striking, and none lands while it strikes.
+    const std::vector<int32_t>& modes = driver.hammerModes;
+    ASSERT_EQ(modes.size(), 14u);
+    size_t striking = 0;
+    for (size_t i = 0; i < modes.size(); i += 2) {
+        EXPECT_TRUE(modes[i] == 1 || modes[i] == 3) << "the hammer was raised over the mole, strike " << i / 2;
+        striking += modes[i + 1] == 2;
+    }
+    EXPECT_EQ(striking, 4u);
+}
+
 } // namespace
