@@ -18,6 +18,7 @@
 #include "ui/HelpAchieve.h"
 #include "ui/HelpAnimals.h"
 #include "ui/Hint.h"
+#include "ui/PauseUI.h"
 #include "ui/ShopUI.h"
 
 #include <cmath>
@@ -92,7 +93,12 @@ void GameMenu::load()
     shopHandler = new ShopUI(this);
     menus_->loadMenu("store/gui/game_play.ui", this);
     menus_->loadMenu("store/gui/game_shop.ui", shopHandler);
-    menus_->loadMenu("store/gui/game_pause.ui", this);
+    // The pause window owns its handler; a layout that did not load leaves it to us.
+    auto* pauseHandler = new PauseUI(this);
+    menus_->loadMenu("store/gui/game_pause.ui", pauseHandler);
+    kel::GUI::Window* pauseWindow = menus_->getWindow("pause");
+    if (!pauseWindow || pauseWindow->GetHandler() != pauseHandler)
+        delete pauseHandler;
     menus_->loadMenu("store/gui/confirmation.ui", nullptr);
     menus_->switchMenu("gameplay");
     collections->load();
