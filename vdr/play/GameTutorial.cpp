@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "play/Tutorial.h"
+#include "play/TutorialScripts.h"
 #include "profile/ProfileManager.h"
 
 #include <cstdio>
@@ -88,7 +89,7 @@ std::u16string DescriptionKey(int32_t number)
 
 } // namespace
 
-GameTutorial::GameTutorial(ITutorial* tutorial) : tutorial(tutorial) {}
+GameTutorial::GameTutorial(ITutorial* tutorial) : tutorial(tutorial) { InstallTutorialScripts(*this); }
 
 GameTutorial::~GameTutorial() = default;
 
@@ -192,6 +193,9 @@ void GameTutorial::finish()
 
 void GameTutorial::endTutorial()
 {
+    const int32_t number = TutorialNumberOf(currentLevelIndex());
+    if (number > 0 && scripts[number])
+        scripts[number]->onEnd(*this);
     tutorialActive = false;
     if (runnerProfile)
         runnerProfile->tutorialRunning = 0;
@@ -205,6 +209,16 @@ void GameTutorial::endTutorial()
         tutorial->clearHints();
     }
     unlockAll();
+}
+
+void GameTutorial::endScript()
+{
+    unlockAll();
+    tutorialActive = false;
+    if (runnerProfile)
+        runnerProfile->tutorialRunning = 0;
+    if (tutorial)
+        tutorial->clearSavedStatus();
 }
 
 bool GameTutorial::isMoneyChangeAllowed(int32_t reason, int32_t uid) const

@@ -85,6 +85,8 @@ public:
     virtual void runStep(GameTutorial& runner, int32_t step) = 0;
     // Adds and removes the arrows of step n; called every frame, so it must be idempotent.
     virtual void hints(GameTutorial& runner, int32_t n) = 0;
+    // The tutorial was ended before its last step (closed by the player): undo what outlives the runner.
+    virtual void onEnd(GameTutorial&) {}
 };
 
 class GameTutorial : public ITriggerHandler, public GameLock {
@@ -138,6 +140,9 @@ public:
     void reapplySteps(int32_t tutorialNumber);
 
     static bool IsTutorialLevel(int32_t levelIndex);
+    // A script's last step: every action unlocked, the tutorial over and its saved status cleared.
+    void endScript();
+    ProfileManager* tutorialProfile() const { return runnerProfile; }
 
     bool tutorialActive = true;
     int32_t step = 0;

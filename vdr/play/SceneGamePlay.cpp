@@ -106,6 +106,8 @@ void SceneGamePlay::teardown()
     if (profile)
         StopAllSounds();
     achieve.reset();
+    clearFireworks();
+    clearConfetti();
     delete sceneModel;
     sceneModel = nullptr;
     kel::Renderer* renderer = kel::DeviceManager::instance().renderer;

@@ -40,6 +40,7 @@ class Achieve;
 class Building;
 class Entity;
 class GameMenu;
+class Hint;
 class ISceneMessage;
 class Item;
 class Mole;
@@ -513,6 +514,37 @@ public:
     kel::Matrix4f tripMatrix;
     // Results fireworks.
     float fireworkTimer = 0.0f, finaleFade = 0.0f;
+    struct FireworkShell {
+        kel::MOModel* main = nullptr;   // owned, plays "process" once per launch
+        kel::MOModel* second = nullptr; // owned, may be null
+        bool scattered = false;         // a random screen point, else the bottom centre
+        ~FireworkShell();
+    };
+    struct ConfettiPiece {
+        kel::Texture* texture = nullptr;
+        kel::Matrix4f matrix; // rotation; the translation row is its screen position
+        float speed = 0.0f, size = 0.0f;
+        int32_t spin = 1;
+    };
+    std::vector<std::unique_ptr<FireworkShell>> fireworkShells;
+    std::vector<std::unique_ptr<ConfettiPiece>> confettiPieces;
+    // One frame of the results show over the scene (SceneGamePlayFireworks.cpp).
+    void drawResultFireworks();
+    // The results screen of a level whose record holds a medal, or of the last level.
+    bool wantsResultFireworks() const;
+    void addFirework(const char* name, const char* second, bool scattered);
+    // Each fills an empty show only.
+    void fillFireworksSilver();
+    void fillFireworksGold();
+    void fillFireworksFinale();
+    void clearFireworks();
+    void clearConfetti();
+    // One frame's turns of a piece by its spin, a being one turn per second times dt.
+    static void spinConfetti(ConfettiPiece& piece, float a);
+    // Glow, transport highlight and the pointer hint of what is hovered (SceneGamePlayHover.cpp).
+    void updateHover();
+    bool fillHoverHint(Hint& hint);
+    void placeHoverHint(Hint& hint);
 
 private:
     SceneGamePlay(const SceneGamePlay&) = delete;

@@ -504,7 +504,12 @@ void SceneGamePlay::startProduction(int32_t uid)
 {
     for (const auto& building : buildings) {
         if (building->uid == uid) {
-            building->handleClick();
+            // A start is reported as a click reports it, so that a tutorial waiting for it goes on.
+            const int32_t code = building->buildingCode();
+            if (building->handleClick() == 0) {
+                const int32_t value = code == 101 ? 5 : code == 102 ? 7 : code == 103 ? 10 : code == 104 ? 1 : code % 5;
+                fire(17, code, kel::Variable(value));
+            }
             return;
         }
     }

@@ -512,6 +512,8 @@ void SceneGamePlay::update(int32_t pass, bool decals)
     if (withEffects && renderer)
         renderer->renderParticles();
 
+    updateHover();
+
     if (gameMenu) {
         if (renderer) {
             kel::Matrix4f world, view, projection;
@@ -524,6 +526,9 @@ void SceneGamePlay::update(int32_t pass, bool decals)
         }
         gameMenu->onDraw();
     }
+
+    if (wantsResultFireworks())
+        drawResultFireworks();
 
     if (focusState != 0)
         drawFocusOverlay();
