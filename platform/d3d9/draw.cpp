@@ -654,6 +654,8 @@ void Device::ApplyViewport()
 
 void Device::UpdateUniforms()
 {
+    float previous[kUniformCount][4];
+    std::memcpy(previous, uniforms_, sizeof previous);
     const DWORD* rs = state_.renderStates;
     D3DMATRIX worldView, all;
     MultiplyRows(state_.transforms[TransformSlot(D3DTS_WORLD)], state_.transforms[TransformSlot(D3DTS_VIEW)],
@@ -693,7 +695,9 @@ void Device::UpdateUniforms()
     for (DWORD s = 0; s < kFixedStages; ++s)
         ColorValue(state_.stageStates[s][D3DTSS_CONSTANT], uniforms_[kUniformStageConstant + s]);
     uniforms_[kUniformDepthBias][0] = BitsFloat(rs[D3DRS_DEPTHBIAS]);
-    ++uniformVersion_;
+    // A state change that leaves every value as it was (a depth test between two passes) uploads nothing.
+    if (std::memcmp(previous, uniforms_, sizeof previous) != 0)
+        ++uniformVersion_;
 }
 
 bool Device::ApplyProgram()
@@ -1011,7 +1015,11 @@ HRESULT SetRegisters(T* registers, size_t total, size_t width, UINT start, const
 {
     if (!data || start > total || count > total - start)
         return D3DERR_INVALIDCALL;
-    std::memcpy(&registers[start * width], data, sizeof(T) * width * count);
+    // Unchanged registers keep the version, so a repeated draw uploads nothing again.
+    const size_t bytes = sizeof(T) * width * count;
+    if (bytes == 0 || std::memcmp(&registers[start * width], data, bytes) == 0)
+        return D3D_OK;
+    std::memcpy(&registers[start * width], data, bytes);
     ++version;
     return D3D_OK;
 }
