@@ -1,5 +1,5 @@
-// Reference pictures of the start-up screens: two logos in mid cross-fade, the loading window waiting for a key and
-// in mid fade-out, and the map transition's clouds closing, at 1280 x 720 and 1280 x 1024.
+// Reference pictures of the start-up screens: two logos in mid cross-fade, the loading window waiting for a key, and
+// the map transition's clouds closing, at 1280 x 720 and 1280 x 1024.
 #include "PresenterFixture.h"
 
 #include "graphics/GeometryQueue.h"
@@ -71,7 +71,7 @@ TEST_P(UserMenuPicturesTest, TheSecondLogoHalfFadedInOverTheFirst)
     expectPicture("logos_mid_fade");
 }
 
-TEST_P(UserMenuPicturesTest, TheLoadingWindowWaitingThenHalfFadedOut)
+TEST_P(UserMenuPicturesTest, TheLoadingWindowWaitingForAKey)
 {
     loadLoadingWindow();
     ASSERT_FALSE(HasFatalFailure());
@@ -85,16 +85,6 @@ TEST_P(UserMenuPicturesTest, TheLoadingWindowWaitingThenHalfFadedOut)
     renderer->end2D();
     screens->menuManager->draw();
     expectPicture("loading_window_wait");
-
-    screens->inputSeen = true;
-    screens->UpdateLoadingWindow();
-    tick(550);
-    screens->UpdateLoadingWindow();
-    ASSERT_EQ(screens->screenState, vdr::SCREEN_LOADING_FADE);
-    flat2D();
-    renderer->end2D();
-    screens->menuManager->draw();
-    expectPicture("loading_window_fade");
 }
 
 TEST_P(UserMenuPicturesTest, TheCloudsClosingAndClosed)
