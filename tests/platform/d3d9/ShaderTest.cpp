@@ -156,6 +156,45 @@ TEST_F(D3D9Shader, ShaderPairReadsFloatAndIntegerConstantsAndItsSampler)
     EXPECT_EQ(ps->Release(), 0u);
 }
 
+// Constants set again unchanged (a model's second pass) and changed ones alike reach each program that draws.
+TEST_F(D3D9Shader, ConstantsSetAgainOrChangedReachEveryProgram)
+{
+    IDirect3DVertexShader9* vs = Vertex(kPassVs);
+    IDirect3DPixelShader9* plain = PixelShader("ps_2_0\nmov oC0, c2\n");
+    IDirect3DPixelShader9* doubled = PixelShader("ps_2_0\nadd r0, c2, c2\nmov oC0, r0\n");
+    ASSERT_TRUE(vs && plain && doubled);
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 0.25f, 1}, green[4] = {0, 1, 0, 1};
+    ASSERT_EQ(device_->SetVertexShader(vs), D3D_OK);
+    struct Step {
+        IDirect3DPixelShader9* shader;
+        const float* c2;
+        float x0;
+        uint32_t expected;
+    };
+    const Step steps[] = {{plain, red, -1.0f, 0xFFFF0000},  {plain, red, -0.5f, 0xFFFF0000},
+                          {doubled, blue, 0.0f, 0xFF000080}, {plain, red, 0.5f, 0xFFFF0000}};
+    for (const Step& step : steps) {
+        device_->SetRenderState(D3DRS_ZFUNC, step.x0 < -0.75f ? D3DCMP_LESSEQUAL : D3DCMP_ALWAYS);
+        ASSERT_EQ(device_->SetPixelShaderConstantF(2, step.c2, 1), D3D_OK);
+        ASSERT_EQ(device_->SetPixelShader(step.shader), D3D_OK);
+        Quad(step.x0, 0.0f, step.x0 + 0.5f, 1.0f, 0xFFFFFFFF);
+    }
+    ASSERT_EQ(device_->SetPixelShaderConstantF(2, green, 1), D3D_OK);
+    Quad(-1.0f, -1.0f, 1.0f, 0.0f, 0xFFFFFFFF);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const UINT x = static_cast<UINT>((steps[i].x0 + 1.25f) * 0.5f * kWidth);
+        EXPECT_TRUE(Near(Pixel(pixels, x, kHeight / 4), steps[i].expected, 2))
+            << i << ": " << std::hex << Pixel(pixels, x, kHeight / 4);
+    }
+    EXPECT_EQ(Pixel(pixels, kWidth / 2, kHeight * 3 / 4), 0xFF00FF00u);
+    device_->SetPixelShader(nullptr);
+    device_->SetVertexShader(nullptr);
+    EXPECT_EQ(vs->Release(), 0u);
+    EXPECT_EQ(plain->Release(), 0u);
+    EXPECT_EQ(doubled->Release(), 0u);
+}
+
 // Direct3D still fogs and alpha-tests what a pixel shader writes.
 TEST_F(D3D9Shader, FogAndAlphaTestApplyAfterThePixelShader)
 {
