@@ -1,14 +1,19 @@
-// The world-map scene: load, camera and the ground drawn every frame.
+// The world-map scene: load, camera, the ground drawn every frame and the map menu anchored to the giver tags.
 #include "story/SceneMap.h"
 
 #include "core/DeviceManager.h"
+#include "core/Utils.h"
 #include "graphics/Camera.h"
 #include "graphics/Light.h"
 #include "graphics/Renderer.h"
+#include "gui/Control.h"
+#include "gui/Window.h"
 #include "play/SceneMessage.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
 #include "resource/MOModel.h"
+#include "resource/MOTag.h"
+#include "ui/MapMenu.h"
 
 namespace vdr {
 
@@ -29,7 +34,78 @@ const char* const SceneMap::kGiverTags[kGivers] = {"tag_grandpa", "tag_grandma",
                                                    "tag_elder",   "tag_confect", "tag_mayor",
                                                    "tag_chef",    "tag_trader",  "tag_alien"};
 
-SceneMap::SceneMap(ISceneMessage* sceneOwner) : SceneGame(sceneOwner) { panEnabled = false; }
+SceneMap::SceneMap(ISceneMessage* sceneOwner) : SceneGame(sceneOwner)
+{
+    panEnabled = false;
+    mapMenu = new MapMenu(sceneOwner);
+}
+
+SceneMap::~SceneMap()
+{
+    mapMenu->StopMusic();
+    mapMenu->onDeactivate();
+    delete mapMenu;
+}
+
+void SceneMap::GiverNudge(int32_t giver, int32_t width, int32_t height, float& dx, float& dy)
+{
+    static const struct {
+        int32_t width, height, giver;
+        float dx, dy;
+    } kNudges[] = {{1024, 768, 0, 28, 0},   {1024, 768, 1, -28, 0},  {1024, 768, 3, 20, -10},
+                   {1024, 768, 5, -50, -10}, {1024, 768, 8, 0, -10},  {1280, 1024, 4, -50, -10},
+                   {1920, 1080, 0, -30, 0},  {1920, 1080, 1, 30, 0}};
+    dx = dy = 0.0f;
+    for (const auto& row : kNudges) {
+        if (row.giver == giver && row.width == width && row.height == height) {
+            dx += row.dx;
+            dy += row.dy;
+        }
+    }
+    if (giver == 6)
+        dx += 50.0f;
+}
+
+void SceneMap::layoutQuestGivers()
+{
+    mapMenu->ClearContainer();
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    if (kel::Renderer* renderer = device.renderer) {
+        kel::Matrix4f world, view, projection;
+        renderer->getMatrix(kel::MATRIX_WORLD, &world);
+        renderer->getMatrix(kel::MATRIX_VIEW, &view);
+        renderer->getMatrix(kel::MATRIX_PROJECTION, &projection);
+        mapMenu->SetContainerMatrix0(world);
+        mapMenu->SetContainerMatrix1(view);
+        mapMenu->SetContainerMatrix2(projection);
+    }
+    ProfileManager& profile = ProfileManager::instance();
+    for (int32_t g = 0; g < kGivers; ++g) {
+        const std::vector<LevelRecord*> levels = profile.getLevelsByGiver(g);
+        if (levels.empty())
+            continue;
+        kel::Vector3f at{0.0f, 0.0f, 0.0f};
+        if (giverTags[g])
+            at = giverTags[g]->position;
+        float dx = 0.0f, dy = 0.0f;
+        GiverNudge(g, device.width, device.height, dx, dy);
+        mapMenu->AddQuestGiverPanel(g, at.x + dx, at.y + dy, at.z, levels);
+    }
+}
+
+void SceneMap::drawMenu()
+{
+    if (kel::Renderer* renderer = kel::DeviceManager::instance().renderer) {
+        kel::Matrix4f world, view, projection;
+        renderer->getMatrix(kel::MATRIX_WORLD, &world);
+        renderer->getMatrix(kel::MATRIX_VIEW, &view);
+        renderer->getMatrix(kel::MATRIX_PROJECTION, &projection);
+        mapMenu->SetContainerMatrix0(world);
+        mapMenu->SetContainerMatrix1(view);
+        mapMenu->SetContainerMatrix2(projection);
+    }
+    mapMenu->onDraw();
+}
 
 void SceneMap::load()
 {
@@ -53,6 +129,19 @@ void SceneMap::load()
         renderer->setLights(lights);
         renderer->setCamera(camera);
     }
+    mapMenu->load();
+    layoutQuestGivers();
+    const bool help = !profile.hintsOff && !profile.hintShown[2];
+    if (kel::GUI::Window* map = mapMenu->mapWindow()) {
+        for (const char* name : {"help-info", "help-text"}) {
+            if (kel::GUI::Control* c = map->getControl(name)) {
+                c->SetVisible(help);
+                if (help)
+                    c->BringToFront();
+            }
+        }
+    }
+    mapMenu->PlayMusic();
 }
 
 void SceneMap::frame()
@@ -76,6 +165,7 @@ void SceneMap::frame()
     renderer->setCamera(camera);
     renderer->applyCamera(camera);
     update(1, true);
+    drawMenu();
 }
 
 void SceneMap::update(int32_t, bool)
@@ -86,11 +176,30 @@ void SceneMap::update(int32_t, bool)
 
 void SceneMap::onKeyDown(kel::GUI::KeyData key)
 {
+    if (key.virtualKey == 0x70 && kel::FileExists("pumpkinrodeo.kiwi"))
+        mapMenu->ShowCheatButtons();
     if (key.virtualKey == 27) {
         if (auto* screens = dynamic_cast<IScreenManager*>(owner))
             screens->RequestScreen(4);
     }
     SceneGame::onKeyDown(key);
+}
+
+void SceneMap::onPointerMove(int32_t x, int32_t y)
+{
+    SceneGame::onPointerMove(x, y);
+    mapMenu->onPointerMove(x, y);
+}
+
+void SceneMap::onPointerDown(int32_t x, int32_t y, int32_t button)
+{
+    mapMenu->onPointerDown(x, y, button);
+}
+
+void SceneMap::onPointerUp(int32_t x, int32_t y, int32_t button)
+{
+    SceneGame::onPointerUp(x, y, button);
+    mapMenu->onPointerUp(x, y, button);
 }
 
 } // namespace vdr
