@@ -99,6 +99,11 @@ void GameMenu::load()
     kel::GUI::Window* pauseWindow = menus_->getWindow("pause");
     if (!pauseWindow || pauseWindow->GetHandler() != pauseHandler)
         delete pauseHandler;
+    auto* helpHandler = new Help(this);
+    menus_->loadMenu("store/gui/help.ui", helpHandler);
+    kel::GUI::Window* helpWindow = menus_->getWindow("help");
+    if (!helpWindow || helpWindow->GetHandler() != helpHandler)
+        delete helpHandler;
     menus_->loadMenu("store/gui/confirmation.ui", nullptr);
     menus_->switchMenu("gameplay");
     collections->load();
@@ -512,8 +517,22 @@ void GameMenu::ShowOptions(bool show) { optionsShown = show; }
 void GameMenu::ShowHelp(bool show)
 {
     helpShown = show;
-    if (!show)
-        scene->setStatus(GAME_STATUS_PAUSE);
+    kel::GUI::Control* popup = GetHelpControl("popup-help");
+    if (show) {
+        if (popup)
+            popup->SetVisible(true);
+        menus_->switchMenu("help");
+        return;
+    }
+    scene->setStatus(GAME_STATUS_PAUSE);
+    if (popup)
+        popup->SetVisible(false);
+}
+
+kel::GUI::Control* GameMenu::GetHelpControl(const char* name)
+{
+    kel::GUI::Window* window = menus_->getWindow("help");
+    return window && name ? window->getControl(name) : nullptr;
 }
 
 void GameMenu::ShowHelpAnimals(bool show)

@@ -4,6 +4,7 @@
 #include "core/Math.h"
 #include "play/GameController.h"
 #include "ui/CutsceneMenu.h"
+#include "ui/Help.h"
 #include "ui/UINotifications.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ struct BoardRecord {
     kel::Vector3f anchor;
 };
 
-class GameMenu : public CutsceneMenu, public UINotifications {
+class GameMenu : public CutsceneMenu, public UINotifications, public IHelpController {
 public:
     GameMenu(GameController* scene, IGameUICallback* callback);
     ~GameMenu() override;
@@ -63,7 +64,9 @@ public:
     void ShowHud(bool show);
     void ShowPause(bool show);
     void ShowOptions(bool show);
-    void ShowHelp(bool show);
+    // IHelpController: the help popup over its own window; closing it returns to the pause.
+    void ShowHelp(bool show) override;
+    kel::GUI::Control* GetHelpControl(const char* name) override;
     void ShowHelpAnimals(bool show);
     void ShowHelpAchieve(bool show);
     void ShowResultsPopup(bool show);
