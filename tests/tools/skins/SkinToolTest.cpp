@@ -163,7 +163,8 @@ TEST(SkinToolTest, TheGameSkinsDumpAndRebuildToTheSameBytes)
         std::string error;
         ASSERT_TRUE(skins::ReadMoss(Bytes(Slurp(moss)), file, error)) << error;
         EXPECT_EQ(file.font.file, "DejaVuSans.ttf");
-        EXPECT_EQ(file.atlases.size(), 1u);
+        // The game skin adds the popup body's tile as a picture of its own.
+        EXPECT_EQ(file.atlases.size(), std::string(name) == "vdr" ? 2u : 1u) << name;
     }
 }
 
