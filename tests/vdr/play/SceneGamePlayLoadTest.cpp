@@ -286,6 +286,8 @@ TEST_F(SceneGamePlayLoadTest, StoredViewIsRestoredWithWheelLevelTwo)
     EXPECT_FLOAT_EQ(scene->zoomTarget, 0.9f);
     EXPECT_EQ(scene->zoomMode, 0);
     EXPECT_EQ(scene->zoomLevel, 2);
+    // The wheel zooms in play.
+    scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
     scene->onPointerUp(0, 0, 5);
     EXPECT_FLOAT_EQ(scene->zoomTarget, 0.75f);
 }
