@@ -50,8 +50,10 @@ protected:
         for (const fs::directory_entry& e : fs::directory_iterator(game))
             if (e.path().filename() != "gui")
                 fs::create_symlink(e.path(), store / e.path().filename());
+        // The fixture's own layouts take the place of the game's of the same name.
         for (const fs::directory_entry& e : fs::directory_iterator(game / "gui"))
-            fs::create_symlink(e.path(), store / "gui" / e.path().filename());
+            if (!fs::exists(fs::path(LayoutFolder()) / e.path().filename()))
+                fs::create_symlink(e.path(), store / "gui" / e.path().filename());
         fs::copy(LayoutFolder(), store / "gui", fs::copy_options::recursive);
         kel::ChangeFolder(folder_.c_str());
     }
