@@ -87,6 +87,8 @@ void CopyProgress(const From& from, To& to)
 void Play(LevelDriver& driver, Outcome& out)
 {
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    // No help description stops the play: the run stays short.
+    profile.hintsOff = 1;
     ASSERT_TRUE(driver.openLevel(kLevel, kSeed));
     vdr::SceneGamePlay* scene = driver.level();
     ASSERT_FALSE(scene->tutorialActive);
@@ -174,6 +176,7 @@ TEST(LevelWonTest, MolesStruckAsTheyComeUpAndTheirProductsCollected)
     ASSERT_TRUE(driver.start(kSeed));
     driver.frameMs = 50;
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    profile.hintsOff = 1;
     ASSERT_TRUE(driver.openLevel(kLevel, kSeed));
     vdr::SceneGamePlay* scene = driver.level();
     Heard heard;
