@@ -38,6 +38,18 @@
 
 namespace level_driver {
 
+// The renderer with a set processor count, which picks its multisampling (one: none).
+class CountedRenderer : public kel::DirectX9SceneManager {
+public:
+    CountedRenderer(kel::DeviceManager* device, unsigned count) : kel::DirectX9SceneManager(device), count(count) {}
+
+protected:
+    unsigned processorCount() override { return count; }
+
+private:
+    unsigned count;
+};
+
 class LevelDriver {
 public:
     static constexpr int kWidth = 1280;
@@ -86,7 +98,7 @@ public:
         kel::Timer::instance().start(kel::Timer::CLOCK_INTERFACE);
         vdr::RegisterGameControls();
 
-        device.renderer = new kel::DirectX9SceneManager(&device);
+        device.renderer = processors ? new CountedRenderer(&device, processors) : new kel::DirectX9SceneManager(&device);
         device.renderer->createDirect3D();
         if (!device.createWindow())
             return false;
@@ -346,6 +358,9 @@ public:
     }
 
     std::string appData;
+    // The processor count the renderer sees, set before start(); 0 keeps the machine's. One draws without
+    // multisampling: long plays that check no pictures draw their frames in a quarter of the samples.
+    unsigned processors = 0;
     // The clock's move of a frame; up to 50 ms the world sees all of it.
     uint32_t frameMs = 33;
     // The hammer's mode before and after each strike of playTurn, in pairs.
