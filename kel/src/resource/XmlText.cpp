@@ -27,8 +27,12 @@ int XmlNesting(const char* text)
         }
         if (p[1] == '!' || p[1] == '?')
             continue;
-        const char* end = std::strchr(p, '>');
-        if (!end)
+        // A plain scan to the tag's end: strchr is checked over the whole rest of the text under the
+        // sanitizer's strict string checks, which made a large model's animation quadratic to read.
+        const char* end = p + 1;
+        while (*end && *end != '>')
+            ++end;
+        if (!*end)
             break;
         if (end[-1] != '/' && ++depth > deepest)
             deepest = depth;
