@@ -61,6 +61,7 @@ struct TutorialRun {
 void PlayByNext(const TutorialRun& run)
 {
     LevelDriver driver;
+    driver.processors = 1; // single-sampled: the runs compare no pictures
     ASSERT_TRUE(driver.start(kSeed));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
     {
