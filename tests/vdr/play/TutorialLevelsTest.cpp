@@ -71,11 +71,13 @@ void PlayByNext(const TutorialRun& run)
         int stuck = 0;
         for (int frame = 0; frame < 2500 && scene->tutorialActive; ++frame) {
             if (seen.empty() || seen.back() != scene->step) {
-                seen.push_back(scene->step), stuck = 0;
+                seen.push_back(scene->step);
+                stuck = 0;
             }
             // Waits on the game clock pass on their own; every other wait takes the next control.
-            if (++stuck % 5 == 0)
+            if (++stuck % 5 == 0) {
                 ASSERT_NO_FATAL_FAILURE(PressNext(driver));
+            }
             driver.step(50);
         }
         std::string steps;
