@@ -1,59 +1,19 @@
 // make_menu_textures: writes the start menus' pictures (the popup's two decor sprigs, the six player
 // characters) into store/textures/ui as PNG.
-#include <png.h>
+#include "picture.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-struct Rgba {
-    uint8_t r, g, b, a;
-};
-
-struct Picture {
-    int width, height;
-    std::vector<Rgba> pixels; // rows top to bottom
-
-    Picture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
-    Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-bool MakeFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0755);
-    return true;
-}
-
-bool WritePng(const std::string& path, const Picture& picture)
-{
-    MakeFolders(path);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(&picture.pixels[static_cast<size_t>(y) * picture.width]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
+using tex::MakeFolders;
+using tex::Picture;
+using tex::Rgba;
+using tex::WritePng;
 
 void Blend(Picture& p, int x, int y, Rgba c)
 {
