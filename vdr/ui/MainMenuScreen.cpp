@@ -362,13 +362,13 @@ void MainMenuScreen::setMainButtonsEnabled(bool on)
     }
 }
 
-void MainMenuScreen::ShowPlayerPopup()
+void MainMenuScreen::showNamePopup(const char* popupName, const char* editName)
 {
-    Control* popup = find("popup-player");
+    Control* popup = find(popupName);
     if (!popup)
         return;
     popup->SetFocus();
-    if (auto* edit = dynamic_cast<kel::GUI::Edit*>(findIn("popup-player", "edit-player-name"))) {
+    if (auto* edit = dynamic_cast<kel::GUI::Edit*>(findIn(popupName, editName))) {
         edit->SetText(u"$default_name_entry");
         edit->SetFocus();
     }
@@ -379,6 +379,8 @@ void MainMenuScreen::ShowPlayerPopup()
     setMainButtonsEnabled(false);
     popup->Show();
 }
+
+void MainMenuScreen::ShowPlayerPopup() { showNamePopup("popup-player", "edit-player-name"); }
 
 void MainMenuScreen::HidePlayerPopup()
 {
@@ -387,23 +389,7 @@ void MainMenuScreen::HidePlayerPopup()
         popup->Hide();
 }
 
-void MainMenuScreen::ShowSmallPlayerPopup()
-{
-    Control* popup = find("popup-player-small");
-    if (!popup)
-        return;
-    popup->SetFocus();
-    if (auto* edit = dynamic_cast<kel::GUI::Edit*>(findIn("popup-player-small", "edit-player-small-name"))) {
-        edit->SetText(u"$default_name_entry");
-        edit->SetFocus();
-    }
-    if (kel::GUI::Container* c = popup->GetContainer())
-        c->focusLocked = true;
-    if (owner)
-        owner->RequestScreen(REQUEST_MAIN_MENU);
-    setMainButtonsEnabled(false);
-    popup->Show();
-}
+void MainMenuScreen::ShowSmallPlayerPopup() { showNamePopup("popup-player-small", "edit-player-small-name"); }
 
 void MainMenuScreen::HideSmallPlayerPopup()
 {

@@ -86,6 +86,8 @@ private:
     kel::GUI::Control* find(const char* name) const;
     kel::GUI::Control* findIn(const char* popup, const char* name) const;
     void setMainButtonsEnabled(bool on);
+    // Opens a name popup with its edit focused on the default entry, the main buttons disabled.
+    void showNamePopup(const char* popupName, const char* editName);
     void placeButtons(int which);
     void showMainButtons();
     void nameStep(const char* popupName, const char* editName);
