@@ -1,4 +1,4 @@
-// The store's layouts: every "$key" caption they carry has its text in the game's locale table in each language.
+// The store's layouts: every "$key" caption or label text they carry has its text in the game's locale table in each language.
 #include "resource/LocaleManager.h"
 #include "resource/ResourceData.h"
 
@@ -23,7 +23,7 @@ TEST(LayoutCaptionsTest, EveryCaptionKeyOfTheStoresLayoutsIsInTheLocaleTable)
     ASSERT_TRUE(locale.Load(table.get()));
 
     std::set<std::string> keys;
-    const std::regex key(R"(<caption>\$([A-Za-z0-9_]+)</caption>)");
+    const std::regex key(R"(<(caption|text)>\$([A-Za-z0-9_]+)</\1>)");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(game + "/store/gui")) {
         if (entry.path().extension() != ".ui")
             continue;
@@ -32,7 +32,7 @@ TEST(LayoutCaptionsTest, EveryCaptionKeyOfTheStoresLayoutsIsInTheLocaleTable)
         text << file.rdbuf();
         const std::string layout = text.str();
         for (std::sregex_iterator it(layout.begin(), layout.end(), key), end; it != end; ++it)
-            keys.insert((*it)[1]);
+            keys.insert((*it)[2]);
     }
     ASSERT_FALSE(keys.empty());
     ASSERT_GE(locale.GetLanguages().size(), 2u);
