@@ -54,6 +54,21 @@ inline void StartManualClocks(uint32_t startMs = 1000)
     kel::DeviceManager::instance().fps = 30.0f;
 }
 
+// Every clock at zero and running at full speed on the manual clock from manualMs, as the HUD and presenter
+// pictures are drawn.
+inline void StartEveryClockAtZero(uint32_t manualMs)
+{
+    platform::UseManualClock(manualMs);
+    kel::Timer& timer = kel::Timer::instance();
+    for (auto& clock : timer.clocks) {
+        clock.time = 0;
+        clock.delta = 0;
+        clock.speed = 1.0f;
+        clock.running = true;
+        clock.lastTick = timer.now();
+    }
+}
+
 // The loopback device as the engine's sound manager, when it opened.
 inline void AttachLoopback(sound_test::Loopback& loop, std::unique_ptr<kel::OpenALSoundManager>& sound)
 {

@@ -510,8 +510,9 @@ TEST_F(LevelScripts, EveryRecordRunsItsOnInitThroughTheCheckedMethods)
         EXPECT_EQ(s.calls.count("gold") + s.calls.count("silver"), 2u);
         EXPECT_FALSE(s.goals.empty());
         // The bear roll only runs while the bear (uid 5) is unlocked: a chance without it would never bring one.
-        if (s.bearChance > 0)
+        if (s.bearChance > 0) {
             EXPECT_NE(std::count(s.unlocks.begin(), s.unlocks.end(), 5), 0);
+        }
         // Stock set before the storage stands is refused by the profile: it must come after.
         for (const auto& st : s.stock) {
             if (st.uid != 402) {

@@ -265,8 +265,9 @@ TEST_F(LevelClicksTest, TheWellAnswersByItsLevelAndPlantingAtLevelFourTakesMoney
         EXPECT_EQ(scene->grassCount - grass, c.grass);
         EXPECT_EQ(profile().getMoney(), c.moneyAfter);
         EXPECT_EQ(water(), c.water) << "no water is taken";
-        if (c.grass != 0)
+        if (c.grass != 0) {
             EXPECT_NEAR(scene->comboPoints - combo, 0.1f, 1e-4f);
+        }
         EXPECT_EQ(scene->noMoneyNotices - noMoney, c.water != 0 && c.money < 2 ? 1u : 0u);
     }
 }

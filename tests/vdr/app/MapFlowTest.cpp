@@ -46,8 +46,9 @@ void OpenTheMap(LevelDriver& driver, vdr::LevelRecord*& third)
     driver.screens()->benchmarkFrames = 2;
     ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_MAIN_MENU, 1200));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
-    if (!profile.current)
+    if (!profile.current) {
         ASSERT_TRUE(profile.createProfile(u"Player"));
+    }
     for (uint32_t lid : {1u, 2u}) {
         vdr::LevelRecord* level = profile.findLevelByLid(lid);
         ASSERT_NE(level, nullptr);

@@ -53,8 +53,9 @@ TEST(PlanetFlowTest, ContinueThenTheQuestButtonStartTheNextLevel)
 
     // A player who finished the first level and has seen the tour.
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
-    if (!profile.current)
+    if (!profile.current) {
         ASSERT_TRUE(profile.createProfile(u"Player"));
+    }
     vdr::LevelRecord* first = profile.findLevelByLid(1);
     vdr::LevelRecord* second = profile.findLevelByLid(2);
     ASSERT_NE(first, nullptr);

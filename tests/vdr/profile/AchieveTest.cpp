@@ -69,8 +69,9 @@ public: // the table's steps reach the level through these
         scene.reset();
         triggers = nullptr;
         achieve = nullptr;
-        if (pm)
+        if (pm) {
             EXPECT_EQ(pm->listener, nullptr);
+        }
     }
     // The achievements the scene was told of, in order.
     const std::vector<uint32_t>& told() const { return scene->achievementsShown; }

@@ -327,8 +327,9 @@ TEST_F(PricesTest, BrokenScriptsLeaveZeroAndNameTheUid)
         EXPECT_EQ(pm.getPrice(17), v.price17);
         for (const std::string& text : v.logged)
             EXPECT_EQ(log.count(text), 1) << log.text();
-        if (std::string(v.name) == "missing" || std::string(v.name) == "string")
+        if (std::string(v.name) == "missing" || std::string(v.name) == "string") {
             EXPECT_EQ(pm.getPrice(18), 18);
+        }
     }
 }
 

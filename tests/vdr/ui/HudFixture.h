@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../kel/graphics/DrawingSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -81,15 +82,7 @@ protected:
         ASSERT_NE(game, nullptr);
         kel::ChangeFolder(game);
         kel::LocaleManager::instance().currentLanguageName = "English";
-        platform::UseManualClock(100000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (auto& clock : timer.clocks) {
-            clock.time = 0;
-            clock.delta = 0;
-            clock.speed = 1.0f;
-            clock.running = true;
-            clock.lastTick = timer.now();
-        }
+        level_test::StartEveryClockAtZero(100000);
         vdr::RegisterGameControls();
         kel::DeviceManager::instance().width = 1280;
         kel::DeviceManager::instance().height = 720;

@@ -108,8 +108,9 @@ TEST(IconTablesTest, EveryPictureOfTheOtherLookupsIsInTheStore)
     names.push_back("store/textures/ui/icons/collection/set/empty");
     names.push_back("store/textures/ui/icons/npcs");
     for (const std::string& name : names)
-        if (!name.empty())
+        if (!name.empty()) {
             EXPECT_TRUE(std::ifstream(std::string(game) + "/" + name + ".png").good()) << name;
+        }
 }
 
 TEST(IconTablesTest, CharactersPickTheirPortraitAtlasCells)

@@ -15,8 +15,9 @@ protected:
     {
         HudFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        if (!profile().findLevelByLid(2))
+        if (!profile().findLevelByLid(2)) {
             ASSERT_TRUE(profile().mergeLevelsFile());
+        }
         second = profile().findLevelByLid(2);
         ASSERT_NE(second, nullptr);
         savedFlags = second->flags;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../../kel/graphics/DrawingSupport.h"
+#include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
@@ -38,15 +39,7 @@ protected:
         kel::LocaleManager& locale = kel::LocaleManager::instance();
         ASSERT_TRUE(locale.Load());
         ASSERT_TRUE(locale.SetLanguage("English"));
-        platform::UseManualClock(100000);
-        kel::Timer& timer = kel::Timer::instance();
-        for (auto& clock : timer.clocks) {
-            clock.time = 0;
-            clock.delta = 0;
-            clock.speed = 1.0f;
-            clock.running = true;
-            clock.lastTick = timer.now();
-        }
+        level_test::StartEveryClockAtZero(100000);
         vdr::RegisterGameControls();
         kel::DeviceManager::instance().width = static_cast<int32_t>(screenWidth());
         kel::DeviceManager::instance().height = static_cast<int32_t>(screenHeight());

@@ -191,8 +191,9 @@ TEST_F(PresenterTest, PagesBreakBeforeSpacesAndAtTheLimitWithoutThem)
                 EXPECT_LE(page.size(), 140u);
             }
             const size_t end = joined.size() + page.size();
-            if (end < c.text.size() && c.text.find(u' ', joined.size() + 1) < joined.size() + 141 && pages > 0)
+            if (end < c.text.size() && c.text.find(u' ', joined.size() + 1) < joined.size() + 141 && pages > 0) {
                 EXPECT_EQ(c.text[end], u' ') << "a later page ends before a space";
+            }
             joined += page;
             ++pages;
             click("cutscene-next");

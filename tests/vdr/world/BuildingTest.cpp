@@ -263,8 +263,9 @@ TEST_F(BuildingTest, MixerTakesItsBatchAndThrowsTheProductsOut)
         run(33);
         if (scene->items.size() != before && before == 0)
             first = kel::Timer::instance().clocks[0].time;
-        if (scene->items.size() == 2)
+        if (scene->items.size() == 2) {
             EXPECT_GT(kel::Timer::instance().clocks[0].time - first, 200u);
+        }
     }
     ASSERT_EQ(scene->items.size(), 2u);
     EXPECT_EQ(scene->items[0]->itemId, 302u);
