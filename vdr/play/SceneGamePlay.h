@@ -106,7 +106,7 @@ public:
     // Once per frame before the world is drawn: the game-status step (SceneGamePlayFrame.cpp).
     void process() override;
     // The action of the current status, then the level's rules of every frame.
-    void updateGame();
+    void updateGame() override;
     // Starts the location's ambient loops and the music once, then opens the goals (GOALS_SCREEN).
     void startLevelAmbience();
     // ---- the status step's own operations (SceneGamePlayStatus.cpp) ----

@@ -183,7 +183,7 @@ TEST_F(UserMenuManagerTest, LeavingASceneChoosesTheMenuByProgressAndTheLastWinPl
         StandInScene* scene = run(2);
         manager->pendingRequest = vdr::kNoRequest;
         manager->reopenOptions = c.reopenOptions;
-        first->flags = c.firstCompleted ? vdr::LevelRecord::FLAG_COMPLETED : 0;
+        first->flags = c.firstCompleted ? static_cast<uint32_t>(vdr::LevelRecord::FLAG_COMPLETED) : 0u;
         scene->finished = c.finished;
         profile.currentLevel = c.currentLevel;
         scene->statusStack.back() = vdr::GAME_STATUS_EXIT;
@@ -280,7 +280,7 @@ TEST_F(UserMenuManagerTest, LevelsWithAnOpeningCutsceneShowItFirst)
         vdr::LevelRecord* record = profile.getLevelByIndex(static_cast<uint32_t>(c.index));
         uint32_t flags = record ? record->flags : 0;
         if (record)
-            record->flags = c.open ? vdr::LevelRecord::FLAG_OPEN : 0;
+            record->flags = c.open ? static_cast<uint32_t>(vdr::LevelRecord::FLAG_OPEN) : 0u;
         profile.currentLevel = c.index;
         manager->cutsceneSelector = 31;
         manager->sceneKind = 31;
