@@ -216,7 +216,9 @@ void UserMenuManager::prepareStartupLoadingWindow()
 void UserMenuManager::UpdateLoadingWindow()
 {
     const uint32_t now = kel::Timer::instance().elapsedMs();
-    const float t = (static_cast<float>(now) - static_cast<float>(loadingStartTick)) / kFadeMs;
+    // The difference is taken in whole milliseconds first: the two ticks as floats lose the fade's
+    // resolution once the timer has run a few hours (and the tick count may wrap).
+    const float t = static_cast<float>(static_cast<uint32_t>(now - loadingStartTick)) / kFadeMs;
     switch (screenState) {
     case SCREEN_STARTUP_FADE_IN:
         setLoadingOpacity("background", t);

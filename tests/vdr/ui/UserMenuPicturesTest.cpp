@@ -1,5 +1,6 @@
-// Reference pictures of the start-up screens: two logos in mid cross-fade, the loading window waiting for a key, and
-// the map transition's clouds closing, at 1280 x 720 and 1280 x 1024.
+// Reference pictures of the start-up screens: two logos in mid cross-fade, the loading window waiting for a key and
+// in mid fade-out, and the map transition's clouds closing, at 1280 x 720 and 1280 x 1024; the loading window's
+// layout after a resize to the other sizes.
 #include "PresenterFixture.h"
 
 #include "graphics/GeometryQueue.h"
@@ -11,6 +12,17 @@
 #include <utility>
 
 namespace {
+
+// The loading window as the start-up loads it.
+void LoadLoadingWindow(vdr::UserMenuManager& screens)
+{
+    screens.menuManager->SetSkinFile("store/gui/vdr.moss");
+    screens.menuManager->onApplicationInit();
+    auto* handler = new vdr::LoadingScreen;
+    handler->deleteWithWindow = true;
+    screens.menuManager->loadMenu("store/gui/loading.ui", handler);
+    ASSERT_NE(screens.menuManager->getWindow("loading_window"), nullptr);
+}
 
 class UserMenuPicturesTest : public presenter_test::PresenterFixture,
                              public ::testing::WithParamInterface<std::pair<unsigned, unsigned>> {
@@ -41,14 +53,10 @@ protected:
         renderer_test::ExpectMatchesReference("../../../vdr/ui/reference/" + file, image);
     }
 
-    void loadLoadingWindow()
+    void loadLoadingWindow() { LoadLoadingWindow(*screens); }
+    kel::GUI::Control* loadingControl(const char* name) const
     {
-        screens->menuManager->SetSkinFile("store/gui/vdr.moss");
-        screens->menuManager->onApplicationInit();
-        auto* handler = new vdr::LoadingScreen;
-        handler->deleteWithWindow = true;
-        screens->menuManager->loadMenu("store/gui/loading.ui", handler);
-        ASSERT_NE(screens->menuManager->getWindow("loading_window"), nullptr);
+        return screens->menuManager->getWindow("loading_window")->getControl(name);
     }
 
     std::unique_ptr<vdr::UserMenuManager> screens;
@@ -87,6 +95,43 @@ TEST_P(UserMenuPicturesTest, TheLoadingWindowWaitingForAKey)
     expectPicture("loading_window_wait");
 }
 
+TEST_P(UserMenuPicturesTest, TheLoadingWindowAQuarterFadedOutWithItsDescription)
+{
+    loadLoadingWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    // The first cutscene's window: its picture and first description.
+    screens->sceneKind = 29;
+    screens->cutsceneSelector = 8;
+    screens->RequestScreen(vdr::REQUEST_LOADING_WINDOW);
+    screens->OnFrame();
+    ASSERT_EQ(screens->screenState, vdr::SCREEN_LOADING);
+    kel::GUI::Control* description = loadingControl("cutscene1_description");
+    ASSERT_TRUE(description->visible);
+    screens->screenState = vdr::SCREEN_LOADED; // what the scene's load sets when it returns
+    screens->UpdateLoadingWindow();
+    ASSERT_EQ(screens->screenState, vdr::SCREEN_LOADING_FADE);
+    tick(275);
+    screens->UpdateLoadingWindow();
+    EXPECT_FLOAT_EQ(loadingControl("background")->get_opacity(), 0.75f);
+    EXPECT_FLOAT_EQ(description->get_opacity(), 0.25f);
+    screens->menuManager->draw();
+    flat2D();
+    renderer->end2D();
+    screens->menuManager->draw();
+    expectPicture("loading_window_fade");
+
+    // Past half the fade the description's 0.5 - t is below 0: it stays at 0 while the picture goes on fading.
+    tick(440);
+    screens->UpdateLoadingWindow();
+    EXPECT_EQ(description->get_opacity(), 0.0f);
+    EXPECT_FLOAT_EQ(loadingControl("background")->get_opacity(), 0.35f);
+    EXPECT_EQ(screens->screenState, vdr::SCREEN_LOADING_FADE);
+    tick(400);
+    screens->UpdateLoadingWindow();
+    EXPECT_EQ(screens->screenState, vdr::SCREEN_SCENE);
+    EXPECT_EQ(loadingControl("background")->get_opacity(), 0.0f) << "1 - t past the end";
+}
+
 TEST_P(UserMenuPicturesTest, TheCloudsClosingAndClosed)
 {
     kel::ContentManager& content = kel::ContentManager::instance();
@@ -116,5 +161,61 @@ TEST_P(UserMenuPicturesTest, TheCloudsClosingAndClosed)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UserMenuPicturesTest,
                          ::testing::Values(std::make_pair(1280u, 720u), std::make_pair(1280u, 1024u)));
+
+class LoadingWindowResizeTest : public presenter_test::PresenterFixture {};
+
+TEST_F(LoadingWindowResizeTest, AResizeLaysTheWindowOutInFractionsOfTheNewSizeAndKeepsItsState)
+{
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    auto screens = std::make_unique<vdr::UserMenuManager>();
+    LoadLoadingWindow(*screens);
+    ASSERT_FALSE(HasFatalFailure());
+    screens->RequestScreen(vdr::REQUEST_LOADED_WAIT);
+    screens->OnFrame();
+    screens->UpdateLoadingWindow();
+    ASSERT_EQ(screens->screenState, vdr::SCREEN_WAITING_FOR_INPUT);
+    kel::GUI::Window* window = screens->menuManager->getWindow("loading_window");
+    struct Expected {
+        const char* name;
+        float left, top, right, bottom; // fractions of the window
+        bool fitted;                    // a label: its text's size, centred in that box
+    };
+    const Expected controls[] = {{"background", 0.0f, 0.0f, 1.0f, 1.0f, false},
+                                 {"progressBar", 0.25f, 0.86f, 0.75f, 0.895f, false},
+                                 {"label-presskey", 0.2f, 0.91f, 0.8f, 0.98f, true},
+                                 {"cutscene1_description", 0.1f, 0.7f, 0.9f, 0.8f, true}};
+    const std::pair<int32_t, int32_t> sizes[] = {{1024, 768}, {1366, 768}, {1920, 1080}, {1280, 720}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        device.width = size.first;
+        device.height = size.second;
+        screens->OnResize(size.first, size.second);
+        EXPECT_EQ(screens->screenState, vdr::SCREEN_WAITING_FOR_INPUT);
+        EXPECT_EQ(screens->menuManager->getWindow("loading_window"), window) << "the same window, laid out again";
+        for (const Expected& e : controls) {
+            kel::GUI::Control* control = window->getControl(e.name);
+            ASSERT_NE(control, nullptr) << e.name;
+            kel::Rect r;
+            control->GetAbsoluteRect(r);
+            const float left = e.left * size.first, top = e.top * size.second;
+            const float right = e.right * size.first, bottom = e.bottom * size.second;
+            if (e.fitted) {
+                EXPECT_NEAR((r.left + r.right) / 2, (left + right) / 2, 2.0) << e.name;
+                EXPECT_NEAR((r.top + r.bottom) / 2, (top + bottom) / 2, 2.0) << e.name;
+                EXPECT_TRUE(r.left >= left - 1 && r.right <= right + 1 && r.top >= top - 1 && r.bottom <= bottom + 1)
+                    << e.name << " spills out of its box";
+            } else {
+                EXPECT_NEAR(r.left, left, 1.0) << e.name;
+                EXPECT_NEAR(r.top, top, 1.0) << e.name;
+                EXPECT_NEAR(r.right, right, 1.0) << e.name;
+                EXPECT_NEAR(r.bottom, bottom, 1.0) << e.name;
+            }
+        }
+        // What the window showed before the resize it still shows.
+        EXPECT_TRUE(window->getControl("label-presskey")->visible);
+        EXPECT_FALSE(window->getControl("cutscene1_description")->visible);
+        EXPECT_EQ(window->getControl("background")->get_opacity(), 1.0f);
+    }
+}
 
 } // namespace
