@@ -374,6 +374,7 @@ void UserMenuManager::carryOut(int32_t request)
             kel::Log::instance().warning("UserMenuManager::OnFrame() No level '1_warm_welcome': the first level starts\n");
             profile.currentLevel = 0;
         }
+        kel::Log::instance().info("UserMenuManager::OnFrame() New game at level %d\n", profile.currentLevel);
         OnSceneMessage(3, 0);
         OnFrame();
         break;

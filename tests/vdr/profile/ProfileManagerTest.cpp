@@ -597,11 +597,11 @@ TEST_F(FinishLevelTest, MedalsAndBestTimes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LevelRecord* r = pm->levels.at("level_01").get();
+        LevelRecord* r = pm->levels.at("1_warm_welcome").get();
         r->bestTime = c.bestTime;
         r->flags = c.flags;
         r->completions = 3;
-        pm->setCurrentLevel("level_01");
+        pm->setCurrentLevel("1_warm_welcome");
         pm->finishLevel(c.time, c.medal);
         EXPECT_EQ(r->bestTime, c.wantBest);
         EXPECT_EQ(r->flags, c.wantFlags);

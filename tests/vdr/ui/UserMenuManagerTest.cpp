@@ -3,8 +3,12 @@
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
+#include "LogCapture.h"
 #include "play/SceneGame.h"
 #include "profile/ProfileManager.h"
+#include "resource/ContentManager.h"
+#include "resource/MOModel.h"
+#include "story/SceneGameBrief.h"
 #include "story/SceneMap.h"
 #include "story/ScenePlanet.h"
 #include "ui/UserMenuManager.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,12 @@ using vdr::UserMenuManager;
 class StandInScene : public vdr::SceneGame {
 public:
     explicit StandInScene(uint32_t kind) : vdr::SceneGame(nullptr) { sceneKind = kind; }
+    ~StandInScene() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+    bool* deleted = nullptr;
     void frame() override { calls.push_back("frame " + std::to_string(getStatus())); }
     void onKeyDown(kel::GUI::KeyData key) override { calls.push_back("keyDown " + std::to_string(key.virtualKey)); }
     void onKeyUp(kel::GUI::KeyData key) override { calls.push_back("keyUp " + std::to_string(key.virtualKey)); }
@@ -305,6 +316,54 @@ TEST_F(UserMenuManagerTest, LevelsWithAnOpeningCutsceneShowItFirst)
     profile.currentLevel = level;
 }
 
+TEST_F(UserMenuManagerTest, ANewGameMakesTheWarmWelcomeCurrentAndPlaysItsCutscene)
+{
+    MergeGameLevels();
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    const int32_t level = profile.currentLevel;
+    ASSERT_EQ(profile.getIndexByName("1_warm_welcome"), 0) << "the game's first level";
+    vdr::LevelRecord* first = profile.getLevelByIndex(0);
+    ASSERT_NE(first, nullptr);
+    const uint32_t flags = first->flags;
+    first->flags = vdr::LevelRecord::FLAG_OPEN;
+    struct Case {
+        bool named; // the levels file holds the name
+        int warnings;
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(c.named);
+        // Without the name: the record is listed under another, as a levels file of other names would.
+        std::unique_ptr<vdr::LevelRecord> moved;
+        if (!c.named) {
+            moved = std::move(profile.levels.at("1_warm_welcome"));
+            profile.levels.erase("1_warm_welcome");
+            moved->name = "first";
+            profile.levels["first"] = std::move(moved);
+        }
+        run(28, vdr::SCREEN_MAIN_MENU);
+        profile.currentLevel = 40;
+        testing_support::LogCapture log;
+        manager->RequestScreen(vdr::REQUEST_NEW_GAME);
+        manager->OnFrame();
+        EXPECT_EQ(profile.currentLevel, 0);
+        EXPECT_EQ(log.count("No level '1_warm_welcome': the first level starts"), c.warnings);
+        // Request 10 carried out in the same frame: the first level's opening cutscene.
+        ASSERT_NE(manager->currentScene, nullptr);
+        EXPECT_EQ(manager->currentScene->sceneKind, static_cast<uint32_t>(vdr::BRIEF_CUTSCENE_1));
+        EXPECT_EQ(manager->pendingRequest, vdr::kNoRequest);
+        if (!c.named) {
+            moved = std::move(profile.levels.at("first"));
+            profile.levels.erase("first");
+            moved->name = "1_warm_welcome";
+            profile.levels["1_warm_welcome"] = std::move(moved);
+        }
+        delete manager->currentScene;
+        manager->currentScene = nullptr;
+    }
+    first->flags = flags;
+    profile.currentLevel = level;
+}
+
 TEST_F(UserMenuManagerTest, NumberedCutscenesAndHubsSetTheirSelectorsAndStates)
 {
     struct Case {
@@ -356,6 +415,73 @@ TEST_F(UserMenuManagerTest, ResizeRebuildsTheMapAndPassesToOtherScenes)
     manager->OnDeviceMessage(4);
     manager->OnDeviceMessage(3);
     manager->OnResize(1280, 720);
+}
+
+TEST_F(UserMenuManagerTest, EveryWayASceneIsDeletedLeavesNothingForResizeFocusOrInputToReach)
+{
+    MergeGameLevels();
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    const int32_t level = profile.currentLevel;
+    kel::MOModel* clouds = nullptr;
+    {
+        const std::string previous = kel::GetCurrentFolder();
+        kel::ChangeFolder(std::getenv("VDR_GAME_DIR"));
+        clouds = kel::ContentManager::instance().LoadModel("store/models/map_clouds.mob");
+        kel::ChangeFolder(previous.c_str());
+    }
+    ASSERT_NE(clouds, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(StandInScene&)> end; // how the running scene's end is brought about
+        bool replaced;                           // a new scene took its place
+    };
+    const Case cases[] = {
+        {"cutscene 16 finished", [](StandInScene& s) { s.sceneKind = vdr::BRIEF_CUTSCENE_16;
+             s.statusStack.back() = vdr::GAME_STATUS_START_GAME_AFTER_CUT_SCENE; }, false},
+        {"a numbered cutscene finished", [this](StandInScene& s) { s.sceneKind = 12; manager->sceneKind = 29;
+             s.statusStack.back() = vdr::GAME_STATUS_START_GAME_AFTER_CUT_SCENE; }, false},
+        {"the credits finished", [this](StandInScene& s) { s.sceneKind = vdr::BRIEF_CREDITS; manager->sceneKind = 30;
+             s.statusStack.back() = vdr::GAME_STATUS_START_GAME_AFTER_CUT_SCENE; }, false},
+        {"a level left", [](StandInScene& s) { s.statusStack.back() = vdr::GAME_STATUS_EXIT; }, false},
+        {"the outro finished", [](StandInScene& s) { s.sceneKind = vdr::BRIEF_OUTRO;
+             s.statusStack.back() = vdr::GAME_STATUS_START_GAME_AFTER_CUT_SCENE; }, true},
+        {"the last level won and left", [](StandInScene& s) { s.finished = true;
+             vdr::ProfileManager::instance().currentLevel = 89; s.statusStack.back() = vdr::GAME_STATUS_EXIT; }, true},
+        {"a cutscene over the scene", [this](StandInScene&) { manager->PlayCutscene(3); }, true},
+        {"the clouds back to the planet opened", [this, clouds](StandInScene& s) { s.sceneKind = 28;
+             manager->cloudModel = clouds; manager->screenState = vdr::SCREEN_CLOUDS_OPENING;
+             manager->transitionToPlanet = true; manager->transitionTimer = 0.0f; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool deleted = false;
+        StandInScene* scene = run(2);
+        scene->deleted = &deleted;
+        manager->pendingRequest = vdr::kNoRequest;
+        manager->reopenOptions = false;
+        manager->sceneKind = 31;
+        profile.currentLevel = 3;
+        c.end(*scene);
+        manager->OnFrame();
+        ASSERT_TRUE(deleted);
+        EXPECT_NE(manager->currentScene, static_cast<vdr::SceneGame*>(scene));
+        EXPECT_EQ(manager->currentScene != nullptr, c.replaced);
+        // Resize, focus and input right after, then the frame that carries out the stored request.
+        manager->OnResize(1024, 768);
+        manager->OnDeviceMessage(4);
+        manager->OnDeviceMessage(3);
+        manager->onPointerMove(300, 200);
+        manager->onPointerDown(300, 200, 1);
+        manager->onPointerUp(300, 200, 1);
+        manager->OnKey(kel::KeyEvent{kel::KeyEvent::ACTION_DOWN, 'A', 0, 'a'});
+        manager->OnKey(kel::KeyEvent{kel::KeyEvent::ACTION_UP, 'A', 0, 'a'});
+        manager->OnFrame();
+        manager->OnResize(1280, 720);
+        manager->cloudModel = nullptr;
+        delete manager->currentScene;
+        manager->currentScene = nullptr;
+    }
+    profile.currentLevel = level;
 }
 
 // A planet scene that records what the manager passes it.
