@@ -184,8 +184,8 @@ void SceneGamePlay::refreshBoards()
                     dx = 0.5f * width, dy = -0.5f * width;
                 if (smallScreen && plot == 1)
                     dx = 0.3f * size * side;
-                gameMenu->BuildBoards(plot, static_cast<uint32_t>(next), pos.x + dx, pos.y + dy, pos.z + 75.0f, 1,
-                                      price(next), plot == 11);
+                gameMenu->BuildBoard(plot, static_cast<uint32_t>(next), pos.x + dx, pos.y + dy, pos.z + 75.0f, 1,
+                                     price(next), plot == 11);
             }
 
             if (offers > 1) {
@@ -198,8 +198,8 @@ void SceneGamePlay::refreshBoards()
                 // Only the building's own type offered: no other type to replace it by.
                 if (offered != 0) {
                     const float f = smallScreen && plot == 1 ? 0.3f : 0.65f;
-                    SetBoardIcon(gameMenu->BuildBoards(plot, static_cast<uint32_t>(offered), pos.x + f * size * side,
-                                                       pos.y, pos.z + 150.0f, 2, price(offered), plot == 11),
+                    SetBoardIcon(gameMenu->BuildBoard(plot, static_cast<uint32_t>(offered), pos.x + f * size * side,
+                                                      pos.y, pos.z + 150.0f, 2, price(offered), plot == 11),
                                  static_cast<uint32_t>(offered));
                 }
             }
@@ -207,8 +207,8 @@ void SceneGamePlay::refreshBoards()
         }
 
         if (offers < 2) {
-            SetBoardIcon(gameMenu->BuildBoards(plot, static_cast<uint32_t>(fullUid), pos.x, pos.y, pos.z, 0,
-                                               price(fullUid + 1), false),
+            SetBoardIcon(gameMenu->BuildBoard(plot, static_cast<uint32_t>(fullUid), pos.x, pos.y, pos.z, 0,
+                                              price(fullUid + 1), false),
                          static_cast<uint32_t>(fullUid));
             continue;
         }
@@ -221,9 +221,9 @@ void SceneGamePlay::refreshBoards()
             step = 40.0f;
         for (uint32_t i = 0; i < offers; ++i) {
             const int32_t uid = static_cast<int32_t>(profile->slotOffers[plot][i]);
-            SetBoardIcon(gameMenu->BuildBoards(plot, static_cast<uint32_t>(uid), pos.x,
-                                               pos.y - 65.0f + 130.0f * static_cast<float>(i),
-                                               pos.z + step * static_cast<float>(i), 0, price(uid), false),
+            SetBoardIcon(gameMenu->BuildBoard(plot, static_cast<uint32_t>(uid), pos.x,
+                                              pos.y - 65.0f + 130.0f * static_cast<float>(i),
+                                              pos.z + step * static_cast<float>(i), 0, price(uid), false),
                          static_cast<uint32_t>(uid));
         }
     }
@@ -234,11 +234,11 @@ void SceneGamePlay::refreshBoards()
     const uint32_t truckLevel = profile->transportLevel[ProfileManager::kTruck];
     const uint32_t planeLevel = profile->transportLevel[ProfileManager::kPlane];
     if (truckLevel < 4 && profile->isUnlocked(201 + truckLevel))
-        gameMenu->BuildBoards(1, 201 + truckLevel, truckTagPosition.x + 150.0f, truckTagPosition.y, truckTagPosition.z,
-                              3, price(static_cast<int32_t>(201 + truckLevel)), false);
+        gameMenu->BuildBoard(1, 201 + truckLevel, truckTagPosition.x + 150.0f, truckTagPosition.y, truckTagPosition.z,
+                             3, price(static_cast<int32_t>(201 + truckLevel)), false);
     if (planeLevel < 4 && profile->isUnlocked(206 + planeLevel))
-        gameMenu->BuildBoards(2, 206 + planeLevel, planeTagPosition.x - 150.0f, planeTagPosition.y, planeTagPosition.z,
-                              3, price(static_cast<int32_t>(206 + planeLevel)), false);
+        gameMenu->BuildBoard(2, 206 + planeLevel, planeTagPosition.x - 150.0f, planeTagPosition.y, planeTagPosition.z,
+                             3, price(static_cast<int32_t>(206 + planeLevel)), false);
 }
 
 } // namespace vdr

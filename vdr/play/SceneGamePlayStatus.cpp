@@ -6,6 +6,7 @@
 #include "profile/ProfileManager.h"
 #include "ui/IconTables.h"
 #include "world/Mole.h"
+#include "world/ProductionTable.h"
 
 #include <algorithm>
 #include <cmath>

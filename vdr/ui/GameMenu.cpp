@@ -167,15 +167,7 @@ void GameMenu::onUpdate(kel::GUI::Container* window)
     GameStatus status = scene->getStatus();
     ProfileManager& profile = ProfileManager::instance();
 
-    if (pendingBoardId != 0 && now - pendingBoardSince >= 5000) {
-        ResetBoard(pendingBoardId);
-        pendingBoardId = 0;
-    }
-    if (boardHintPending && now - boardHintSince >= 1000) {
-        if (boardHint)
-            boardHint->Show(true);
-        boardHintPending = false;
-    }
+    updateBoards(now);
 
     updatePointerHint(now, timer.clocks[kel::Timer::CLOCK_INTERFACE].delta);
 

@@ -35,9 +35,17 @@ class ShopUI;
 kel::GUI::Control* FindControl(kel::GUI::Container* container, const char* name);
 
 // A board or bar anchored at a world point over the field; the "hud" container owns its control.
+// Types: 0 building on an empty plot, 1 next level of a building, 2 another building type, 3 next level of
+// a transport; 4 storage, 5 production and 6 well bars.
 struct BoardRecord {
     kel::GUI::Control* control;
-    kel::Vector3f anchor;
+    float anchorX, anchorY, anchorZ;
+    int32_t type;
+    bool fixed;
+    uint32_t price;
+    int32_t a; // building slot, or transport kind (1 car, 2 plane)
+    int32_t b; // uid offered
+    uint32_t id; // hash of "building_set_<a>_<b>" or "transport_set_<a>_<b>"; 0 for bars
 };
 
 class GameMenu : public CutsceneMenu, public UINotifications, public IHelpController {
@@ -96,7 +104,8 @@ public:
     void SetTransportPathState(int32_t state);
     // x is a fraction of the screen width; "money" follows right after the coin.
     void PlaceMoneyCounter(float x);
-    void SlideBoards(float factor) { boardSlide = factor; }
+    // Moves the sliding boards from their anchors by the camera's zoom factor.
+    void SlideBoards(float factor);
     void ToggleCheatsPanel();
     void SetTimerMedal(int32_t medal);
     void SetHudMatrix0(const kel::Matrix4f& m);
@@ -107,15 +116,17 @@ public:
     void ClearBoards();
     // Kind 4 storage (100 x 27), 5 building (19 x 70), 6 well (30 x 80).
     kel::GUI::ProgressBar* AddProgressBar(const char* name, float x, float y, float z, int32_t kind);
-    // Board types 0 build, 1 upgrade, 2 replace, 3 transport; null when the template cannot be loaded.
-    kel::GUI::Window* BuildBoards(int32_t plot, uint32_t uid, float x, float y, float z, int32_t boardType,
-                                  uint32_t price, bool side);
+    // Board types 0 to 3 (see BoardRecord); null for another type or when the template cannot be loaded.
+    kel::GUI::Window* BuildBoard(int32_t a, int32_t b, float x, float y, float z, int32_t type, uint32_t price,
+                                 bool fixed);
+    BoardRecord* FindBoard(uint32_t id);
+    // Back to the normal face: icon, coin and price shown, accept and cancel hidden.
+    void ResetBoard(const BoardRecord& record);
 
     // The boards' hover hint: placed beside the pointer now, shown after 1000 ms of hover.
-    void ShowBoardHint(int32_t plot, int32_t uid, int32_t x, int32_t y);
+    void ShowBoardHint(int32_t a, int32_t b, int32_t x, int32_t y);
+    void ScheduleBoardHint();
     void HideBoardHint();
-    // The board of a confirm not followed by accept or cancel within 5000 ms offers confirm again.
-    void ResetBoard(uint32_t boardId);
 
     // Pointer hint timing, driven by the scene each frame.
     void SetPointerPosition(float x, float y);
@@ -162,7 +173,7 @@ public:
     int32_t confirmationKind = 0;
     bool boardHintPending = false;
     uint32_t boardHintSince = 0;
-    // The board waiting for accept or cancel (plot << 16 | uid); 0 none.
+    // The board waiting for accept or cancel (its record's id); 0 none.
     uint32_t pendingBoardId = 0;
     uint32_t pendingBoardSince = 0;
     int32_t resultCollectionSlot = 0;
@@ -185,7 +196,12 @@ private:
     void setPopup(const char* name, bool show);
     void showConfirmation(int32_t kind, bool show, const char16_t* text);
     void handleClick(kel::GUI::Control* control, const char* name);
-    void confirmBoard(const char* name, int32_t a, int32_t b);
+    // Board clicks by control name; the record is found by the name up to its last underscore.
+    void confirmBoard(const char* name);
+    void acceptBoard(const char* name);
+    void cancelBoard(const char* name);
+    // Per frame: enabling by money and locks, the confirm's time-out and the hint's delay.
+    void updateBoards(uint32_t now);
     void updateBuyButtonStates();
     void updateTransportPath(uint32_t now);
     void updatePointerHint(uint32_t now, uint32_t delta);

@@ -94,17 +94,6 @@ void GameMenu::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEvent
     }
 }
 
-void GameMenu::confirmBoard(const char* name, int32_t a, int32_t b)
-{
-    pendingBoardId = static_cast<uint32_t>(a) << 16 | static_cast<uint32_t>(b);
-    pendingBoardSince = kel::Timer::instance().clocks[kel::Timer::CLOCK_INTERFACE].time;
-    // The board now offers its accept button in place of confirm.
-    std::string accept(name, std::strlen(name) - std::strlen("confirm"));
-    accept += "accept";
-    if (kel::GUI::Control* button = hudControl(accept.c_str()))
-        button->SetVisible(true);
-}
-
 void GameMenu::handleClick(kel::GUI::Control*, const char* name)
 {
     ProfileManager& profile = ProfileManager::instance();
@@ -159,13 +148,12 @@ void GameMenu::handleClick(kel::GUI::Control*, const char* name)
                 return;
             const char* suffix = Suffix(name);
             if (std::strcmp(suffix, "confirm") == 0) {
-                confirmBoard(name, a, b);
+                confirmBoard(name);
             } else if (std::strcmp(suffix, "accept") == 0) {
-                pendingBoardId = 0;
+                acceptBoard(name);
                 scene->buyBuilding(a, b, false);
             } else if (std::strcmp(suffix, "cancel") == 0) {
-                ResetBoard(static_cast<uint32_t>(a) << 16 | static_cast<uint32_t>(b));
-                pendingBoardId = 0;
+                cancelBoard(name);
             }
         }
     } else if (StartsWith(name, "transport_set_")) {
@@ -175,13 +163,12 @@ void GameMenu::handleClick(kel::GUI::Control*, const char* name)
                 return;
             const char* suffix = Suffix(name);
             if (std::strcmp(suffix, "confirm") == 0) {
-                confirmBoard(name, a, b);
+                confirmBoard(name);
             } else if (std::strcmp(suffix, "accept") == 0) {
-                pendingBoardId = 0;
+                acceptBoard(name);
                 scene->upgradeTransport(a, b);
             } else if (std::strcmp(suffix, "cancel") == 0) {
-                ResetBoard(static_cast<uint32_t>(a) << 16 | static_cast<uint32_t>(b));
-                pendingBoardId = 0;
+                cancelBoard(name);
             }
         }
     } else if (StartsWith(name, "buy-")) {

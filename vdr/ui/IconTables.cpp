@@ -220,12 +220,4 @@ void SetNpcPortraitButton(uint32_t code, kel::GUI::Button* button)
         button->SetGlyphRect(atlas, rect[0], rect[1], rect[2], rect[3]);
 }
 
-int32_t BuildingUpgradeValue(int32_t code)
-{
-    static const int32_t kWellCharges[5] = {0, 5, 7, 10, 1};
-    if (code >= 100 && code <= 104)
-        return kWellCharges[code - 100];
-    return code % 5;
-}
-
 } // namespace vdr

@@ -39,7 +39,5 @@ bool NpcPortraitCell(uint32_t code, int32_t& column, int32_t& row);
 // The control shows the code's atlas cell of "store/textures/ui/icons/npcs".
 void SetNpcPortraitImage(uint32_t code, kel::GUI::Image* image);
 void SetNpcPortraitButton(uint32_t code, kel::GUI::Button* button);
-// Wells 100-104 show their charges 0, 5, 7, 10, 1; any other building its level (code mod 5).
-int32_t BuildingUpgradeValue(int32_t code);
 
 } // namespace vdr

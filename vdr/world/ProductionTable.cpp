@@ -92,6 +92,40 @@ const ProductionRow* findProductionRow(int32_t uid)
 
 const ProductionRow& productionRow(int index) { return kRows[index]; }
 
+namespace {
+
+const ProductionRow* typeRow(int32_t uid) { return uid >= 0 ? findProductionRow(uid - uid % 5) : nullptr; }
+
+} // namespace
+
+int32_t BuildingFirstInput(int32_t uid)
+{
+    const ProductionRow* row = typeRow(uid);
+    return row ? row->input1 : 0;
+}
+
+int32_t BuildingSecondInput(int32_t uid)
+{
+    const ProductionRow* row = typeRow(uid);
+    return row ? row->input2 : 0;
+}
+
+int32_t BuildingOutputProduct(int32_t uid)
+{
+    const ProductionRow* row = typeRow(uid);
+    if (!row)
+        return 0;
+    return row->base == kUidWell ? kItemGrass : row->output;
+}
+
+int32_t BuildingUpgradeValue(int32_t uid)
+{
+    static const int32_t kWellCharges[5] = {0, 5, 7, 10, 1};
+    if (uid >= kUidWell && uid < kUidWell + 5)
+        return kWellCharges[uid - kUidWell];
+    return uid % 5;
+}
+
 std::string buildingModelName(const ProductionRow& row, int level)
 {
     return StemName("store/models/%s_%d.mob", row.stem, level);
@@ -126,10 +160,9 @@ ProductionSettings productionSettings(const ProductionRow& row, int level)
     s.sound = row.sound;
     s.volume = row.volume;
     if (row.base == kUidWell) {
-        static const int32_t charges[4] = {5, 7, 10, 1};
         s.setsWater = true;
         if (level >= 1 && level <= 4)
-            s.waterCharges = charges[level - 1];
+            s.waterCharges = BuildingUpgradeValue(kUidWell + level);
         // The level-4 well is a pump: it pays by the second, not by the click.
         s.cost = (level >= 1 && level <= 3) ? kWellRefillCost : 0;
         s.sound = level == 1 ? "store/sounds/sfx_well_1" : level == 2 ? "store/sounds/sfx_well_2"

@@ -48,6 +48,15 @@ struct ProductionRow {
 const ProductionRow* findProductionRow(int32_t uid);
 const ProductionRow& productionRow(int index); // 0..16, in base order
 
+// The production chain of a building uid's type (uid - uid mod 5), read from its row: item uids, 0 none.
+// The well's output is its water (401); a uid of no row gives 0.
+int32_t BuildingFirstInput(int32_t uid);
+int32_t BuildingSecondInput(int32_t uid);
+int32_t BuildingOutputProduct(int32_t uid);
+// The amount per production step at the uid's level (uid mod 5): the well's charges 0, 5, 7, 10 and 1,
+// for every other type the level itself.
+int32_t BuildingUpgradeValue(int32_t uid);
+
 // File names of a type at a level.
 std::string buildingModelName(const ProductionRow& row, int level);     // "store/models/<stem>_<L>.mob"
 std::string buildingAnimationName(const ProductionRow& row, int level); // "store/models/animation/<stem>_<L>.mobva"

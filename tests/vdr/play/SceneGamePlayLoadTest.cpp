@@ -322,7 +322,7 @@ TEST_F(SceneGamePlayLoadTest, LevelScriptErrorsAndTheCombometer)
     EXPECT_TRUE(meter->visible) << "level 5 shows it";
     meter->SetVisible(false);
     const size_t boards = menu->boards.size();
-    menu->boards.push_back({nullptr, {1.0f, 2.0f, 3.0f}});
+    menu->boards.push_back({nullptr, 1.0f, 2.0f, 3.0f, 4, false, 0, 0, 0, 0});
     {
         testing_support::LogCapture log;
         scene->loadLevel("load_test_no_init");

@@ -259,11 +259,11 @@ TEST_F(SceneGamePlayPurchaseTest, BoardsAnchorByPlotAndScreen)
         const float side = c.x > 0 ? 1.0f : -1.0f;
         const float replace = (c.smallScreen && c.plot == 1 ? 0.3f : 0.65f) * size * side;
         ASSERT_EQ(hud->boards.size(), 3u) << "bar, upgrade, replace";
-        const kel::Vector3f& upgrade = hud->boards[1].anchor;
+        const kel::Vector3f upgrade{hud->boards[1].anchorX, hud->boards[1].anchorY, hud->boards[1].anchorZ};
         EXPECT_NEAR(upgrade.x, c.x + c.dx * unit, 0.01f);
         EXPECT_NEAR(upgrade.y, 50.0f + c.dy * unit, 0.01f);
         EXPECT_NEAR(upgrade.z, 85.0f, 0.01f);
-        const kel::Vector3f& other = hud->boards[2].anchor;
+        const kel::Vector3f other{hud->boards[2].anchorX, hud->boards[2].anchorY, hud->boards[2].anchorZ};
         EXPECT_NEAR(other.x, c.x + replace, 0.01f);
         EXPECT_NEAR(other.y, 50.0f, 0.01f);
         EXPECT_NEAR(other.z, 160.0f, 0.01f);
@@ -301,9 +301,9 @@ TEST_F(SceneGamePlayPurchaseTest, EmptyPlotsOfferTheirBuildingsAndTwoRefreshesLe
                                   {-10, 215, 90}, {0.45f * size, 0.5f * size, 10}, {155, 6, 7}};
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(hud->boards[i].anchor.x, expected[i][0], 0.01f);
-        EXPECT_NEAR(hud->boards[i].anchor.y, expected[i][1], 0.01f);
-        EXPECT_NEAR(hud->boards[i].anchor.z, expected[i][2], 0.01f);
+        EXPECT_NEAR(hud->boards[i].anchorX, expected[i][0], 0.01f);
+        EXPECT_NEAR(hud->boards[i].anchorY, expected[i][1], 0.01f);
+        EXPECT_NEAR(hud->boards[i].anchorZ, expected[i][2], 0.01f);
     }
     // The building's bar, not a board; the plot's own type's board shows its level-1 price.
     EXPECT_NE(dynamic_cast<kel::GUI::ProgressBar*>(hud->boards[4].control), nullptr);

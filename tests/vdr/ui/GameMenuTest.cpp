@@ -138,7 +138,7 @@ TEST_F(GameMenuTest, BuyButtonsFollowMoneyAndLocksAndBuyOnlyUnlockedAnimals)
 TEST_F(GameMenuTest, BoardNamesCarryTheirNumbersAndLocks)
 {
     using kel::GUI::ControlEvent;
-    kel::GUI::Window* board = menu->BuildBoards(3, 116, 0, 0, 0, 1, 500, false);
+    kel::GUI::Window* board = menu->BuildBoard(3, 116, 0, 0, 0, 1, 500, false);
     ASSERT_NE(board, nullptr);
     EXPECT_STREQ(board->name, "board_update_3_116");
     for (const char* name : {"building_set_3_116_confirm", "building_set_3_116_accept", "building_set_3_116_cancel"})

@@ -1,5 +1,6 @@
 // Icon names by entity type code, every one of them present in the store, and the upgrade value of a building code.
 #include "ui/IconTables.h"
+#include "world/ProductionTable.h"
 
 #include <gtest/gtest.h>
 
