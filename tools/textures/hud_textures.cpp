@@ -1,4 +1,4 @@
-// make_hud_textures: writes the level HUD's own pictures (the combo meter's graduation mark, the small medal timers, the help pages) into store/textures/ui as PNG.
+// make_hud_textures: writes the level HUD's own pictures (the combo meter's graduation mark, the small medal timers, the results' empty collection place, the help pages) into store/textures/ui as PNG.
 #include "picture.h"
 
 #include <cmath>
@@ -53,6 +53,23 @@ Picture HelpPage(int index, Rgba field)
     return p;
 }
 
+// The results' empty collection place: a soft, darker card with a dashed edge where the pieces would stand.
+Picture EmptyCollections()
+{
+    Picture p(128, 64);
+    const Rgba fill{120, 84, 40, 70}, edge{90, 60, 25, 170};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int dx = x < 6 ? 6 - x : x > 121 ? x - 121 : 0;
+            const int dy = y < 6 ? 6 - y : y > 57 ? y - 57 : 0;
+            if (dx * dx + dy * dy > 36)
+                continue;
+            const bool border = x < 2 || x > 125 || y < 2 || y > 61 || dx * dx + dy * dy > 16;
+            p.at(x, y) = border ? ((x + y) / 4 % 2 == 0 ? edge : fill) : fill;
+        }
+    return p;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +83,7 @@ int main(int argc, char** argv)
     ok &= WritePng(ui + "timer_gold_small.png", Disc(16, Rgba{240, 200, 40, 255}, Rgba{90, 60, 10, 255}));
     ok &= WritePng(ui + "timer_silver_small.png", Disc(16, Rgba{200, 200, 210, 255}, Rgba{80, 80, 90, 255}));
     ok &= WritePng(ui + "timer_plain_small.png", Disc(16, Rgba{170, 120, 70, 255}, Rgba{70, 45, 20, 255}));
+    ok &= WritePng(ui + "results_nocollections.png", EmptyCollections());
     // The help pages by group: how many pages each group has, and the tab whose colour it takes.
     const int groupPages[14] = {2, 2, 1, 3, 2, 5, 5, 3, 4, 2, 2, 2, 2, 4};
     const Rgba tabFields[3] = {Rgba{110, 170, 60, 255}, Rgba{200, 160, 70, 255}, Rgba{170, 110, 170, 255}};

@@ -80,7 +80,7 @@ void SceneGamePlay::onLevelFinished(uint32_t collectionPiece)
 {
     awardedPieces.push_back(collectionPiece);
     if (gameMenu)
-        gameMenu->ShowResultCollectionItems(collectionPiece);
+        gameMenu->AddResultCollectionItem(collectionPiece);
     fire(16, 0, kel::Variable(0));
 }
 
@@ -88,7 +88,7 @@ void SceneGamePlay::onAchievementUnlocked(uint32_t index)
 {
     achievementsShown.push_back(index);
     if (gameMenu)
-        gameMenu->FillAchievementsResult(index);
+        gameMenu->AddAchievementResult(index);
     ++achievementsEarned;
     notifyAchievement(index);
 }

@@ -512,21 +512,6 @@ void GameMenu::ShowHelpAchieve(bool show)
         scene->setStatus(GAME_STATUS_PAUSE);
 }
 
-void GameMenu::ShowResultsPopup(bool show)
-{
-    resultsShown = show;
-    setPopup("popup-results", show);
-}
-
-void GameMenu::ShowGoalsPopup(int32_t mode)
-{
-    goalsPopupMode = mode;
-    setPopup("popup-goals", mode != 0);
-    // Before the level the popup offers "ok" (on to the collections) and a close button; during it "continue".
-    setPopup("goals-button-continue", mode == 2);
-    setPopup("goals-button-ok", mode == 1);
-}
-
 void GameMenu::ShowShop(int32_t mode)
 {
     shopMode = mode;
@@ -550,46 +535,6 @@ void GameMenu::ShopRefresh(uint32_t uid)
 {
     if (shopHandler)
         shopHandler->RefreshItem(uid);
-}
-
-void GameMenu::showConfirmation(int32_t kind, bool show, const char16_t* text)
-{
-    kel::GUI::Window* window = menus_->getWindow("confirmation");
-    if (!window)
-        return;
-    if (show) {
-        confirmationKind = kind;
-        window->SetHandler(this);
-        if (auto* label = dynamic_cast<kel::GUI::Label*>(FindControl(window, "text-confirmation")))
-            label->SetText(text);
-        if (kel::GUI::Control* popup = window->getControl("confirmation-window"))
-            popup->SetVisible(true);
-        menus_->switchMenu("confirmation");
-    } else {
-        confirmationKind = 0;
-        if (kel::GUI::Control* popup = window->getControl("confirmation-window"))
-            popup->Hide();
-        menus_->switchMenu(pauseShown ? "pause" : "gameplay");
-    }
-}
-
-void GameMenu::ShowExitConfirmation(bool show) { showConfirmation(1, show, u"$exit_confirm"); }
-void GameMenu::ShowGoalsExitConfirmation(bool show) { showConfirmation(2, show, u"$exit_confirm"); }
-void GameMenu::ShowRestartConfirmation(bool show) { showConfirmation(3, show, u"$restart_confirm"); }
-void GameMenu::ShowTutorialRestartConfirmation(bool show) { showConfirmation(5, show, u"$tutorial_restart_confirm"); }
-
-void GameMenu::ShowAchievementsResult(bool show)
-{
-    achievementsShown = show;
-    setPopup("achievements-result-popup", show);
-}
-
-void GameMenu::FillAchievementsResult(uint32_t achievement) { achievementsResult.push_back(achievement); }
-
-void GameMenu::ShowResultCollectionItems(uint32_t piece)
-{
-    resultCollectionItems.push_back(piece);
-    ++resultCollectionSlot;
 }
 
 void GameMenu::ShowCollectionsSlots(bool show)

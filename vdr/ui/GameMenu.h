@@ -16,6 +16,7 @@ namespace kel {
 namespace GUI {
 class Container;
 class Control;
+class List;
 class MenuManager;
 class ProgressBar;
 class Window;
@@ -80,6 +81,8 @@ public:
     void ShowResultsPopup(bool show);
     // 0 hide, 1 before the level, 2 during it.
     void ShowGoalsPopup(int32_t mode);
+    // One cell of the goals list from its template; uid 0 gives an empty cell.
+    void AddGoalItem(kel::GUI::List* list, uint32_t uid, uint32_t target);
     // 0 back to the game, 1 sell, 2 buy, 3 storage.
     void ShowShop(int32_t mode);
     void ShopRefresh(uint32_t uid);
@@ -87,11 +90,12 @@ public:
     void ShowGoalsExitConfirmation(bool show);
     void ShowRestartConfirmation(bool show);
     void ShowTutorialRestartConfirmation(bool show);
-    void ShowAchievementsResult(bool show);
-    void FillAchievementsResult(uint32_t achievement);
-    void ShowResultCollectionItems(uint32_t piece);
-    void ClearResultCollectionItems() { resultCollectionSlot = 0; }
-    void ClearAchievementsResult() { achievementsResult.clear(); }
+    void ShowAchievementsResult(bool show = true);
+    void AddAchievementResult(uint32_t index);
+    // Results slots 1 and 2 show the first two pieces; later ones are only counted.
+    void AddResultCollectionItem(uint32_t piece);
+    void ClearResultCollectionItems();
+    void ClearAchievementsResult();
     void ShowCollectionsSlots(bool show);
     void CloseCollectionsIfIdle();
 

@@ -125,7 +125,7 @@ TEST_F(LevelStatusTest, EachStatusShowsItsHudAndMovesOn)
         {vdr::GAME_STATUS_TO_FINISH, vdr::GAME_STATUS_RESULTS_SCREEN, "hud goals0 shop0 confirm0", false},
         {vdr::GAME_STATUS_RESULTS_SCREEN, vdr::GAME_STATUS_RESULTS_SCREEN, "- results goals0 shop0 confirm0", false},
         {vdr::GAME_STATUS_GOALS_SCREEN, vdr::GAME_STATUS_GOALS_SCREEN, "- goals1 shop0 confirm0", false},
-        {vdr::GAME_STATUS_GOALS_SCREEN_CONTINUE, vdr::GAME_STATUS_GOALS_SCREEN_CONTINUE, "- goals2 shop0 confirm0",
+        {vdr::GAME_STATUS_GOALS_SCREEN_CONTINUE, vdr::GAME_STATUS_GOALS_PAUSE, "- goals2 shop0 confirm0",
          false},
         {vdr::GAME_STATUS_SHOP_STORAGE, vdr::GAME_STATUS_SHOP_STORAGE, "- goals0 shop3 confirm0", false},
         {vdr::GAME_STATUS_SHOP_SELL, vdr::GAME_STATUS_SHOP_SELL, "- goals0 shop1 confirm0", false},
