@@ -1,10 +1,12 @@
 // The real program from the planet menu's map button through the clouds to the world map: a level button there
-// starts that level, and Escape leads back to the planet; input through the platform layer.
+// starts that level, whose truck is loaded and sent through its shop before the pause menu's exit leads back to
+// the planet; and the map's Escape leads back to the planet; input through the platform layer.
 #include "LevelDriver.h"
 
 #include "gui/List.h"
 #include "gui/Window.h"
 #include "play/SceneGamePlay.h"
+#include "resource/MOTag.h"
 #include "profile/ProfileManager.h"
 #include "story/SceneMap.h"
 #include "ui/GameMenu.h"
@@ -39,8 +41,29 @@ vdr::SceneMap* RunningMap(LevelDriver& driver)
     return scene && scene->sceneKind == vdr::SceneMap::kSceneId ? dynamic_cast<vdr::SceneMap*>(scene) : nullptr;
 }
 
-// A player who finished the first two levels, from the main menu to the map.
-void OpenTheMap(LevelDriver& driver, vdr::LevelRecord*& third)
+template <typename Condition>
+bool StepUntilTrue(LevelDriver& driver, Condition done, int frames)
+{
+    for (int i = 0; i < frames && !done(); ++i)
+        driver.step();
+    return done();
+}
+
+// The centre of a control of the HUD's current menu under the pointer for a frame, then a click there.
+bool Press(LevelDriver& driver, kel::GUI::Control* control)
+{
+    if (!control || !control->visible)
+        return false;
+    kel::Rect r;
+    control->GetAbsoluteRect(r);
+    const int x = static_cast<int>((r.left + r.right) / 2), y = static_cast<int>((r.top + r.bottom) / 2);
+    driver.hover(x, y);
+    driver.clickHere(x, y);
+    return true;
+}
+
+// A player who finished the levels before the one of that lid, from the main menu to the map.
+void OpenTheMap(LevelDriver& driver, vdr::LevelRecord*& next, uint32_t lid = 3)
 {
     ASSERT_TRUE(driver.startUp());
     driver.screens()->benchmarkFrames = 2;
@@ -49,14 +72,14 @@ void OpenTheMap(LevelDriver& driver, vdr::LevelRecord*& third)
     if (!profile.current) {
         ASSERT_TRUE(profile.createProfile(u"Player"));
     }
-    for (uint32_t lid : {1u, 2u}) {
-        vdr::LevelRecord* level = profile.findLevelByLid(lid);
+    for (uint32_t done = 1; done < lid; ++done) {
+        vdr::LevelRecord* level = profile.findLevelByLid(done);
         ASSERT_NE(level, nullptr);
         level->flags |= vdr::LevelRecord::FLAG_OPEN | vdr::LevelRecord::FLAG_COMPLETED;
     }
-    third = profile.findLevelByLid(3);
-    ASSERT_NE(third, nullptr);
-    third->flags |= vdr::LevelRecord::FLAG_OPEN;
+    next = profile.findLevelByLid(lid);
+    ASSERT_NE(next, nullptr);
+    next->flags |= vdr::LevelRecord::FLAG_OPEN;
     profile.hintShown[9] = 1;
     vdr::MainMenuScreen* mainMenu = driver.screens()->mainMenuScreen;
     ASSERT_NE(mainMenu, nullptr);
@@ -79,26 +102,29 @@ void OpenTheMap(LevelDriver& driver, vdr::LevelRecord*& third)
     driver.steps(5);
 }
 
-TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevel)
+// The level of lid 6: a stock of flour and the level-1 truck.
+TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevelWhoseTruckSellsBeforeThePauseMenuLeadsToThePlanet)
 {
     LevelDriver driver;
-    vdr::LevelRecord* third = nullptr;
-    OpenTheMap(driver, third);
+    driver.processors = 1;
+    vdr::LevelRecord* level = nullptr;
+    OpenTheMap(driver, level, 6);
     if (HasFatalFailure())
         return;
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    profile.hintsOff = 1;
     vdr::SceneMap* map = RunningMap(driver);
     kel::GUI::Control* button = nullptr;
     for (int g = 0; g < vdr::MapMenu::kGivers && !button; ++g) {
         auto* list = dynamic_cast<kel::GUI::List*>(
             map->mapMenu->container()->getControl(("list-" + std::to_string(g)).c_str()));
         if (list)
-            button = list->items->getControl(("button-level-" + std::to_string(third->index)).c_str());
+            button = list->items->getControl(("button-level-" + std::to_string(level->index)).c_str());
     }
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->enabled);
     ClickControl(driver, button);
-    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
-    EXPECT_EQ(profile.currentLevel, static_cast<int32_t>(third->index));
+    EXPECT_EQ(profile.currentLevel, static_cast<int32_t>(level->index));
     for (int i = 0; i < 3000 && !(driver.screens()->GetState() == vdr::SCREEN_SCENE && driver.level()); ++i) {
         if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT) {
             driver.clickPoint(640, 360);
@@ -106,8 +132,53 @@ TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevel)
         }
         driver.step();
     }
-    ASSERT_NE(driver.level(), nullptr);
-    EXPECT_EQ(profile.currentLevel, static_cast<int32_t>(third->index));
+    vdr::SceneGamePlay* scene = driver.level();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(profile.currentLevel, static_cast<int32_t>(level->index));
+    vdr::GameMenu* hud = driver.hud();
+    ASSERT_NE(hud, nullptr);
+
+    // The goals, then the truck clicked where its tag shows, the flour loaded whole and the truck sent.
+    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_GOALS_SCREEN; }, 60));
+    driver.steps(3);
+    ASSERT_TRUE(driver.clickControl("goals-button-ok"));
+    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_PLAY; }, 60));
+    driver.steps(3);
+    constexpr uint32_t kFlour = 302;
+    const uint32_t stock = profile.getStock(kFlour);
+    ASSERT_GT(stock, 0u);
+    ASSERT_TRUE(profile.isTransportReady(vdr::ProfileManager::kTruck));
+    ASSERT_NE(scene->truckTag, nullptr);
+    const kel::Matrix4f at = scene->truckTag->GetMatrix();
+    ASSERT_TRUE(driver.clickWorld({at.m[12], at.m[13], at.m[14]}));
+    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_SHOP_SELL; }, 10));
+    driver.step();
+    kel::GUI::Control* cell = vdr::FindControl(hud->menus()->getCurrentMenu(), "item_302");
+    ASSERT_NE(cell, nullptr);
+    // The pointer entering the cell offers its load buttons.
+    kel::Rect r;
+    cell->GetAbsoluteRect(r);
+    driver.hover(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    ASSERT_NE(cell->GetContainer(), nullptr);
+    ASSERT_TRUE(Press(driver, vdr::FindControl(cell->GetContainer(), "button_all")));
+    EXPECT_EQ(profile.getOrderItemCount(vdr::ProfileManager::kTruck, kFlour), stock);
+    ASSERT_TRUE(Press(driver, vdr::FindControl(hud->menus()->getCurrentMenu(), "button_shop_buy")));
+    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_PLAY; }, 30));
+    EXPECT_FALSE(profile.isTransportReady(vdr::ProfileManager::kTruck)) << "on its trip";
+    EXPECT_EQ(profile.getStock(kFlour), 0u);
+
+    // Left through the pause menu's exit and the confirmation's OK: back on the planet.
+    driver.steps(3);
+    ASSERT_TRUE(driver.clickControl("button-pause"));
+    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_PAUSE; }, 10));
+    driver.steps(3);
+    ASSERT_TRUE(driver.clickControl("button-menu-exit"));
+    ASSERT_TRUE(StepUntilTrue(driver, [&] { return hud->confirmationKind == 1; }, 10));
+    driver.steps(3);
+    ASSERT_TRUE(driver.clickControl("button-ok-confirmation"));
+    ASSERT_TRUE(StepUntilTrue(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_PLANET_MENU; }, 900))
+        << "state " << driver.screens()->GetState();
+    EXPECT_EQ(driver.level(), nullptr);
 }
 
 TEST(MapFlowTest, EscapeLeadsBackToThePlanet)
