@@ -2,6 +2,7 @@
 #include "core/Memory.h"
 
 #include "core/Log.h"
+#include "win32/process.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,9 @@ void kel_report_leaks()
         Log::instance().warning("Unfreed memory: %d bytes at address %llx from '%s'(%d)\n", static_cast<int>(r.size),
                                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(r.block)), r.file.c_str(),
                                 r.line);
-    std::exit(0);
+    // Ends the process as every other way out does: static destructors would run here in an order that
+    // lets the particle manager unload its emitters from the particle kit already destroyed.
+    ExitProcess(0);
 }
 
 char* kel_strdup(const char* text)

@@ -53,7 +53,9 @@ TEST(MemoryTest, LeakReportListsBlocksAndExitsWithZero)
     // With nothing recorded the report is silent.
     LogCapture quiet;
     EXPECT_EXIT(kel::kel_report_leaks(), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(quiet.text(), "");
+    EXPECT_EQ(quiet.count("Unfreed memory"), 0);
+    // The process ends as the program's other ways out do: the log is closed, footer and all.
+    EXPECT_NE(quiet.text().find("</html>"), std::string::npos);
 }
 
 TEST(MemoryTest, PlainDuplicates)
