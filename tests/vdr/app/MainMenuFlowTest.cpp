@@ -1,12 +1,14 @@
 // The game's start-up into the main menu with input through the platform layer: a new player typed, chosen and
 // started (request 19, the profile on disk); with that profile the options accepted and saved, then Escape asks to
-// quit (its OK's exit code is the main menu test's).
+// quit (its OK's exit code is the main menu test's); Alt+Enter in the options ticks the fullscreen box.
 #include "LevelDriver.h"
 
+#include "gui/CheckBox.h"
 #include "gui/Edit.h"
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
 #include "ui/MainMenuScreen.h"
+#include "win32/display.h"
 #include "win32/ui_testing.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +83,11 @@ TEST(MainMenuFlowTest, ANewPlayerIsTypedChosenAndStarted)
     Click(driver, "button-player-male");
     Click(driver, "button-player-gender-ok");
     Click(driver, "button-custom-1");
+    testing_support::LogCapture log;
     Click(driver, "button-player-custom-ok");
+    // The levels file names its first level as the new game asks for it.
+    EXPECT_EQ(log.count("UserMenuManager::OnFrame() New game at level 0\n"), 1) << log.text();
+    EXPECT_EQ(log.count("No level '1_warm_welcome'"), 0);
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
     ASSERT_NE(profile.current, nullptr);
     EXPECT_EQ(profile.current->name, u"max9");
@@ -119,6 +125,41 @@ TEST(MainMenuFlowTest, OptionsAcceptedThenEscapeAsksToQuit)
     vdr::ProfileManager reread(profile.folder);
     ASSERT_NE(reread.current, nullptr);
     EXPECT_EQ(reread.current->name, u"Olga");
+}
+
+TEST(MainMenuFlowTest, AltEnterInTheOptionsTicksTheFullscreenBoxInTheNextFrameAndTheProfileKeepsIt)
+{
+    LevelDriver driver;
+    ToMainMenu(driver);
+    ASSERT_FALSE(HasFatalFailure());
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    ASSERT_TRUE(profile.createProfile(u"Olga"));
+    ASSERT_TRUE(profile.save());
+    driver.screens()->RequestScreen(vdr::REQUEST_MAIN_MENU);
+    driver.steps(2);
+    Click(driver, "option");
+    ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_OPTIONS, 10));
+    auto* box = dynamic_cast<kel::GUI::CheckBox*>(Find(driver, "options-checkbox-fullscreen"));
+    ASSERT_NE(box, nullptr);
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    const bool before = device.fullscreen;
+    EXPECT_EQ(box->checked, before);
+    // Alt held, Enter pressed and released: the device's key path toggles the display, no request.
+    // A desktop larger than the window, so that the game can go back to a window of its size.
+    platform::SetFakeDisplayModes({{1280, 720}, {1920, 1080}}, 1920, 1080);
+    platform::InjectKey(VK_MENU, true);
+    platform::InjectKey(VK_RETURN, true);
+    platform::InjectKey(VK_RETURN, false);
+    platform::InjectKey(VK_MENU, false);
+    driver.step();
+    EXPECT_EQ(device.fullscreen, !before);
+    EXPECT_EQ(driver.screens()->GetState(), vdr::SCREEN_OPTIONS);
+    EXPECT_EQ(box->checked, !before) << "the frame after the keys shows the box as the display is";
+    // The save step saw the change: the file holds it (reading it sets the device as the file says).
+    vdr::ProfileManager reread(profile.folder);
+    ASSERT_NE(reread.current, nullptr);
+    EXPECT_EQ(reread.fullscreen != 0, !before);
+    platform::SetFakeDisplayModes({}, 0, 0);
 }
 
 TEST(MainMenuFlowTest, TheCreditsLeadBackToTheMainMenuWithTheOptionsOpen)
