@@ -1,0 +1,118 @@
+// Reference pictures of the world map on its real ground, giver panels at their tags and a level's hover hint,
+// at the four screen sizes whose panels and hint differ.
+#include "../ui/PresenterFixture.h"
+
+#include "gui/List.h"
+#include "gui/Window.h"
+#include "play/SceneMessage.h"
+#include "story/SceneMap.h"
+#include "ui/Hint.h"
+#include "ui/MapMenu.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+class SilentOwner : public vdr::ISceneMessage, public vdr::IScreenManager {
+public:
+    void UpdateLoadingProgress(int32_t) override {}
+    void OnSceneMessage(int32_t, int32_t) override {}
+    void PlayCutscene(int32_t) override {}
+    int32_t GetState() override { return 13; }
+    void RequestScreen(int32_t) override {}
+};
+
+class SceneMapPicturesTest : public presenter_test::PresenterFixture,
+                             public ::testing::WithParamInterface<std::pair<unsigned, unsigned>> {
+protected:
+    unsigned screenWidth() const override { return GetParam().first; }
+    unsigned screenHeight() const override { return GetParam().second; }
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+        std::swap(savedLevels, profile.levels);
+        profile.hintShown[2] = 1; // the first visit's help is over
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+        std::swap(savedLevels, profile.levels);
+        profile.cached = nullptr;
+        PresenterFixture::TearDown();
+    }
+    void addLevel(uint32_t index, uint32_t lid, int32_t giver, uint32_t flags, uint32_t bestTime = 0)
+    {
+        auto record = std::make_unique<vdr::LevelRecord>();
+        record->index = index;
+        record->lid = lid;
+        record->giver = giver;
+        record->name = "level_" + std::to_string(lid);
+        record->localizedName = lid < 10 ? "$title_level_0" + std::to_string(lid) : "$title_level_" + std::to_string(lid);
+        record->scene = "scene_town";
+        record->flags = flags;
+        record->bestTime = bestTime;
+        vdr::ProfileManager::instance().levels[record->name] = std::move(record);
+        vdr::ProfileManager::instance().cached = nullptr;
+    }
+    void frame()
+    {
+        tick(100);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0);
+        scene->frame();
+    }
+
+    std::map<std::string, std::unique_ptr<vdr::LevelRecord>> savedLevels;
+    SilentOwner owner;
+    std::unique_ptr<vdr::SceneMap> scene;
+};
+
+TEST_P(SceneMapPicturesTest, TheMapWithALevelsHoverHint)
+{
+    using Flags = vdr::LevelRecord;
+    const uint32_t done = Flags::FLAG_OPEN | Flags::FLAG_COMPLETED;
+    // The granddad's first levels played to gold, silver and plain, the next one new, the last locked.
+    addLevel(1, 1, 0, done | Flags::FLAG_SILVER | Flags::FLAG_GOLD, 95000);
+    addLevel(2, 2, 0, done | Flags::FLAG_SILVER, 240000);
+    addLevel(3, 3, 0, done, 412000);
+    addLevel(4, 4, 0, Flags::FLAG_OPEN);
+    addLevel(5, 5, 0, 0);
+    addLevel(6, 6, 6, done | Flags::FLAG_SILVER, 200000);
+    addLevel(7, 7, 6, 0);
+    addLevel(8, 8, 3, done | Flags::FLAG_SILVER, 181000);
+    addLevel(9, 9, 3, Flags::FLAG_OPEN);
+    scene = std::make_unique<vdr::SceneMap>(&owner);
+    scene->load();
+    frame();
+
+    // The elder's silver level, in the middle of the screen at every size.
+    kel::GUI::List* list = dynamic_cast<kel::GUI::List*>(scene->mapMenu->container()->getControl("list-3"));
+    ASSERT_NE(list, nullptr);
+    kel::GUI::Control* button = list->items->getControl("button-level-8");
+    ASSERT_NE(button, nullptr);
+    kel::Rect r;
+    button->GetAbsoluteRect(r);
+    const int32_t x = static_cast<int32_t>((r.left + r.right) / 2), y = static_cast<int32_t>((r.top + r.bottom) / 2);
+    scene->onPointerMove(x, y);
+    for (int i = 0; i < 20; ++i)
+        frame();
+    ASSERT_TRUE(scene->mapMenu->levelHint->visible);
+    EXPECT_EQ(scene->mapMenu->levelHint->GetMedalMode(), 2) << "silver";
+    const std::string size = std::to_string(screenWidth()) + "x" + std::to_string(screenHeight());
+    renderer_test::ExpectMatchesReference("../../../vdr/story/reference/map_hover_hint_" + size, readBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SceneMapPicturesTest,
+                         ::testing::Values(std::make_pair(1280u, 720u), std::make_pair(1024u, 768u),
+                                           std::make_pair(1280u, 1024u), std::make_pair(1920u, 1080u)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+} // namespace
