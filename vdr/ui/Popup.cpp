@@ -3,6 +3,7 @@
 
 #include "core/DeviceManager.h"
 #include "core/Log.h"
+#include "gui/ControlParts.h"
 #include "gui/Font.h"
 #include "core/Utils.h"
 #include "gui/Skin.h"
@@ -269,6 +270,9 @@ void Popup::Draw()
         closeButton->Draw();
     }
     overlay->UpdateAndDraw();
+    // The overlay's texts are queued after the window's last flush: drawn now, or lost with the frame.
+    if (!overlay->GetChildren().empty())
+        kel::GUI::FlushGeometry();
 }
 
 void Popup::AddOverlayControl(Control* control) { overlay->AddChild(control); }
