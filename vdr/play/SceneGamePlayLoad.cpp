@@ -324,8 +324,9 @@ void SceneGamePlay::load()
     initHelpNotifications(*profile);
     profile->resetLevelState();
     levelIndex = profile->currentLevel >= 0 ? static_cast<uint32_t>(profile->currentLevel) : 0;
-    if (const char* name = profile->getCurrentLevelName())
-        loadLevel(name);
+    // A level runs its script, whose name may differ from the level's own ("1_warm_welcome" runs "level_01").
+    if (const LevelRecord* record = profile->getCurrentLevel())
+        loadLevel(record->script.empty() ? record->name : record->script);
     preloadBuildings();
     Report(owner, 10);
 

@@ -344,7 +344,7 @@ TEST_F(SceneGamePlayLoadTest, LevelScriptErrorsAndTheCombometer)
     for (int32_t index : {0, 1, 2}) {
         profile.currentLevel = index;
         meter->SetVisible(index < 2);
-        scene->loadLevel(profile.getCurrentLevelName());
+        scene->loadLevel(profile.getCurrentLevel()->script);
         EXPECT_EQ(meter->visible, index >= 2) << index;
     }
 }
@@ -422,7 +422,8 @@ TEST_F(SceneGamePlayLoadTest, EveryLevelRunsItsOnInitWithoutAnError)
     int32_t count = 0;
     for (uint32_t index = 0; profile.getLevelName(index); ++index, ++count) {
         profile.currentLevel = static_cast<int32_t>(index);
-        const std::string name = profile.getCurrentLevelName();
+        // The level's script, which for the first level is not the level's own name.
+        const std::string name = profile.getCurrentLevel()->script;
         SCOPED_TRACE(name);
         SceneGamePlay scene(profile);
         profile.resetLevelState();
