@@ -277,6 +277,16 @@ void ProfileManager::setChosenCollection(uint32_t slot, uint32_t id)
         chosenCollections[slot] = id;
 }
 
+bool ProfileManager::addCollectionPiece(uint32_t piece)
+{
+    if (piece < 1 || piece >= kPieces)
+        return false;
+    // A count that is full stays full rather than wrapping to none.
+    if (collectionPieces[piece] < 255)
+        ++collectionPieces[piece];
+    return true;
+}
+
 // ---- level results ----
 
 void ProfileManager::setCurrentLevel(const std::string& name) { currentLevel = getIndexByName(name); }
@@ -333,9 +343,7 @@ void ProfileManager::finishLevel(uint32_t time, uint32_t medal)
             int r = kel::RandomInt(1, 10);
             int piece = r > 5 ? kel::RandomInt(range->highLow, range->highHigh)
                               : kel::RandomInt(range->lowLow, range->lowHigh);
-            // A count that is full stays full rather than wrapping to none.
-            if (collectionPieces[piece] < 255)
-                ++collectionPieces[piece];
+            addCollectionPiece(static_cast<uint32_t>(piece));
             if (listener)
                 listener->onLevelFinished(static_cast<uint32_t>(piece));
         }

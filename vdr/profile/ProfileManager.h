@@ -79,6 +79,8 @@ public:
     void applyCollections();
     void clearCollection11();
     void setChosenCollection(uint32_t slot, uint32_t id);
+    // One more of a piece (1 to 85); a full count (255) stays full. False for a piece out of range.
+    bool addCollectionPiece(uint32_t piece);
 
     // Records the result of the current level: medal 0 none, 1 silver, 2 gold.
     void finishLevel(uint32_t time, uint32_t medal);

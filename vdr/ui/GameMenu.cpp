@@ -18,6 +18,7 @@
 #include "ui/HelpAchieve.h"
 #include "ui/HelpAnimals.h"
 #include "ui/Hint.h"
+#include "ui/OptionsMenu.h"
 #include "ui/PauseUI.h"
 #include "ui/ShopUI.h"
 
@@ -99,6 +100,13 @@ void GameMenu::load()
     kel::GUI::Window* pauseWindow = menus_->getWindow("pause");
     if (!pauseWindow || pauseWindow->GetHandler() != pauseHandler)
         delete pauseHandler;
+    // The options window owns its handler as the pause window does; in a level it offers hints and tutorial.
+    auto* optionsHandler = new OptionsMenu(this, true);
+    optionsHandler->deleteWithWindow = true;
+    menus_->loadMenu("store/gui/options.ui", optionsHandler);
+    kel::GUI::Window* optionsWindow = menus_->getWindow("options");
+    if (!optionsWindow || optionsWindow->GetHandler() != optionsHandler)
+        delete optionsHandler;
     auto* helpHandler = new Help(this);
     menus_->loadMenu("store/gui/help.ui", helpHandler);
     kel::GUI::Window* helpWindow = menus_->getWindow("help");
@@ -472,8 +480,6 @@ void GameMenu::ShowPause(bool show)
     }
     menus_->switchMenu(show ? "pause" : "gameplay");
 }
-
-void GameMenu::ShowOptions(bool show) { optionsShown = show; }
 
 void GameMenu::ShowHelp(bool show)
 {

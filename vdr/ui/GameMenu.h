@@ -5,6 +5,7 @@
 #include "play/GameController.h"
 #include "ui/CutsceneMenu.h"
 #include "ui/Help.h"
+#include "ui/MainMenuInterfaces.h"
 #include "ui/UINotifications.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ struct BoardRecord {
     uint32_t id; // hash of "building_set_<a>_<b>" or "transport_set_<a>_<b>"; 0 for bars
 };
 
-class GameMenu : public CutsceneMenu, public UINotifications, public IHelpController {
+class GameMenu : public CutsceneMenu, public UINotifications, public IHelpController, public IOptionsController {
 public:
     GameMenu(GameController* scene, IGameUICallback* callback);
     ~GameMenu() override;
@@ -72,7 +73,12 @@ public:
     void Reset();
     void ShowHud(bool show);
     void ShowPause(bool show);
+    // Over the pause, once per opening; hiding returns to the pause popup.
     void ShowOptions(bool show);
+    // IOptionsController: both close the popup back to the pause; accepting may offer the tutorial restart.
+    void OnOptionsCancel() override;
+    void OnOptionsAccept() override;
+    kel::GUI::Control* GetOptionsControl(const char* name) override;
     // IHelpController: the help popup over its own window; closing it returns to the pause.
     void ShowHelp(bool show) override;
     kel::GUI::Control* GetHelpControl(const char* name) override;
@@ -186,6 +192,8 @@ public:
     float boardSlide = 0.0f;
     bool pauseShown = false;
     bool optionsShown = false;
+    // The tutorial was on when the options popup opened.
+    bool tutorialWasOn = false;
     bool helpShown = false;
     bool helpAnimalsShown = false;
     bool helpAchieveShown = false;

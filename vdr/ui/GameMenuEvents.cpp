@@ -118,11 +118,8 @@ void GameMenu::handleClick(kel::GUI::Control*, const char* name)
             timer.clocks[clock].speed = speed < 0 ? 0 : speed;
         }
     } else if (is("cheats-collections")) {
-        // The counts are bytes: a full one stays full instead of wrapping to none.
-        for (uint32_t piece = 1; piece <= 85 && piece < ProfileManager::kPieces; ++piece) {
-            if (profile.collectionPieces[piece] < 255)
-                ++profile.collectionPieces[piece];
-        }
+        for (uint32_t piece = 1; piece <= 85; ++piece)
+            profile.addCollectionPiece(piece);
     } else if (is("panel-goals")) {
         if (callback->isActionAllowed(0))
             scene->setStatus(GAME_STATUS_GOALS_SCREEN_CONTINUE);

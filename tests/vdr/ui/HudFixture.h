@@ -1,5 +1,5 @@
-// HUD test set-up: a 1280 x 720 back buffer with the renderer, the game folder, English, a manual clock,
-// a level controller that records purchases and a callback that records events and holds locks.
+// HUD test set-up: a 1280 x 720 back buffer (or a test's own size) with the renderer, the game folder, English,
+// a manual clock, a level controller that records purchases and a callback that records events and holds locks.
 #pragma once
 
 #include "../../kel/graphics/DrawingSupport.h"
@@ -74,7 +74,7 @@ protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
-        start(1280, 720);
+        start(screenWidth(), screenHeight());
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
         folder = kel::GetCurrentFolder();
@@ -84,8 +84,8 @@ protected:
         kel::LocaleManager::instance().currentLanguageName = "English";
         level_test::StartEveryClockAtZero(100000);
         vdr::RegisterGameControls();
-        kel::DeviceManager::instance().width = 1280;
-        kel::DeviceManager::instance().height = 720;
+        kel::DeviceManager::instance().width = screenWidth();
+        kel::DeviceManager::instance().height = screenHeight();
         // The hint arrow lives for the run, as the game's start-up loads it.
         kel::ContentManager::instance().LoadTexture2D(vdr::kNotifyArrowTexture);
         kel::ContentManager::instance().PushResourceGroup("HudFixture");
@@ -102,6 +102,10 @@ protected:
         kel::ChangeFolder(folder.c_str());
         DrawingFixture::TearDown();
     }
+
+    // The back buffer's and the device's size; picture tests take others.
+    virtual unsigned screenWidth() const { return 1280; }
+    virtual unsigned screenHeight() const { return 720; }
 
     static vdr::ProfileManager& profile() { return vdr::ProfileManager::instance(); }
 
