@@ -335,6 +335,44 @@ TEST_F(GameMenuBoardsTest, TheProductionTableIsTheOneTheLevelAndTheWorldUse)
         EXPECT_EQ(vdr::productionSettings(*well, level).waterCharges, vdr::BuildingUpgradeValue(100 + level)) << level;
 }
 
+// Through the HUD's pointer entry: a board too dear asks for money once, an affordable one confirms.
+TEST_F(GameMenuBoardsTest, ClicksOnABoardReachItsBodyOrItsDisabledWindow)
+{
+    kel::Matrix4f identity, ortho;
+    kel::MatrixIdentity4x4(identity);
+    kel::MatrixOrtho(ortho, 1280, 720, 0, 1000);
+    menu->SetHudMatrix0(identity);
+    menu->SetHudMatrix1(identity);
+    menu->SetHudMatrix2(ortho);
+    profile().stock[vdr::ProfileManager::kMoney] = 100;
+    kel::GUI::Window* board = menu->BuildBoard(3, 116, -100, 100, 10, 1, 500, false);
+    ASSERT_NE(board, nullptr);
+    menu->SlideBoards(0.0f);
+    draw(20);
+    ASSERT_FALSE(board->enabled);
+    kel::Rect r;
+    board->GetAbsoluteRect(r);
+    const int32_t x = static_cast<int32_t>((r.left + r.right) / 2), y = static_cast<int32_t>(r.top + 10);
+    auto press = [&] {
+        menu->onPointerMove(x, y);
+        draw(20);
+        menu->onPointerDown(x, y, 1);
+        menu->onPointerUp(x, y, 1);
+        draw(20);
+    };
+    press();
+    EXPECT_EQ(controller.calls, (std::vector<std::string>{"notifyNoMoney"}));
+    EXPECT_EQ(menu->pendingBoardId, 0u);
+
+    profile().stock[vdr::ProfileManager::kMoney] = 500;
+    draw(20);
+    ASSERT_TRUE(board->enabled);
+    press();
+    EXPECT_EQ(controller.calls.size(), 1u);
+    EXPECT_EQ(menu->pendingBoardId, Hash("building_set_3_116"));
+    EXPECT_TRUE(shown("building_set_3_116_accept"));
+}
+
 TEST_F(GameMenuBoardsTest, PictureOfBoardsWhileOneIsConfirming)
 {
     // World units are pixels: an orthographic view of the screen, y up.
