@@ -3,7 +3,9 @@
 #include "../ui/HudFixture.h"
 #include "LogCapture.h"
 
+#include "gui/Button.h"
 #include "gui/List.h"
+#include "gui/Skin.h"
 #include "gui/Window.h"
 #include "play/SceneMessage.h"
 #include "resource/MOTag.h"
@@ -111,12 +113,22 @@ TEST_F(SceneMapTest, GiversWithLevelsGetOnePanelAtTheirTagAndTheHelpShowsUntilAL
     EXPECT_TRUE(inMap("help-info")->visible && inMap("help-text")->visible);
     EXPECT_EQ(profile().hintShown[0], 1) << "the planet menu stops pointing at the map";
 
+    // Won with gold meanwhile: the rebuild after a resize reads the records again.
+    profile().findLevelByLid(1)->flags |= vdr::LevelRecord::FLAG_COMPLETED | vdr::LevelRecord::FLAG_SILVER |
+                                          vdr::LevelRecord::FLAG_GOLD;
     scene->onResize(1280, 720);
     scene->frame();
     lists = 0;
     for (kel::GUI::Control* c : scene->mapMenu->container()->GetChildren())
         lists += std::strncmp(c->get_name(), "list-", 5) == 0;
     EXPECT_EQ(lists, 2u) << "a resize builds the panels anew";
+    auto* rebuilt = dynamic_cast<kel::GUI::List*>(inBox("list-0"));
+    ASSERT_NE(rebuilt, nullptr);
+    auto* first = dynamic_cast<kel::GUI::Button*>(rebuilt->items->getControl("button-level-1"));
+    ASSERT_NE(first, nullptr);
+    kel::GUI::Skin* gold = scene->mapMenu->menus->skins()->FindSkin(first->kind, "button-map-gold");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(first->element, gold->FindElement("button-body")) << "the gold medal's skin";
 
     profile().hintShown[2] = 1;
     make();
