@@ -78,6 +78,13 @@ protected:
     std::unique_ptr<vdr::UserMenuManager> manager;
 };
 
+TEST_F(LogoScreenTest, WithoutALogoFileOnlyTheMakersLogoShows)
+{
+    // The test folder has no store/logo.ini.
+    ASSERT_EQ(manager->logos.size(), 1u);
+    EXPECT_EQ(manager->logos[0].path, kMaker);
+}
+
 TEST_F(LogoScreenTest, GreyFadesInBeforeTheLogosWhichAdvanceByAtMostAThirtiethPerFrame)
 {
     std::vector<int32_t> greys;
