@@ -430,6 +430,10 @@ void Container::SendToBack(Control* control)
 
 void Container::ExtendBounds(Rect r)
 {
+    // An empty rectangle (a label without text answers one at the origin) covers nothing: it must not stretch
+    // the bounds to the screen's corner, where they would take the pointer from the controls beside them.
+    if (r.left == r.right && r.top == r.bottom)
+        return;
     if (r.left > r.right)
         std::swap(r.left, r.right);
     if (r.top > r.bottom)

@@ -78,6 +78,8 @@ TEST_F(WindowTest, BoundsCoverFocusableUnattachedChildrenAndTakeThePointerThere)
     attached->SetAttached(true);
     Probe* ghost = AddProbe(w, "ghost", 0, 0, 600, 50);
     ghost->set_focusable(false);
+    // An empty rectangle, as a label without text answers, widens nothing.
+    AddProbe(w, "empty", 0, 0, 0, 0);
     w->UpdateBounds();
     Rect r;
     w->GetImpactRect(r);

@@ -1,5 +1,5 @@
 // Clicks on a level through injected events on the real window: the HUD first, grass on the field, drags, bonus
-// products, a full storage, the well by level, the travelling truck and the Escape table.
+// products, a full storage, the well by level, the travelling truck, the Escape table, F1 and a resize.
 #include "LevelDriver.h"
 
 #include "profile/GameTriggers.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,80 @@ TEST_F(LevelClicksTest, EscapeOnReleaseByTheStatus)
     }
     scene->tutorialActive = false;
     scene->statusStack.assign(1, vdr::GAME_STATUS_PLAY);
+}
+
+TEST_F(LevelClicksTest, F1ShowsTheCheatsOnlyWithTheMarkerFileAndAlwaysReachesTheScene)
+{
+    ASSERT_NO_FATAL_FAILURE(open(4));
+    vdr::GameMenu* hud = driver.hud();
+    kel::GUI::Control* cheats = vdr::FindControl(hud->menus()->getWindow("gameplay"), "cheats");
+    ASSERT_NE(cheats, nullptr);
+    const bool fog = scene->fogEnabled;
+    auto f1 = [&] {
+        platform::InjectKey(VK_F1, true);
+        driver.deliver();
+        platform::InjectKey(VK_F1, false);
+        driver.deliver();
+        return std::pair{hud->cheatsVisible, cheats->visible};
+    };
+    EXPECT_EQ(f1(), std::pair(false, false)) << "no marker file in the working folder";
+    EXPECT_NE(scene->fogEnabled, fog) << "the key goes on to the scene's own keys";
+
+    // The marker lies in a folder of its own while the keys arrive: the game's folder is shared by the tests.
+    const std::string game = kel::GetCurrentFolder();
+    const std::string own = testing_support::MakeTempFolder("level_cheats_marker");
+    std::ofstream(own + "/pumpkinrodeo.kiwi") << "";
+    kel::ChangeFolder(own.c_str());
+    const auto shown = f1();
+    const auto hidden = f1();
+    kel::ChangeFolder(game.c_str());
+    EXPECT_EQ(shown, std::pair(true, true));
+    EXPECT_EQ(hidden, std::pair(false, false));
+    EXPECT_NE(scene->fogEnabled, fog) << "three presses, three fog switches";
+}
+
+TEST_F(LevelClicksTest, AResizeOfTheWindowReloadsTheHudAndRebuildsTheBoardsForTheNewSize)
+{
+    // The mixer on plot 1, whose upgrade board sits nearer to it at 1024 x 768.
+    ASSERT_NO_FATAL_FAILURE(open(8));
+    profile().unlocked[112] = 1;
+    scene->refreshBoards();
+    vdr::GameMenu* hud = driver.hud();
+    const vdr::Building* mixer = nullptr;
+    for (const std::unique_ptr<vdr::Building>& b : scene->buildings)
+        if (b->plotSlot == 1)
+            mixer = b.get();
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(mixer->buildingCode(), 111);
+    auto upgradeBoardX = [&] {
+        for (const vdr::BoardRecord& board : hud->boards)
+            if (board.type == 1 && board.a == 1 && board.b == 112)
+                return board.anchorX;
+        return -1e9f;
+    };
+    const size_t boards = hud->boards.size();
+    const float size = mixer->model->GetSize();
+    const float side = mixer->getPosition().x > 0.0f ? 1.0f : -1.0f;
+    ASSERT_NEAR(upgradeBoardX(), mixer->getPosition().x + 0.7f * 0.75f * size * side, 0.01f);
+
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    auto resize = [&](int width, int height) {
+        device.width = width;
+        device.height = height;
+        SetWindowPos(device.window, HWND_NOTOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+        driver.deliver();
+    };
+    testing_support::LogCapture log;
+    resize(1024, 768);
+    EXPECT_EQ(log.count("Reload interface: store/gui/game_play.ui"), 1) << "the HUD reloads its layouts once";
+    EXPECT_EQ(hud->boards.size(), boards) << "one set of boards";
+    EXPECT_NEAR(upgradeBoardX(), mixer->getPosition().x + 0.3f * size * side, 0.01f);
+
+    resize(LevelDriver::kWidth, LevelDriver::kHeight);
+    EXPECT_EQ(hud->boards.size(), boards);
+    EXPECT_NEAR(upgradeBoardX(), mixer->getPosition().x + 0.7f * 0.75f * size * side, 0.01f);
+    driver.step();
+    EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_PLAY);
 }
 
 } // namespace
