@@ -1,5 +1,5 @@
 // The real program from its start-up: a new game's first cutscene clicked through its eight lines, or skipped with
-// Escape and OK, leads to the first level; from the planet menu the encyclopedia and the achievements open with
+// Escape and OK, leads to the first level (which then takes focus changes and a resize); from the planet menu the encyclopedia and the achievements open with
 // their first-run texts and return to it.
 #include "LevelDriver.h"
 
@@ -96,6 +96,16 @@ TEST(CutsceneFlowTest, EscapeAndOkSkipTheFirstCutsceneToLevelZero)
     ClickIn(driver, menu->presenterMenu(), "confirmation", "button-ok-confirmation");
     ASSERT_TRUE(StepUntil(driver, [&] { return driver.level() != nullptr; }, 900));
     EXPECT_EQ(vdr::ProfileManager::instance().currentLevel, 0);
+    // The cutscene's scene is gone: focus lost and regained, and a resize, reach the level that replaced it.
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    platform::InjectFocus(device.window, false);
+    driver.step();
+    platform::InjectFocus(device.window, true);
+    driver.step();
+    driver.screens()->OnResize(LevelDriver::kWidth, LevelDriver::kHeight);
+    driver.steps(3);
+    EXPECT_EQ(driver.screens()->GetState(), vdr::SCREEN_SCENE);
+    EXPECT_NE(driver.level(), nullptr);
 }
 
 TEST(CutsceneFlowTest, FromThePlanetTheEncyclopediaAndTheAchievementsOpenWithTheirFirstRunTextsAndReturn)
