@@ -8,6 +8,7 @@
 #include "resource/MOModel.h"
 #include "ui/GameMenu.h"
 #include "ui/Hint.h"
+#include "ui/HintContents.h"
 #include "world/Building.h"
 #include "world/Item.h"
 
@@ -36,99 +37,49 @@ int32_t BuildingAction(int32_t code)
     return LOCK_PRODUCTION;
 }
 
-} // namespace
-
-bool SceneGamePlay::fillHoverHint(Hint& hint)
+// What rests under the pointer, as the pointer hint reads it.
+PointerHintSubject SubjectAt(const SceneGamePlay& scene, int32_t id)
 {
-    const int32_t id = hoveredPickId;
+    PointerHintSubject s;
     if (id == kTruckPickId || id == kPlanePickId) {
         const bool truck = id == kTruckPickId;
-        if (!(truck ? truckModel : planeModel) || isLockedAction(truck ? LOCK_TRUCK : LOCK_PLANE))
-            return false;
-        hint.SetType(4);
-        hint.SetText(truck ? u"$trans_car" : u"$trans_plane");
-        hint.SetText2(truck ? u"$car_hint" : u"$plane_hint");
-        return true;
+        s.kind = truck ? PointerHintSubject::TRUCK : PointerHintSubject::PLANE;
+        s.present = (truck ? scene.truckModel : scene.planeModel) != nullptr;
+        return s;
     }
-    for (const std::unique_ptr<Item>& item : items) {
-        if (static_cast<int32_t>(item->getPickId()) != id)
+    for (const std::unique_ptr<Item>& item : scene.items) {
+        if (static_cast<int32_t>(item->getPickId()) == id) {
+            s.kind = PointerHintSubject::ITEM;
+            s.uid = static_cast<uint32_t>(item->itemId);
+            return s;
+        }
+    }
+    for (const std::unique_ptr<Building>& building : scene.buildings) {
+        const int32_t own = static_cast<int32_t>(building->getPickId());
+        // The building's two board signs take the pick ids right above its own.
+        if (id < own || id > own + 2)
             continue;
-        const char16_t *caption = nullptr, *text = nullptr;
-        switch (item->itemId) {
-        case 326:
-            caption = u"$brown_egg_hint_caption", text = u"$brown_egg_hint";
-            break;
-        case 327:
-            caption = u"$sweter_hint_caption", text = u"$sweter_hint";
-            break;
-        case 328:
-            caption = u"$nut_paste_hint_caption", text = u"$nut_paste_hint";
-            break;
-        default:
-            return false;
-        }
-        hint.SetType(4);
-        hint.SetText(caption);
-        hint.SetText2(text);
-        return true;
+        s.kind = id == own ? PointerHintSubject::BUILDING : PointerHintSubject::BOARD_SIGN;
+        s.uid = static_cast<uint32_t>(building->uid);
+        s.nameKey = building->nameKey;
+        s.level = static_cast<int32_t>(building->level);
+        s.emptyPlot = building->isEmptyPlot();
+        s.input1 = static_cast<uint32_t>(building->input1);
+        s.input2 = static_cast<uint32_t>(building->input2);
+        s.output = static_cast<uint32_t>(building->output);
+        s.productionTime = building->productionTime;
+        return s;
     }
-    for (const std::unique_ptr<Building>& building : buildings) {
-        if (static_cast<int32_t>(building->getPickId()) != id)
-            continue;
-        if (building->isEmptyPlot())
-            return false;
-        const int32_t code = building->buildingCode();
-        const std::u16string name = building->getDisplayName();
-        const std::u16string label = kel::wstrprintf(u"%s %d", name.c_str(), static_cast<int>(building->level));
-        if (building->uid == 106) {
-            if (isLockedAction(LOCK_STORAGE))
-                return false;
-            hint.SetType(2);
-            return true;
-        }
-        if (building->uid == 101) {
-            if (isLockedAction(LOCK_WELL))
-                return false;
-            if (building->level == 4) {
-                hint.SetType(6);
-                hint.SetText2(u"$well_4_description");
-            } else {
-                hint.SetType(5);
-            }
-            hint.SetTextLiteral(label.c_str());
-            hint.SetIcon1(static_cast<uint32_t>(code));
-            return true;
-        }
-        hint.SetType(0);
-        hint.SetIcon1(static_cast<uint32_t>(building->input1));
-        hint.SetIcon2(static_cast<uint32_t>(building->input2));
-        hint.SetIcon3(static_cast<uint32_t>(building->output));
-        hint.SetTextLiteral(label.c_str());
-        hint.SetTimeText1(building->productionTime);
-        return true;
-    }
-    return false;
+    return s;
 }
+
+} // namespace
+
+bool SceneGamePlay::fillHoverHint(Hint& hint) { return FillPointerHint(hint, SubjectAt(*this, hoveredPickId), *this); }
 
 void SceneGamePlay::placeHoverHint(Hint& hint)
 {
-    const kel::DeviceManager& device = kel::DeviceManager::instance();
-    const float w = device.width > 0 ? static_cast<float>(device.width) : 1.0f;
-    const float h = device.height > 0 ? static_cast<float>(device.height) : 1.0f;
-    float x = static_cast<float>(gameCursorX + 30) / w;
-    float y = static_cast<float>(gameCursorY + 30) / h;
-    kel::Rect r;
-    hint.GetAbsoluteRect(r);
-    const float width = (r.right - r.left) / w, height = (r.bottom - r.top) / h;
-    // Near the right or bottom edge the hint opens to the other side of the cursor.
-    if (x + width > 1.0f)
-        x -= width;
-    if (y + height > 1.0f)
-        y -= height;
-    hint.set_positioning(kel::GUI::POSITION_PERCENTS);
-    hint.set_x(x);
-    hint.set_y(y);
-    hint.Show(true);
+    PlaceBesidePointer(hint, gameCursorX, gameCursorY, PointerHintOffset(SubjectAt(*this, hoveredPickId).kind));
 }
 
 void SceneGamePlay::updateHover()

@@ -4,6 +4,7 @@
 
 #include "play/SceneGamePlay.h"
 #include "ui/GameMenu.h"
+#include "gui/Label.h"
 #include "ui/Hint.h"
 #include "world/Building.h"
 
@@ -175,6 +176,33 @@ TEST_F(HoverTest, TheHintOpensToTheOtherSideNearTheRightAndBottomEdges)
         EXPECT_NEAR(x, c.left ? c.x + 30 - width : c.x + 30, 1.0f);
         EXPECT_NEAR(y, c.above ? c.y + 30 - height : c.y + 30, 1.0f);
     }
+}
+
+TEST_F(HoverTest, ABoardSignShowsTheSignLayoutCloserToThePointerAndTheTitleNamesTheLevelOnce)
+{
+    well->level = 2;
+    vdr::Hint probe(nullptr);
+    scene->hoveredPickId = static_cast<int32_t>(well->getPickId());
+    ASSERT_TRUE(scene->fillHoverHint(probe));
+    kel::GUI::Caption title;
+    title.SetText((well->nameKey + u" 2").c_str());
+    ASSERT_NE(probe.label1->text, nullptr);
+    EXPECT_EQ(std::u16string(probe.label1->text), std::u16string(title.text));
+
+    // The two pick ids above the building's are its board signs.
+    for (int32_t sign : {1, 2}) {
+        scene->hoveredPickId = static_cast<int32_t>(well->getPickId()) + sign;
+        vdr::Hint signHint(nullptr);
+        ASSERT_TRUE(scene->fillHoverHint(signHint)) << sign;
+        EXPECT_EQ(signHint.GetType(), 1);
+    }
+    scene->gameCursorX = 100;
+    scene->gameCursorY = 100;
+    ASSERT_TRUE(scene->fillHoverHint(*hint));
+    scene->placeHoverHint(*hint);
+    EXPECT_NEAR(hint->get_x() * 1280.0f, 120.0f, 0.5f);
+    EXPECT_NEAR(hint->get_y() * 720.0f, 120.0f, 0.5f);
+    well->level = 1;
 }
 
 } // namespace
