@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "core/Timer.h"
+#include "gui/Button.h"
 #include "play/GameUICallback.h"
 #include "ui/Hint.h"
 #include "profile/ProfileManager.h"
@@ -40,6 +41,15 @@ int32_t BuildingLock(int32_t uid) { return uid - uid % 5 == 110 ? 18 : 17; }
 
 // The transport lock of a kind, or -1 for a kind without one.
 int32_t TransportLock(int32_t kind) { return kind == 1 ? 3 : kind == 2 ? 4 : -1; }
+
+bool IsBuyButtonName(const char* name)
+{
+    for (const char* buy : {"buy-chicken", "buy-cow", "buy-sheep", "buy-pig", "buy-dog", "buy-cat"}) {
+        if (std::strcmp(name, buy) == 0)
+            return true;
+    }
+    return false;
+}
 
 const char* Suffix(const char* name)
 {
@@ -82,7 +92,7 @@ void GameMenu::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEvent
                 std::memcpy(&price, control->userData, sizeof price);
             if (!hasPrice || price > ProfileManager::instance().getMoney())
                 scene->notifyNoMoney();
-        } else if (StartsWith(name, "board_replace_") || (StartsWith(name, "buy-") && std::strcmp(name, "buy-") != 0)) {
+        } else if (StartsWith(name, "board_replace_") || IsBuyButtonName(name)) {
             scene->notifyNoMoney();
         }
         return;
@@ -94,7 +104,7 @@ void GameMenu::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEvent
     }
 }
 
-void GameMenu::handleClick(kel::GUI::Control*, const char* name)
+void GameMenu::handleClick(kel::GUI::Control* control, const char* name)
 {
     ProfileManager& profile = ProfileManager::instance();
     kel::Timer& timer = kel::Timer::instance();
@@ -117,6 +127,10 @@ void GameMenu::handleClick(kel::GUI::Control*, const char* name)
             float speed = timer.clocks[clock].speed + step;
             timer.clocks[clock].speed = speed < 0 ? 0 : speed;
         }
+    } else if (is("cheats-combopoints")) {
+        profile.comboFactor += 1.0f;
+        if (auto* button = dynamic_cast<kel::GUI::Button*>(control))
+            button->SetCaption(u"Cpoints: %g", static_cast<double>(profile.comboFactor));
     } else if (is("cheats-collections")) {
         for (uint32_t piece = 1; piece <= 85; ++piece)
             profile.addCollectionPiece(piece);

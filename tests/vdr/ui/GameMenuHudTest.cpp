@@ -234,6 +234,20 @@ TEST_F(GameMenuHudTest, EveryEventReachesTheLevelFirstOutsideTheFreezingDialogue
     menu->confirmationShown = false;
 }
 
+TEST_F(GameMenuHudTest, TheComboPointsCheatRaisesTheFactorAndShowsItOnItsButton)
+{
+    profile().comboFactor = 2.0f;
+    menu->ToggleCheatsPanel();
+    draw(20);
+    ASSERT_TRUE(click("cheats-combopoints"));
+    ASSERT_TRUE(click("cheats-combopoints"));
+    EXPECT_EQ(profile().comboFactor, 4.0f);
+    auto* button = dynamic_cast<kel::GUI::Button*>(find("cheats-combopoints"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->caption.text, nullptr);
+    EXPECT_EQ(std::u16string(button->caption.text), u"Cpoints: 4");
+}
+
 TEST_F(GameMenuHudTest, BoardHoverTakesLockEighteenForTheUidsFrom110To114)
 {
     struct Case {
