@@ -539,8 +539,9 @@ void GameMenu::ShowShop(int32_t mode)
 
 void GameMenu::ShopRefresh(uint32_t uid)
 {
+    // The tutorial points the player at this entry: it is shown selected with its counts.
     if (shopHandler)
-        shopHandler->RefreshItem(uid);
+        shopHandler->SelectItem(uid);
 }
 
 void GameMenu::ShowCollectionsSlots(bool show)

@@ -435,19 +435,6 @@ void ShopUI::FillTransportList()
         addTransportCell(list->items, "transport_item_free", {TransportCellRecord::kMarker, k, 0, 0}, 0);
 }
 
-void ShopUI::RefreshItem(uint32_t uid)
-{
-    kel::GUI::Window* window = shopWindow();
-    char name[32];
-    std::snprintf(name, sizeof name, "item_%u", uid);
-    kel::GUI::Control* cell = FindControl(window, name);
-    if (!cell || !cell->GetContainer())
-        return;
-    ProfileManager& profile = ProfileManager::instance();
-    SetLabel(cell->GetContainer(), "count", u"%d",
-             static_cast<int32_t>(profile.getStock(uid) - profile.getOrderItemCount(transport(), uid)));
-}
-
 void ShopUI::UpdateSelection()
 {
     kel::GUI::Window* window = shopWindow();

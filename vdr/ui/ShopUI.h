@@ -50,8 +50,6 @@ public:
     void Refresh();
     // Selects the uid's cell of the current list as a hover would (not in the storage).
     void SelectItem(uint32_t uid);
-    // The cell "item_%d" of the uid shows its current count.
-    void RefreshItem(uint32_t uid);
     // The load as cells: its lines, its free slots, then the slots the transport's level lacks (8 in all).
     void FillTransportList();
     // The selected cell's counts and buttons, the load's price, then the capacity bar.

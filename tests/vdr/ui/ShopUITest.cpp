@@ -323,11 +323,15 @@ TEST_F(ShopUITest, HoverSelectsLoadingFollowsTheCountsAndTheLoadLosesALineOnClic
     EXPECT_EQ(shop().selectedUid, 0u);
     EXPECT_EQ(profile().getStock(301), 4u) << "the stock is the player's until the car leaves";
 
-    // The tutorial selects a cell as a hover would; the storage has nothing to select.
-    shop().SelectItem(303);
+    // The tutorial selects a cell through the HUD as a hover would; the storage has nothing to select.
+    menu->ShopRefresh(303);
     EXPECT_EQ(shop().selectedUid, 303u);
     EXPECT_TRUE(shown("item_303", "panel_select"));
     EXPECT_TRUE(shown("item_303", "button_all"));
+    EXPECT_EQ(TextOf(part("item_303", "count_select")), u"0/2");
+    open(3);
+    menu->ShopRefresh(301);
+    EXPECT_FALSE(shown("item_301", "panel_select"));
 }
 
 TEST_F(ShopUITest, ARefusedSendPointsAtWhatIsMissing)
