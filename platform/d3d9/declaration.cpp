@@ -218,7 +218,7 @@ VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMEN
 VertexDeclaration::~VertexDeclaration()
 {
     if (vertexArray_)
-        device()->deleteVertexArrayLater(vertexArray_);
+        device()->releaseVertexArray(elements_);
 }
 
 HRESULT VertexDeclaration::QueryInterface(REFIID riid, void** object)
@@ -250,20 +250,26 @@ HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNu
 
 GLuint VertexDeclaration::vertexArray()
 {
-    if (vertexArray_)
-        return vertexArray_;
-    glCreateVertexArrays(1, &vertexArray_);
-    for (const D3DVERTEXELEMENT9& e : elements_) {
+    if (!vertexArray_)
+        vertexArray_ = device()->acquireVertexArray(elements_);
+    return vertexArray_;
+}
+
+GLuint CreateVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements)
+{
+    GLuint vertexArray = 0;
+    glCreateVertexArrays(1, &vertexArray);
+    for (const D3DVERTEXELEMENT9& e : elements) {
         const int location = LocationOf(e.Usage, e.UsageIndex);
         TypeInfo info;
         if (location < 0 || !TypeOf(e.Type, info))
             continue;
         const GLuint loc = static_cast<GLuint>(location);
-        glEnableVertexArrayAttrib(vertexArray_, loc);
-        glVertexArrayAttribFormat(vertexArray_, loc, info.size, info.type, info.normalized, e.Offset);
-        glVertexArrayAttribBinding(vertexArray_, loc, e.Stream);
+        glEnableVertexArrayAttrib(vertexArray, loc);
+        glVertexArrayAttribFormat(vertexArray, loc, info.size, info.type, info.normalized, e.Offset);
+        glVertexArrayAttribBinding(vertexArray, loc, e.Stream);
     }
-    return vertexArray_;
+    return vertexArray;
 }
 
 } // namespace d3d9

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -143,6 +144,10 @@ public:
     void deleteRenderbufferLater(GLuint renderbuffer);
     void deleteBufferLater(GLuint buffer);
     void deleteVertexArrayLater(GLuint vertexArray);
+    // On the device's thread: the vertex array of a layout, one for every declaration of that layout, since
+    // OpenGL sets its vertex fetch up anew on each switch of arrays; counted, deleted with its last user.
+    GLuint acquireVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements);
+    void releaseVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements);
     // How many fixed-function programs have been built (one per state combination drawn with).
     size_t fixedProgramCount() const { return fixedPrograms_.size(); }
     // Fills new multisampled storage with zeros (textures are cleared by the surface itself).
@@ -260,6 +265,11 @@ private:
     std::vector<GLuint> deadRenderbuffers_;
     std::vector<GLuint> deadBuffers_;
     std::vector<GLuint> deadVertexArrays_;
+    struct SharedVertexArray {
+        GLuint array = 0;
+        size_t users = 0;
+    };
+    std::map<std::string, SharedVertexArray> vertexArrays_; // by the layout's element bytes
 
     // Drawing bindings; each holds a binding on its object.
     TextureBase* textures_[kSamplerCount] = {};
@@ -278,6 +288,7 @@ private:
     uint64_t uniformVersion_ = 1;
     GLuint boundTextures_[kPixelSamplerCount] = {};
     GLuint boundSamplers_[kPixelSamplerCount] = {};
+    uint32_t staleSamplers_ = ~0u; // bit per stage whose sampler states changed since its sampler was chosen
 
     // Shaders and their constant registers; a pixel shader with no vertex shader draws with the
     // fixed-function pipeline, a vertex shader with no pixel shader feeds the fixed-function texture stages.

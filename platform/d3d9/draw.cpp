@@ -368,8 +368,6 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
     current = texture;
     if (static_cast<DWORD>(slot) < kFixedStages)
         dirty_ |= kDirtyProgram;
-    if (static_cast<DWORD>(slot) < kPixelSamplerCount)
-        boundSamplers_[slot] = 0; // a stage newly in use gets its sampler object
     if (old)
         old->resource().unbind();
     return D3D_OK;
@@ -762,6 +760,8 @@ void Device::ApplyTextures()
 {
     // A pixel shader may sample all sixteen samplers; fixed function uses the first eight stages.
     const DWORD count = shaderProgram_ ? kPixelSamplerCount : kFixedStages;
+    if (dirty_ & kDirtySamplers) // all state set anew (a reset)
+        staleSamplers_ = ~0u;
     for (DWORD s = 0; s < count; ++s) {
         TextureBase* texture = textures_[s];
         if (!texture)
@@ -772,7 +772,9 @@ void Device::ApplyTextures()
             glBindTextureUnit(s, name);
             boundTextures_[s] = name;
         }
-        if (dirty_ & kDirtySamplers || !boundSamplers_[s]) {
+        // A stage out of use keeps its mark, so it is chosen again when a texture comes.
+        if (staleSamplers_ & (1u << s)) {
+            staleSamplers_ &= ~(1u << s);
             const GLuint sampler = SamplerFor(s);
             if (boundSamplers_[s] != sampler) {
                 glBindSampler(s, sampler);
