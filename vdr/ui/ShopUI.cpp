@@ -225,6 +225,9 @@ void ShopUI::onActivate()
         }
     }
 
+    // A hover's hint never outlives the opening it was shown in.
+    HideHint();
+
     const bool storage = mode == MODE_STORAGE, buying = mode == MODE_BUY;
     for (const char* name : {"button_products", "button_animals", "tab_line"})
         SetShown(window, name, !buying);

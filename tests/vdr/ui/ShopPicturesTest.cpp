@@ -2,6 +2,7 @@
 // rows for.
 #include "HudFixture.h"
 
+#include "gui/Window.h"
 #include "ui/ShopUI.h"
 
 #include <string>
@@ -64,13 +65,22 @@ protected:
 
 TEST_P(ShopPicturesTest, SellBuyAndStorage)
 {
-    // The car with two lines of its three slots, the chickens' eggs selected.
+    // The car with two lines of its three slots.
     profile().addOrderMax(1, 301);
     for (int i = 0; i < 2; ++i)
         profile().addOrderItem(1, 305);
     open(1);
     expectPicture("shop_sell");
-    menu->shopHandler->SelectItem(301);
+    // The pointer enters the eggs' cell: selected, with its name beside the pointer.
+    kel::GUI::Control* eggs = vdr::FindControl(menu->menus()->getWindow("shop"), "item_301");
+    ASSERT_NE(eggs, nullptr);
+    kel::Rect r;
+    eggs->GetAbsoluteRect(r);
+    kel::GUI::ControlEvent enter;
+    enter.code = kel::GUI::EVENT_ENTER;
+    enter.x = static_cast<int32_t>((r.left + r.right) / 2);
+    enter.y = static_cast<int32_t>((r.top + r.bottom) / 2);
+    menu->shopHandler->onControlEvent(eggs, enter);
     expectPicture("shop_sell_selected");
 
     // The plane's order of sugar, as much as it holds, more than the money left pays for.

@@ -401,6 +401,10 @@ TEST_F(ShopUITest, TheBarKeepsSmallAndNearlyFullFillsVisible)
     EXPECT_EQ(TextOf(shop().hint->getControl("text")), u"6 / 500");
     send(find("transport_space"), kel::GUI::EVENT_LEAVE);
     EXPECT_FALSE(hintShown());
+    // A hint still up when the shop closes is gone at the next opening.
+    send(find("transport_space"), kel::GUI::EVENT_ENTER);
+    open(1);
+    EXPECT_FALSE(hintShown());
 }
 
 TEST_F(ShopUITest, ClosingDropsAnUnsentLoadAndSendingStartsTheTrip)
