@@ -108,6 +108,19 @@ protected:
         return b ? b->scale.control->get_width() : -1.0f;
     }
     bool hintShown() { return shop().hint && shop().hint->visible; }
+    // A left click in the middle of the control through the HUD's pointer entry.
+    bool clickOn(kel::GUI::Control* control)
+    {
+        EXPECT_NE(control, nullptr);
+        if (!control)
+            return false;
+        kel::Rect r;
+        control->GetAbsoluteRect(r);
+        const int32_t x = static_cast<int32_t>((r.left + r.right) / 2), y = static_cast<int32_t>((r.top + r.bottom) / 2);
+        menu->onPointerMove(x, y);
+        bool taken = menu->onPointerDown(x, y, 1);
+        return menu->onPointerUp(x, y, 1) || taken;
+    }
 };
 
 TEST_F(ShopUITest, CellsFollowTheStockAndTheModeAndFillUpToTwelve)
@@ -332,6 +345,29 @@ TEST_F(ShopUITest, HoverSelectsLoadingFollowsTheCountsAndTheLoadLosesALineOnClic
     open(3);
     menu->ShopRefresh(301);
     EXPECT_FALSE(shown("item_301", "panel_select"));
+}
+
+TEST_F(ShopUITest, ThePointerReachesTheCellsThroughTheHud)
+{
+    profile().transportLevel[1] = 1;
+    open(1);
+    draw(20);
+    // Entering a cell selects it; its "all" button then loads what the car takes; the load's line takes a click.
+    kel::Rect r;
+    find("item_303")->GetAbsoluteRect(r);
+    menu->onPointerMove(static_cast<int32_t>(r.left + 5), static_cast<int32_t>(r.top + 5));
+    EXPECT_EQ(shop().selectedUid, 303u);
+    draw(20);
+    ASSERT_TRUE(clickOn(part("item_303", "button_all")));
+    EXPECT_EQ(profile().getOrderItemCount(1, 303), 2u);
+    draw(20);
+    kel::GUI::Control* line = cell("transport_list", 0)->getControl("transport_cell_icon");
+    line->GetAbsoluteRect(r);
+    menu->onPointerMove(static_cast<int32_t>((r.left + r.right) / 2), static_cast<int32_t>((r.top + r.bottom) / 2));
+    EXPECT_TRUE(cell("transport_list", 0)->getControl("transport_cell_free")->visible);
+    draw(20);
+    ASSERT_TRUE(clickOn(cell("transport_list", 0)->getControl("transport_cell_free")));
+    EXPECT_TRUE(profile().orders[1].empty());
 }
 
 TEST_F(ShopUITest, ARefusedSendPointsAtWhatIsMissing)
