@@ -657,8 +657,9 @@ NotifyControl* UINotifications::AddIconQueueHint(const std::string& name, const 
                                                  NotifyControl* linked)
 {
     NotifyControl* record = queueHint(name, 14, text, 3000, linked);
+    // The plate keeps the place its layout gave it in the queue's corner.
     if (auto* hint = dynamic_cast<Hint*>(record->attached))
-        hint->SetIcon1(iconUid);
+        hint->SetIcon1NoLayout(iconUid);
     return record;
 }
 
@@ -670,7 +671,8 @@ NotifyControl* UINotifications::AddNoIngredientsHint(const std::string& name, ui
     const bool both = firstUid != 0 && secondUid != 0;
     NotifyControl* record = queueHint(name, both ? 15 : 14, u"$buildings_no_ingradients_popup", 2000, linked);
     if (auto* hint = dynamic_cast<Hint*>(record->attached)) {
-        hint->SetIcon1(firstUid);
+        // With one ingredient missing, whichever of the two it is takes the single icon.
+        hint->SetIcon1(firstUid != 0 ? firstUid : secondUid);
         if (both)
             hint->SetIcon3(secondUid);
     }

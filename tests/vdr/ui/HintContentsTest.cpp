@@ -1,6 +1,6 @@
 // The pointer hint's contents row by row (special items, storage and well under their locks, the well below and at
 // level 4, one and two inputs, a board sign, truck and plane), its place beside the pointer at the screen's edges,
-// and the world map's medal modes by a level's flags.
+// the notifications' hints by kind, and the world map's medal modes by a level's flags.
 #include "HudFixture.h"
 
 #include "gui/Image.h"
@@ -167,6 +167,48 @@ TEST_F(HintContentsTest, TheHintSitsBesideThePointerAndOpensAwayFromTheEdges)
     }
     EXPECT_EQ(vdr::PointerHintOffset(PointerHintSubject::BOARD_SIGN), 20);
     EXPECT_EQ(vdr::PointerHintOffset(PointerHintSubject::BUILDING), 30);
+}
+
+TEST_F(HintContentsTest, EachNotificationHintTakesItsLayoutAndIcons)
+{
+    auto hintOf = [](vdr::NotifyControl* record) { return record ? dynamic_cast<vdr::Hint*>(record->attached) : nullptr; };
+    struct Case {
+        const char* what;
+        vdr::NotifyControl* record;
+        int32_t layout;
+        kel::Texture* icon1;
+        kel::Texture* icon3;
+        const char16_t* label1;
+    };
+    const float point[3] = {0, 0, 0};
+    const Case cases[] = {
+        {"an achievement", menu->AddAchievementQueueHint("a", u"$money_low_popup", 5), 14,
+         vdr::GetAchievementIconTexture(5), nullptr, u"$money_low_popup"},
+        {"an entity icon", menu->AddIconQueueHint("b", u"$money_low_popup", 307, nullptr), 14,
+         vdr::GetEntityIconTexture(307), nullptr, u"$money_low_popup"},
+        {"two missing ingredients", menu->AddNoIngredientsHint("c", 301, 303, nullptr), 15,
+         vdr::GetEntityIconTexture(301), vdr::GetEntityIconTexture(303), u"$buildings_no_ingradients_popup"},
+        {"the first missing", menu->AddNoIngredientsHint("d", 301, 0, nullptr), 14, vdr::GetEntityIconTexture(301),
+         nullptr, u"$buildings_no_ingradients_popup"},
+        {"the second missing", menu->AddNoIngredientsHint("e", 0, 303, nullptr), 14, vdr::GetEntityIconTexture(303),
+         nullptr, u"$buildings_no_ingradients_popup"},
+        {"an arrow with its text at a point", menu->AddArrowWithHintAtPoint("f", u"$map_button", point, 0), 12,
+         nullptr, nullptr, u"$map_button"},
+        {"a screen point's text in the HUD", menu->AddHintAtScreenPoint(0, "g", u"$map_button", 1, 100, 50, 0.5f, 0.5f),
+         11, nullptr, nullptr, u"$map_button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vdr::Hint* h = hintOf(c.record);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->GetType(), c.layout);
+        if (c.icon1)
+            EXPECT_EQ(h->icon1->texture, c.icon1);
+        if (c.icon3)
+            EXPECT_EQ(h->icon3->texture, c.icon3);
+        EXPECT_EQ(TextOf(h->label1), Shown(c.label1));
+    }
+    EXPECT_EQ(menu->AddNoIngredientsHint("h", 0, 0, nullptr), nullptr) << "nothing missing, nothing shown";
 }
 
 TEST_F(HintContentsTest, TheMapsMedalModeFollowsTheBestFlag)
