@@ -190,7 +190,7 @@ TEST(LevelsFileTest, TheGamesNinetyLevels)
         EXPECT_EQ(r->lid, index + 1); // lids 1 to 90 in file order
         EXPECT_NE(r->time, 0u);
         EXPECT_FALSE(r->script.empty());
-        EXPECT_EQ(r->localizedName, "$title_" + r->name);
+        EXPECT_EQ(r->localizedName, "$title_" + r->script);
         EXPECT_EQ(r->requires.empty(), index == 0);
         givers.insert(r->giver);
         scenes.insert(LevelsDatabase::sceneCode(r->scene));
@@ -198,6 +198,7 @@ TEST(LevelsFileTest, TheGamesNinetyLevels)
     EXPECT_EQ(givers.size(), 9u);
     EXPECT_EQ(*givers.begin(), 0);
     EXPECT_EQ(scenes, std::set<int32_t>({0, 1, 2, 3}));
+    EXPECT_EQ(db.getIndexByName("1_warm_welcome"), 0) << "the name a new game asks for";
 
     // Finishing every level in order opens the next one each time.
     for (uint32_t index = 0; index < 90; ++index) {
