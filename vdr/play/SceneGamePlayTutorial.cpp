@@ -19,6 +19,7 @@
 #include "world/Mole.h"
 #include "world/Shooting.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -369,7 +370,11 @@ void SceneGamePlay::dropProductOf(int32_t kind)
 void SceneGamePlay::dropProductWithMole(int32_t kind, int32_t armour)
 {
     static_cast<ITutorial*>(this)->dropProductOf(kind);
-    spawnMoleAtFirstItem(armour);
+    const size_t before = molesAndTargets.size();
+    // The spawn sends the mole off as soon as it is up, but the tutorial's next steps wait for the player to strike
+    // it (and their next control strikes whatever mole is there): it stays until struck, or the tutorial stalls.
+    if (spawnMoleAtFirstItem(armour) && molesAndTargets.size() > before)
+        static_cast<Mole*>(molesAndTargets.back().get())->escapeTime = UINT32_MAX;
 }
 
 void SceneGamePlay::setupTutorialOwl(Shooting& target)
@@ -538,15 +543,23 @@ void SceneGamePlay::addOrderItems(int32_t kind, int32_t uid, int32_t count)
 
 void SceneGamePlay::tutorialSendTransport(int32_t kind)
 {
+    // As the shop's send button does: the open shop of that transport closes first, so that its close reports the
+    // trip (event 8, id 4 or 5) that the waits of tutorials 2 and 7 take; their locks keep the player from closing it.
+    const int32_t status = getStatus();
+    if (kind == static_cast<int32_t>(ProfileManager::kTruck) && status == GAME_STATUS_SHOP_SELL)
+        setStatus(GAME_STATUS_SHOP_SELL_CLOSE);
+    else if (kind == static_cast<int32_t>(ProfileManager::kPlane) && status == GAME_STATUS_SHOP_BUY)
+        setStatus(GAME_STATUS_SHOP_BUY_CLOSE);
     if (profile)
         profile->sendTransport(static_cast<uint32_t>(kind));
 }
 
 void SceneGamePlay::hitMolesOnce()
 {
+    // A mole that died this frame waits in the list for the sweep; a hit would turn its beaten state into an escape.
     std::vector<Mole*> moles;
     for (const auto& entity : molesAndTargets)
-        if (entity->type == kEntityMole)
+        if (entity->type == kEntityMole && !entity->isDead())
             moles.push_back(static_cast<Mole*>(entity.get()));
     for (Mole* mole : moles)
         hitMole(mole);
@@ -556,7 +569,7 @@ void SceneGamePlay::hitMolesFiveTimes()
 {
     std::vector<Mole*> moles;
     for (const auto& entity : molesAndTargets)
-        if (entity->type == kEntityMole)
+        if (entity->type == kEntityMole && !entity->isDead())
             moles.push_back(static_cast<Mole*>(entity.get()));
     for (Mole* mole : moles)
         for (int i = 0; i < 5; ++i)

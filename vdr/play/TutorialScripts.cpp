@@ -133,6 +133,9 @@ public:
         const Step& row = steps[number];
         switch (row.advance) {
         case SET_UP:
+            // A press left over from an earlier text (a second click while it closed) must not do the task of the
+            // wait that follows for the player.
+            runner.tutorial->takeNextPressed();
             applyLocks(runner, row);
             for (const Command& command : row.commands)
                 run(runner, command);

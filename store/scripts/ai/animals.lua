@@ -4,12 +4,15 @@
 local CHICKEN, COW, DOG, PIG, BEAR, CAT, SHEEP = 1, 2, 3, 4, 5, 6, 7
 local IDLE, WALK, ANIMATION, EAT, CARRIED, DROP_WALK = 0, 1, 4, 5, 12, 10
 
--- name, walking speed (hundreds of units per second), product, voice files, milliseconds between drops
+-- name, walking speed (hundreds of units per second), product, voice files, milliseconds between drops; a find
+-- is what the animal drops the first time, before its product (the engine turns a dropped find into an egg, so
+-- the script gives the product back itself)
 local kinds = {
     [CHICKEN] = {name = "chicken", speed = 0.9, product = 301, voices = {"sfx_chicken", "sfx_chicken_2"}, dropEvery = 9000},
     [COW] = {name = "cow", speed = 0.7, product = 303, voices = {"sfx_cow_1", "sfx_cow_2"}, dropEvery = 14000},
     [DOG] = {name = "dog", speed = 1.4, voices = {"sfx_dog_1", "sfx_dog_1"}, follows = {COW, SHEEP, PIG, CHICKEN}},
-    [PIG] = {name = "pig", speed = 0.8, product = 309, voices = {"sfx_pig_1", "sfx_pig_1"}, dropEvery = 12000},
+    [PIG] = {name = "pig", speed = 0.8, product = 309, find = 326, voices = {"sfx_pig_1", "sfx_pig_1"},
+        dropEvery = 12000},
     [BEAR] = {name = "bear", speed = 0.6, voices = {"sfx_bear_1", "sfx_bear_1"}},
     [CAT] = {name = "cat", speed = 1.2, voices = {"sfx_cat_2", "sfx_cat_2"}, follows = {CHICKEN, DOG}},
     [SHEEP] = {name = "sheep", speed = 0.7, product = 305, voices = {"sfx_sheep_1", "sfx_sheep_1"}, dropEvery = 13000},
@@ -20,6 +23,7 @@ local clips = {"appearance", "idle", "walk", "eat", "sleep", "drop", "fear_2", "
 local kind, info
 local sinceDrop, hunger, awake, eating, sinceHearts, sleptFor = 0, 0, 0, 0, 0, 0
 local sleeping = false
+local findDropping, findDropped = false, false
 
 local function farmAnimal() return info and info.product ~= nil end
 
@@ -56,7 +60,11 @@ function init(c)
     c:loadSound3D("store/sounds/" .. info.voices[2] .. ".wav", "s2")
     c:addParticlesEmitter("sparkle", "tag_foot_l", "magic_light")
     c:setSpeed(info.speed)
-    if info.product then c:setItemType(info.product) end
+    if info.find then
+        c:setItemType(info.find)
+    elseif info.product then
+        c:setItemType(info.product)
+    end
     c:setCollisionFilter(1)
     -- Animals of one level drop at different moments.
     sinceDrop = c:rand() % 4000
@@ -85,6 +93,7 @@ local function farmStep(c)
     end
     if sinceDrop >= info.dropEvery then
         sinceDrop = 0
+        if info.find and not findDropped then findDropping = true end
         c:playAnim("drop", true, 1)
         c:setAction(DROP_WALK)
         return
@@ -162,6 +171,11 @@ function tick(c, ms, freePlay)
         return
     end
     if not farmAnimal() then return end
+    -- The find has left once the drop is over: from now on the animal drops its product.
+    if findDropping and action ~= DROP_WALK then
+        findDropping, findDropped = false, true
+        c:setItemType(info.product)
+    end
     sinceDrop = sinceDrop + ms
     hunger = hunger + ms
     sinceHearts = sinceHearts + ms

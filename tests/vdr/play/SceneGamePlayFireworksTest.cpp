@@ -8,6 +8,7 @@
 #include "resource/MOModel.h"
 #include "win32/crt.h"
 
+#include <array>
 #include <string>
 
 namespace {
@@ -142,6 +143,54 @@ TEST_F(FireworksTest, TheLastLevelFadesOutAndIsLeftOnceAt255)
     scene->statusStack.back() = vdr::GAME_STATUS_RESULTS_SCREEN;
     scene->drawResultFireworks();
     EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_RESULTS_SCREEN);
+}
+
+// Each spin's turns for a quarter turn (a = pi/2), against rotations written out by hand: each turn multiplies the
+// piece's matrix from the left, so the second turn named stands on the left of the product.
+TEST(ConfettiSpinTest, EachSpinTurnsItsAxesInItsOrderAndSense)
+{
+    using M3 = std::array<std::array<float, 3>, 3>;
+    const M3 x = {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}, xBack = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};
+    const M3 y = {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}}, yBack = {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}};
+    const M3 z = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}, zBack = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+    auto times = [](const M3& a, const M3& b) {
+        M3 out{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    out[i][j] += a[i][k] * b[k][j];
+        return out;
+    };
+    const M3 expected[] = {x, y, z, times(y, x), times(z, y), times(x, y), times(yBack, xBack), times(zBack, yBack),
+                           times(xBack, zBack)};
+    for (int spin = 1; spin <= 9; ++spin) {
+        SCOPED_TRACE(spin);
+        vdr::SceneGamePlay::ConfettiPiece piece;
+        kel::MatrixIdentity4x4(piece.matrix);
+        piece.spin = spin;
+        vdr::SceneGamePlay::spinConfetti(piece, kel::kPi / 2.0f);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(piece.matrix.m[4 * i + j], expected[spin - 1][i][j], 1e-6f) << i << "," << j;
+    }
+}
+
+// A gold show's frame at 2 s, drawn over black at 320 x 240: bursts and falling streamers.
+class FireworksPictureTest : public FireworksTest {
+protected:
+    unsigned screenWidth() const override { return 320; }
+    unsigned screenHeight() const override { return 240; }
+};
+
+TEST_F(FireworksPictureTest, AGoldFrameAtTwoSeconds)
+{
+    profile().lastMedal = 2;
+    for (int frame = 0; frame < static_cast<int>(2.0f * kFps); ++frame) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+        scene->drawResultFireworks();
+    }
+    ASSERT_FALSE(scene->confettiPieces.empty());
+    renderer_test::ExpectMatchesReference("../../../vdr/play/reference/fireworks_gold_2s", readBack());
 }
 
 } // namespace

@@ -236,6 +236,18 @@ TEST_F(SceneGamePlayTutorialTest, FocusComboTimesAndShops)
     EXPECT_FALSE(scene->savedStatusValid);
 }
 
+TEST_F(SceneGamePlayTutorialTest, ABeatenMoleWaitingForTheSweepIsNotStruckAgain)
+{
+    // Struck again, it would leave as escaped: no pay and no "beaten" event for the tutorial's wait.
+    vdr::Mole* beaten = mole(vdr::Mole::kNoArmour, 0, 0);
+    beaten->state = vdr::Mole::kBeaten;
+    beaten->hitsLeft[vdr::Mole::kNoArmour] = 0;
+    beaten->die();
+    scene->hitMolesOnce();
+    scene->hitMolesFiveTimes();
+    EXPECT_EQ(beaten->state, vdr::Mole::kBeaten);
+}
+
 TEST_F(SceneGamePlayTutorialTest, PressesOnThePlayersBehalf)
 {
     // Each bear is boxed by nine clicks in one call.

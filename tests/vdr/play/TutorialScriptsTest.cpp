@@ -6,8 +6,11 @@
 #include "gui/MenuManager.h"
 #include "gui/Window.h"
 #include "play/SceneGamePlay.h"
+#include "resource/LocaleManager.h"
 #include "ui/CutsceneMenu.h"
 #include "ui/PopupCloseRegistry.h"
+#include "ui/UINotifications.h"
+#include "world/Building.h"
 
 #include <cstring>
 #include <string>
@@ -146,6 +149,21 @@ TEST_F(TutorialScriptsTest, TextsWithNextWaitForTheNextControl)
     }
 }
 
+TEST_F(TutorialScriptsTest, ASecondPressOnAClosingTextDoesNotDoTheNextTask)
+{
+    // Tutorial 1: the text of step 3 closed, then its next control pressed once more before step 5 waits for the
+    // player's planting: that press must not plant for the player.
+    ASSERT_NO_FATAL_FAILURE(begin(0, 3));
+    frame();
+    pressNext();
+    frame();
+    ASSERT_EQ(scene->step, 4);
+    pressNext();
+    frame();
+    EXPECT_EQ(scene->step, 5);
+    EXPECT_FALSE(scene->takeNextPressed()) << "the set-up step dropped the press";
+}
+
 TEST_F(TutorialScriptsTest, Tutorial3TopsTheMoneyUpTo200AtStep28)
 {
     for (uint32_t money : {150u, 250u}) {
@@ -199,6 +217,53 @@ TEST_F(TutorialScriptsTest, Tutorial7GuardsTheShopsCloseButtonFromStep8To10)
     frame();
     EXPECT_FALSE(scene->tutorialActive);
     EXPECT_FALSE(registry.IsRegistered(vdr::PopupCloseRegistry::kShopClose));
+}
+
+TEST_F(TutorialScriptsTest, Tutorial2PlacesTheStorageArrowByTheLanguage)
+{
+    scene->addBuilding(new vdr::Building(106, 1, 10));
+    kel::LocaleManager& locale = kel::LocaleManager::instance();
+    const std::string language = locale.currentLanguageName;
+    struct Case {
+        const char* language;
+        int32_t flag;
+    } cases[] = {{"japanese", 1}, {"English", 0}, {"Japanese", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        hud->ClearNotifications();
+        locale.currentLanguageName = c.language;
+        ASSERT_NO_FATAL_FAILURE(begin(1, 9));
+        frame();
+        const vdr::NotifyControl* arrow = hud->FindNotification("tut2_arrow8");
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(arrow->dropFlag, c.flag);
+        EXPECT_EQ(arrow->hintHeight, 130);
+    }
+    locale.currentLanguageName = language;
+}
+
+TEST_F(TutorialScriptsTest, AResizeWhileTutorial2WaitsAtStep27ShowsNoArrow)
+{
+    // Every arrow target of the rows before 27 exists, so that each row really adds its arrow.
+    scene->addBuilding(new vdr::Building(106, 1, 10));
+    scene->addBuilding(new vdr::Building(111, 1, 4));
+    scene->levelIndex = 1; // the resize replays the tutorial of the scene's level
+    ASSERT_NO_FATAL_FAILURE(begin(1, 27));
+    frame();
+    ASSERT_EQ(scene->step, 27);
+    hud->ClearNotifications();
+    const float point[3] = {0.0f, 0.0f, 0.0f};
+    hud->AddArrowWithHintAtPoint("stale", nullptr, point, 0);
+    scene->onResize(1024, 768);
+    std::string left;
+    for (const auto& record : hud->notifications)
+        left += " " + record->name;
+    EXPECT_TRUE(left.empty()) << "arrows after the resize:" << left;
+    // The replay really adds and removes: at step 9 the storage arrow comes back.
+    ASSERT_NO_FATAL_FAILURE(begin(1, 9));
+    hud->ClearNotifications();
+    scene->onResize(1280, 720);
+    EXPECT_NE(hud->FindNotification("tut2_arrow8"), nullptr);
 }
 
 TEST_F(TutorialScriptsTest, TheLastStepEndsTheTutorialWithTheCombometerFree)
