@@ -114,6 +114,8 @@ int main(int argc, char** argv)
     ok &= WritePng(ui + "hints/arrow_red.png", Arrow(64));
     ok &= WritePng(ui + "select.png", Ring(64));
     ok &= WritePng(ui + "coin.png", Disc(32, Rgba{240, 190, 40, 255}, Rgba{150, 100, 10, 255}));
+    // The ring behind a collection piece's count.
+    ok &= WritePng(ui + "round.png", Disc(32, Rgba{130, 80, 30, 255}, Rgba{250, 220, 150, 255}));
     ok &= WritePng(ui + "timer_gold.png", Disc(32, Rgba{240, 200, 40, 255}, Rgba{90, 60, 10, 255}));
     ok &= WritePng(ui + "timer_silver.png", Disc(32, Rgba{200, 200, 210, 255}, Rgba{80, 80, 90, 255}));
     ok &= WritePng(ui + "timer_plain.png", Disc(32, Rgba{170, 120, 70, 255}, Rgba{70, 45, 20, 255}));

@@ -7,6 +7,7 @@
 #include "gui/Image.h"
 #include "gui/Label.h"
 #include "gui/Window.h"
+#include "ui/Collections.h"
 #include "ui/Hint.h"
 
 namespace {
@@ -231,10 +232,14 @@ TEST_F(GameMenuTest, TheCheatPanelSlowsTheClocksToAStopAndFillsCollectionsWithou
     EXPECT_FALSE(find("cheats")->visible);
 }
 
-TEST_F(GameMenuTest, TheCollectionsScreenClosesAtOnceAndAppliesItsChoice)
+TEST_F(GameMenuTest, TheCollectionsSlotsStayUntilClosedAndThenApply)
 {
     controller.statusStack = {vdr::GAME_STATUS_COLLECTIONS_SCREEN};
     menu->ShowCollectionsSlots(true);
+    menu->CloseCollectionsIfIdle();
+    EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_COLLECTIONS_SCREEN);
+    EXPECT_EQ(menu->collections->state, vdr::COLLECTIONS_SLOTS);
+    menu->collections->ShowSlots(false);
     menu->CloseCollectionsIfIdle();
     EXPECT_EQ(controller.getStatus(), vdr::GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
 }
