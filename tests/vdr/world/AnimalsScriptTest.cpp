@@ -45,8 +45,9 @@ TEST_F(AnimalsScriptTest, EveryKindFallsInWalksAndTheFarmKindsEatAndDrop)
     struct Kind {
         int32_t kind;
         uint32_t product; // 0: none
+        uint32_t find;    // dropped once before the product; 0: none
     };
-    const Kind kinds[] = {{1, 301}, {2, 303}, {3, 0}, {4, 309}, {5, 0}, {6, 0}, {7, 305}};
+    const Kind kinds[] = {{1, 301, 0}, {2, 303, 0}, {3, 0, 0}, {4, 309, 326}, {5, 0, 0}, {6, 0, 0}, {7, 305, 0}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.kind);
         scene->creatures.clear();
@@ -62,7 +63,7 @@ TEST_F(AnimalsScriptTest, EveryKindFallsInWalksAndTheFarmKindsEatAndDrop)
         EXPECT_EQ(c->emitters.size(), 1u);
         EXPECT_FLOAT_EQ(c->shadowSize, c->model->GetSize() + 10.0f);
         if (k.product) {
-            EXPECT_EQ(c->productKind, static_cast<int32_t>(k.product));
+            EXPECT_EQ(c->productKind, static_cast<int32_t>(k.find ? k.find : k.product));
         }
 
         bool landed = false, walked = false, ate = false;
@@ -90,6 +91,10 @@ TEST_F(AnimalsScriptTest, EveryKindFallsInWalksAndTheFarmKindsEatAndDrop)
             EXPECT_TRUE(ate);
             EXPECT_GE(eatenGrass(), 1u);
             EXPECT_GE(itemsOf(k.product), 2u) << "drops on its timer";
+            if (k.find) {
+                EXPECT_EQ(itemsOf(k.find), 1u) << "the find comes once, first";
+                EXPECT_EQ(c->productKind, static_cast<int32_t>(k.product));
+            }
         } else {
             EXPECT_EQ(eatenGrass(), 0u);
         }
