@@ -308,6 +308,38 @@ TEST_F(PlanetMenuScreenTest, TooltipsRiseAfterASecondsRestAndTheQuestStartsItsLe
     EXPECT_EQ(profile().currentLevel, 10);
 }
 
+TEST_F(PlanetMenuScreenTest, EachItemsPlateShowsItsOwnText)
+{
+    // The map and the farm are out, no tour or arrow in the way.
+    profile().hintShown[9] = 1;
+    profile().hintsOff = 1;
+    profile().planetIcons[3] = 1;
+    level(2)->flags |= vdr::LevelRecord::FLAG_COMPLETED;
+    enter();
+    const struct {
+        const char* item;
+        const char16_t* key;
+    } plates[] = {{"map", u"$map_button"},
+                  {"farm", u"$farm_button"},
+                  {"help-animals", u"$player_farm_hints_yard"},
+                  {"help-achieve", u"$player_farm_hints_achievements"}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.item);
+        planetMenus->onPointerMove(2, 700);
+        frame();
+        int32_t x = 0, y = 0;
+        centre(p.item, x, y);
+        planetMenus->onPointerMove(x, y);
+        frame();
+        ASSERT_NE(screen->tooltip, nullptr);
+        EXPECT_TRUE(screen->tooltip->visible);
+        EXPECT_EQ(screen->tooltip->GetType(), 12);
+        kel::GUI::Caption expected;
+        expected.SetText(p.key);
+        EXPECT_EQ(std::u16string(screen->tooltip->label1->text), std::u16string(expected.text));
+    }
+}
+
 TEST_F(PlanetMenuScreenTest, PicturesOfTheTourAndAfterIt)
 {
     auto picture = [this](const std::string& name) {
