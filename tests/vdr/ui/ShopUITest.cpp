@@ -593,6 +593,14 @@ TEST_F(ShopUITest, TheTotalsSitInTheRowOfTheScreenAtOpeningAndAfterAResize)
         expectPlace(overlay("coin_total"), c.resized.coin);
         expectPlace(overlay("money_total"), c.resized.money);
     }
+    // The HUD's own resize reloads the layouts over the open shop and keeps the totals, placed for the new size.
+    kel::DeviceManager::instance().width = 1024;
+    kel::DeviceManager::instance().height = 768;
+    menu->onResize(1024, 768);
+    draw(20);
+    expectPlace(overlay("coin_total"), cases[1].resized.coin);
+    EXPECT_EQ(TextOf(overlay("money_total")), u"250");
+    EXPECT_EQ(cells("shop_list_sell").size(), 12u);
     kel::DeviceManager::instance().width = 1280;
     kel::DeviceManager::instance().height = 720;
 }
