@@ -50,14 +50,20 @@ protected:
         std::fill(std::begin(p.collectionPieces), std::end(p.collectionPieces), 0);
         std::fill(std::begin(p.chosenCollections), std::end(p.chosenCollections), 0);
         std::fill(std::begin(p.activeCollections), std::end(p.activeCollections), 0);
+        // The sounds go with a group of this test's own before the loopback does.
+        level_test::AttachLoopback(loop, sound);
+        kel::ContentManager::instance().PushResourceGroup("CollectionsTest");
         screen = std::make_unique<vdr::Collections>();
         screen->load();
+        EXPECT_TRUE(screen->sounds.has("sfx_element_swap") && screen->sounds.has("sfx_element_get"));
         screen->sounds.sounds["sfx_element_swap"] = &swap;
         screen->sounds.sounds["sfx_element_get"] = &get;
     }
     void TearDown() override
     {
         screen.reset();
+        kel::ContentManager::instance().PopResourceGroup();
+        level_test::DetachLoopback(sound);
         vdr::ProfileManager& p = profile();
         std::copy(std::begin(savedPieces), std::end(savedPieces), p.collectionPieces);
         std::copy(std::begin(savedChosen), std::end(savedChosen), p.chosenCollections);
@@ -155,6 +161,8 @@ protected:
         return spare.get();
     }
 
+    sound_test::Loopback loop;
+    std::unique_ptr<kel::OpenALSoundManager> sound;
     std::unique_ptr<vdr::Collections> screen;
     std::unique_ptr<kel::GUI::Button> spare;
     CountingSound swap, get;
