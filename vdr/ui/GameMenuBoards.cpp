@@ -104,6 +104,8 @@ kel::GUI::ProgressBar* GameMenu::AddProgressBar(const char* name, float x, float
     bar->set_width(shape.width);
     bar->set_height(shape.height);
     bar->set_orientation(shape.orientation);
+    // A bar only shows a value: the pointer goes through it to the building it stands over.
+    bar->set_focusable(false);
     bar->set_x(x);
     bar->set_y(y);
     bar->set_z(z);

@@ -371,6 +371,19 @@ TEST_F(GameMenuBoardsTest, ClicksOnABoardReachItsBodyOrItsDisabledWindow)
     EXPECT_EQ(controller.calls.size(), 1u);
     EXPECT_EQ(menu->pendingBoardId, Hash("building_set_3_116"));
     EXPECT_TRUE(shown("building_set_3_116_accept"));
+
+    // A bar leaves the pointer to the building under it.
+    kel::GUI::ProgressBar* bar = menu->AddProgressBar("storage", 200, -100, 10, 4);
+    menu->SlideBoards(0.0f);
+    draw(20);
+    bar->GetAbsoluteRect(r);
+    const int32_t bx = static_cast<int32_t>((r.left + r.right) / 2), by = static_cast<int32_t>((r.top + r.bottom) / 2);
+    ASSERT_GT(bx, 640);
+    // A control takes the pointer from the second move over it on.
+    menu->onPointerMove(bx, by);
+    EXPECT_FALSE(menu->onPointerMove(bx, by));
+    menu->onPointerMove(x, y);
+    EXPECT_TRUE(menu->onPointerMove(x, y)) << "while a board takes it";
 }
 
 TEST_F(GameMenuBoardsTest, PictureOfBoardsWhileOneIsConfirming)
