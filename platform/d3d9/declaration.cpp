@@ -218,7 +218,7 @@ VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMEN
 VertexDeclaration::~VertexDeclaration()
 {
     if (vertexArray_)
-        device()->releaseVertexArray(elements_);
+        device()->deleteVertexArrayLater(vertexArray_);
 }
 
 HRESULT VertexDeclaration::QueryInterface(REFIID riid, void** object)
@@ -250,26 +250,20 @@ HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNu
 
 GLuint VertexDeclaration::vertexArray()
 {
-    if (!vertexArray_)
-        vertexArray_ = device()->acquireVertexArray(elements_);
-    return vertexArray_;
-}
-
-GLuint CreateVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements)
-{
-    GLuint vertexArray = 0;
-    glCreateVertexArrays(1, &vertexArray);
-    for (const D3DVERTEXELEMENT9& e : elements) {
+    if (vertexArray_)
+        return vertexArray_;
+    glCreateVertexArrays(1, &vertexArray_);
+    for (const D3DVERTEXELEMENT9& e : elements_) {
         const int location = LocationOf(e.Usage, e.UsageIndex);
         TypeInfo info;
         if (location < 0 || !TypeOf(e.Type, info))
             continue;
         const GLuint loc = static_cast<GLuint>(location);
-        glEnableVertexArrayAttrib(vertexArray, loc);
-        glVertexArrayAttribFormat(vertexArray, loc, info.size, info.type, info.normalized, e.Offset);
-        glVertexArrayAttribBinding(vertexArray, loc, e.Stream);
+        glEnableVertexArrayAttrib(vertexArray_, loc);
+        glVertexArrayAttribFormat(vertexArray_, loc, info.size, info.type, info.normalized, e.Offset);
+        glVertexArrayAttribBinding(vertexArray_, loc, e.Stream);
     }
-    return vertexArray;
+    return vertexArray_;
 }
 
 } // namespace d3d9

@@ -65,8 +65,6 @@ private:
     GLuint vertexArray_ = 0;
 };
 
-// On the device's thread: a new vertex array with the attribute formats of these elements.
-GLuint CreateVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements);
 // The elements of an FVF code (end marker included); false when the code is invalid.
 bool ElementsFromFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& elements);
 // Bytes per vertex of an FVF code.

@@ -359,33 +359,6 @@ void Device::deleteVertexArrayLater(GLuint vertexArray)
     enterGL();
 }
 
-namespace {
-std::string LayoutKey(const std::vector<D3DVERTEXELEMENT9>& elements)
-{
-    return std::string(reinterpret_cast<const char*>(elements.data()), elements.size() * sizeof(D3DVERTEXELEMENT9));
-}
-} // namespace
-
-GLuint Device::acquireVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements)
-{
-    SharedVertexArray& shared = vertexArrays_[LayoutKey(elements)];
-    if (!shared.array)
-        shared.array = CreateVertexArray(elements);
-    ++shared.users;
-    return shared.array;
-}
-
-void Device::releaseVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements)
-{
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    auto found = vertexArrays_.find(LayoutKey(elements));
-    if (found == vertexArrays_.end() || --found->second.users > 0)
-        return;
-    const GLuint array = found->second.array;
-    vertexArrays_.erase(found);
-    deleteVertexArrayLater(array);
-}
-
 void Device::deleteTextureLater(GLuint texture)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -144,10 +143,6 @@ public:
     void deleteRenderbufferLater(GLuint renderbuffer);
     void deleteBufferLater(GLuint buffer);
     void deleteVertexArrayLater(GLuint vertexArray);
-    // On the device's thread: the vertex array of a layout, one for every declaration of that layout, since
-    // OpenGL sets its vertex fetch up anew on each switch of arrays; counted, deleted with its last user.
-    GLuint acquireVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements);
-    void releaseVertexArray(const std::vector<D3DVERTEXELEMENT9>& elements);
     // How many fixed-function programs have been built (one per state combination drawn with).
     size_t fixedProgramCount() const { return fixedPrograms_.size(); }
     // Fills new multisampled storage with zeros (textures are cleared by the surface itself).
@@ -265,11 +260,6 @@ private:
     std::vector<GLuint> deadRenderbuffers_;
     std::vector<GLuint> deadBuffers_;
     std::vector<GLuint> deadVertexArrays_;
-    struct SharedVertexArray {
-        GLuint array = 0;
-        size_t users = 0;
-    };
-    std::map<std::string, SharedVertexArray> vertexArrays_; // by the layout's element bytes
 
     // Drawing bindings; each holds a binding on its object.
     TextureBase* textures_[kSamplerCount] = {};
@@ -286,6 +276,7 @@ private:
     BYTE programTextureDims_[kFixedStages] = {};
     float uniforms_[kUniformCount][4] = {};
     uint64_t uniformVersion_ = 1;
+    uint64_t fragmentUniformVersion_ = 1; // of the slots from kUniformFragmentFirst on
     GLuint boundTextures_[kPixelSamplerCount] = {};
     GLuint boundSamplers_[kPixelSamplerCount] = {};
     uint32_t staleSamplers_ = ~0u; // bit per stage whose sampler states changed since its sampler was chosen
@@ -300,7 +291,7 @@ private:
     float psFloat_[kPixelFloatConstants][4] = {};
     int psInt_[kIntConstants][4] = {};
     BOOL psBool_[kBoolConstants] = {};
-    uint64_t constantsVersion_ = 1;
+    uint64_t vsConstantsVersion_ = 1, psConstantsVersion_ = 1;
     std::map<std::tuple<uint64_t, uint64_t, ShaderEpilogue>, ShaderProgram> shaderPrograms_;
     // Vertex shaders with the texture stages, by shader, epilogue and the stages' key bytes.
     std::map<std::tuple<uint64_t, ShaderEpilogue, std::string>, ShaderProgram> stageShaderPrograms_;

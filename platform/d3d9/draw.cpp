@@ -537,7 +537,8 @@ void Device::UnbindDrawing()
     std::memset(psFloat_, 0, sizeof psFloat_);
     std::memset(psInt_, 0, sizeof psInt_);
     std::memset(psBool_, 0, sizeof psBool_);
-    ++constantsVersion_;
+    ++vsConstantsVersion_;
+    ++psConstantsVersion_;
 }
 
 // ---- Applying state -----------------------------------------------------------------------------
@@ -696,6 +697,9 @@ void Device::UpdateUniforms()
     // A state change that leaves every value as it was (a depth test between two passes) uploads nothing.
     if (std::memcmp(previous, uniforms_, sizeof previous) != 0)
         ++uniformVersion_;
+    if (std::memcmp(previous[kUniformFragmentFirst], uniforms_[kUniformFragmentFirst],
+                    sizeof(float) * 4 * (kUniformCount - kUniformFragmentFirst)) != 0)
+        ++fragmentUniformVersion_;
 }
 
 bool Device::ApplyProgram()
@@ -834,9 +838,16 @@ bool Device::PrepareDraw(const DrawSource& source)
         UpdateUniforms();
     if (shaderProgram_) {
         UploadShaderConstants();
-    } else if (program_->uploadedVersion != uniformVersion_) {
-        glProgramUniform4fv(program_->program, program_->uniforms, kUniformCount, &uniforms_[0][0]);
-        program_->uploadedVersion = uniformVersion_;
+    } else {
+        if (program_->uploadedVersion != uniformVersion_) {
+            glProgramUniform4fv(program_->program, program_->uniforms, kUniformCount, &uniforms_[0][0]);
+            program_->uploadedVersion = uniformVersion_;
+        }
+        if (program_->fragmentUniforms >= 0 && program_->fragmentUploadedVersion != fragmentUniformVersion_) {
+            glProgramUniform4fv(program_->program, program_->fragmentUniforms, kUniformCount - kUniformFragmentFirst,
+                                &uniforms_[kUniformFragmentFirst][0]);
+            program_->fragmentUploadedVersion = fragmentUniformVersion_;
+        }
     }
     const GLuint vertexArray = declaration_->vertexArray();
     if (vertexArray != boundVertexArray_) {
@@ -1081,11 +1092,11 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
 }
 
 // One register file of one stage: its Set and Get pair.
-#define D3D9_REGISTERS(Stage, Kind, Type, registers, registerCount, width)                                     \
+#define D3D9_REGISTERS(Stage, Kind, Type, registers, registerCount, width, version)                            \
     HRESULT Device::Set##Stage##ShaderConstant##Kind(UINT start, const Type* data, UINT count)                 \
     {                                                                                                          \
         std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
-        return SetRegisters(registers, registerCount, width, start, data, count, constantsVersion_);           \
+        return SetRegisters(registers, registerCount, width, start, data, count, version);                     \
     }                                                                                                          \
     HRESULT Device::Get##Stage##ShaderConstant##Kind(UINT start, Type* data, UINT count)                       \
     {                                                                                                          \
@@ -1094,9 +1105,9 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
     }
 
 #define D3D9_CONSTANTS(Stage, prefix, floatCount)                                                              \
-    D3D9_REGISTERS(Stage, F, float, &prefix##Float_[0][0], floatCount, 4)                                      \
-    D3D9_REGISTERS(Stage, I, int, &prefix##Int_[0][0], kIntConstants, 4)                                       \
-    D3D9_REGISTERS(Stage, B, BOOL, prefix##Bool_, kBoolConstants, 1)
+    D3D9_REGISTERS(Stage, F, float, &prefix##Float_[0][0], floatCount, 4, prefix##ConstantsVersion_)           \
+    D3D9_REGISTERS(Stage, I, int, &prefix##Int_[0][0], kIntConstants, 4, prefix##ConstantsVersion_)            \
+    D3D9_REGISTERS(Stage, B, BOOL, prefix##Bool_, kBoolConstants, 1, prefix##ConstantsVersion_)
 
 D3D9_CONSTANTS(Vertex, vs, kVertexFloatConstants)
 D3D9_CONSTANTS(Pixel, ps, kPixelFloatConstants)
@@ -1161,14 +1172,18 @@ void Device::UploadShaderConstants()
         fixed[0][2] = uniforms_[kUniformDepthBias][0];
         std::memcpy(fixed[1], uniforms_[kUniformFogAlpha], sizeof fixed[1]);
         std::memcpy(fixed[2], uniforms_[kUniformFogColor], sizeof fixed[2]);
-        glProgramUniform4fv(program, p.fixed, kShaderUniformSlots, &fixed[0][0]);
+        // Both stages read these: sent only when they are new, not with every new matrix.
+        if (!p.fixedSent || std::memcmp(fixed, p.fixedValues, sizeof fixed) != 0) {
+            glProgramUniform4fv(program, p.fixed, kShaderUniformSlots, &fixed[0][0]);
+            std::memcpy(p.fixedValues, fixed, sizeof fixed);
+            p.fixedSent = true;
+        }
     }
-    if (p.uniformVersion != uniformVersion_ && p.stages >= 0)
-        glProgramUniform4fv(program, p.stages, kUniformCount, &uniforms_[0][0]);
     p.uniformVersion = uniformVersion_;
-    if (p.constantsVersion == constantsVersion_)
-        return;
-    p.constantsVersion = constantsVersion_;
+    if (p.stages >= 0 && p.stagesVersion != fragmentUniformVersion_) {
+        glProgramUniform4fv(program, p.stages, kUniformCount - kUniformFragmentFirst, &uniforms_[kUniformFragmentFirst][0]);
+        p.stagesVersion = fragmentUniformVersion_;
+    }
     std::vector<float> floats;
     std::vector<int> ints;
     auto upload = [&](const ShaderCode& shader, GLint floatLocation, GLint intLocation, GLint boolLocation,
@@ -1186,11 +1201,16 @@ void Device::UploadShaderConstants()
             glProgramUniform1iv(program, boolLocation, static_cast<GLsizei>(ints.size()), ints.data());
         }
     };
-    upload(*vertexShader_, p.vsFloat, p.vsInt, p.vsBool, &vsFloat_[0][0], kVertexFloatConstants, &vsInt_[0][0],
-           vsBool_);
-    if (pixelShader_)
+    if (p.vsConstantsVersion != vsConstantsVersion_) {
+        upload(*vertexShader_, p.vsFloat, p.vsInt, p.vsBool, &vsFloat_[0][0], kVertexFloatConstants, &vsInt_[0][0],
+               vsBool_);
+        p.vsConstantsVersion = vsConstantsVersion_;
+    }
+    if (pixelShader_ && p.psConstantsVersion != psConstantsVersion_) {
         upload(*pixelShader_, p.psFloat, p.psInt, p.psBool, &psFloat_[0][0], kPixelFloatConstants, &psInt_[0][0],
                psBool_);
+        p.psConstantsVersion = psConstantsVersion_;
+    }
 }
 
 } // namespace d3d9

@@ -29,7 +29,7 @@ std::string SourceExpression(BYTE source, const char* material)
     }
 }
 
-std::string Slot(int slot) { return "ff[" + std::to_string(slot) + "]"; }
+std::string Slot(int slot) { return "fp[" + std::to_string(slot) + "]"; }
 
 // A stage argument as a vec4 expression.
 std::string Argument(BYTE arg, int stage)
@@ -256,7 +256,7 @@ std::string FragmentSource(const FixedFunctionKey& key, bool stagesOnly)
 {
     const std::string interp = key.flat ? "flat " : "";
     std::string src = stagesOnly ? "#version 450 compatibility\n" : "#version 450 core\n";
-    src += "uniform vec4 ff[" + std::to_string(kUniformCount) + "];\n";
+    src += "uniform vec4 fp[" + std::to_string(kUniformCount) + "];\n";
     if (stagesOnly) {
         src += "#define vDiffuse gl_Color\n#define vSpecular gl_SecondaryColor\n";
         for (DWORD i = 0; i < kMaxTexCoords; ++i)
@@ -310,17 +310,17 @@ std::string FragmentSource(const FixedFunctionKey& key, bool stagesOnly)
         if (key.fogMode == kFogFromSpecular)
             src += "    float fog = clamp(vFog, 0.0, 1.0);\n";
         else if (key.fogMode == D3DFOG_LINEAR)
-            src += "    float fog = clamp((ff[15].x - vFog) * ff[15].y, 0.0, 1.0);\n";
+            src += "    float fog = clamp((fp[15].x - vFog) * fp[15].y, 0.0, 1.0);\n";
         else if (key.fogMode == D3DFOG_EXP)
-            src += "    float fog = exp(-vFog * ff[15].z);\n";
+            src += "    float fog = exp(-vFog * fp[15].z);\n";
         else
-            src += "    float fog = exp(-(vFog * ff[15].z) * (vFog * ff[15].z));\n";
-        src += "    current.rgb = mix(ff[14].rgb, current.rgb, fog);\n";
+            src += "    float fog = exp(-(vFog * fp[15].z) * (vFog * fp[15].z));\n";
+        src += "    current.rgb = mix(fp[14].rgb, current.rgb, fog);\n";
     }
     if (key.alphaFunc) {
         // Direct3D compares the 8-bit alpha with the 8-bit reference.
         if (const char* op = GlslComparison(key.alphaFunc))
-            src += std::string("    if (!(floor(current.a * 255.0 + 0.5) ") + op + " ff[15].w)) discard;\n";
+            src += std::string("    if (!(floor(current.a * 255.0 + 0.5) ") + op + " fp[15].w)) discard;\n";
         else
             src += "    discard;\n";
     }
@@ -335,6 +335,8 @@ std::string FragmentSource(const FixedFunctionKey& key, bool stagesOnly)
 std::string FixedFragmentSource(const FixedFunctionKey& key) { return FragmentSource(key, false); }
 
 std::string FixedStagesSource(const FixedFunctionKey& key) { return FragmentSource(key, true); }
+
+std::string FragmentUniformsName() { return "fp[" + std::to_string(kUniformFragmentFirst) + "]"; }
 
 void BuildStagesOnlyKey(const DeviceState& state, const BYTE textureDims[kFixedStages], FixedFunctionKey& key)
 {
@@ -363,8 +365,10 @@ FixedProgram* FixedFunctionCache::find(const FixedFunctionKey& key)
         return &found->second;
     FixedProgram& entry = programs_[key];
     entry.program = LinkProgram(FixedVertexSource(key), FixedFragmentSource(key), "fixed-function program");
-    if (entry.program)
+    if (entry.program) {
         entry.uniforms = glGetUniformLocation(entry.program, "ff");
+        entry.fragmentUniforms = glGetUniformLocation(entry.program, FragmentUniformsName().c_str());
+    }
     return &entry;
 }
 

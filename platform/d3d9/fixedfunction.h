@@ -60,12 +60,18 @@ enum FixedUniform : int {
     kUniformStageConstant = 18, // 8 slots
     kUniformDepthBias = 26,     // the constant depth bias (x)
     kUniformCount = 27,
+    // The fragment programs read the slots from here on, from an array of their own ("fp"), so that a
+    // new matrix leaves their constants alone: a software renderer copies its whole fragment state
+    // each time those change.
+    kUniformFragmentFirst = kUniformTextureFactor,
 };
 
 struct FixedProgram {
     GLuint program = 0; // 0 when it failed to build: draws with it are skipped
     GLint uniforms = -1;
+    GLint fragmentUniforms = -1; // fp[kUniformFragmentFirst]
     uint64_t uploadedVersion = 0;
+    uint64_t fragmentUploadedVersion = 0;
 };
 
 // Programs by key, built on first use and kept for the device's life.
@@ -93,5 +99,7 @@ std::string FixedFragmentSource(const FixedFunctionKey& key);
 // The texture stages of a stages-only key as the function ps_main of a compatibility-profile shader
 // that reads a translated vertex shader's built-in outputs and writes gl_FragColor.
 std::string FixedStagesSource(const FixedFunctionKey& key);
+// The uniform name of the first slot the fragment programs read (kUniformFragmentFirst).
+std::string FragmentUniformsName();
 
 } // namespace d3d9

@@ -1,6 +1,7 @@
 // Shaders: checking Direct3D 9 byte code, translating it with MojoShader and linking pairs with Direct3D's epilogue.
 #include "d3d9/shader.h"
 #include "d3d9/declaration.h"
+#include "d3d9/fixedfunction.h"
 #include "d3d9/glprogram.h"
 
 #include <mojoshader.h>
@@ -200,7 +201,7 @@ ShaderProgram BuildShaderProgram(const ShaderCode& vs, const ShaderCode* ps, con
         result.psInt = glGetUniformLocation(program, "ps_uniforms_ivec4");
         result.psBool = glGetUniformLocation(program, "ps_uniforms_bool");
         result.fixed = glGetUniformLocation(program, "d3d_ff");
-        result.stages = glGetUniformLocation(program, "ff");
+        result.stages = glGetUniformLocation(program, FragmentUniformsName().c_str());
         // Sampler sN reads texture unit N, where SetTexture(N) puts its texture.
         for (UINT s : ps ? ps->samplers() : std::vector<UINT>()) {
             const GLint location = glGetUniformLocation(program, ("ps_s" + std::to_string(s)).c_str());

@@ -89,8 +89,12 @@ struct ShaderProgram {
     GLuint program = 0; // 0 when it failed: draws with it are skipped
     GLint vsFloat = -1, vsInt = -1, vsBool = -1, psFloat = -1, psInt = -1, psBool = -1, fixed = -1;
     GLint stages = -1; // the fixed-function uniforms of texture stages that stand in for a pixel shader
-    uint64_t constantsVersion = 0;
-    uint64_t uniformVersion = 0;
+    // What the program was last sent; each stage's registers apart, so that new vertex constants
+    // leave the fragment constants alone.
+    uint64_t vsConstantsVersion = 0, psConstantsVersion = 0;
+    uint64_t uniformVersion = 0, stagesVersion = 0;
+    float fixedValues[kShaderUniformSlots][4] = {};
+    bool fixedSent = false;
 };
 
 // On the device's thread: compiles and links a vertex shader and either a pixel shader or the
