@@ -4,6 +4,7 @@
 #include "play/SceneMessage.h"
 #include "resource/ContentManager.h"
 #include "story/CutsceneDialogue.h"
+#include "ui/AchievementsMenu.h"
 #include "ui/BriefMenu.h"
 
 namespace vdr {
@@ -25,6 +26,7 @@ SceneGameBrief::SceneGameBrief(ISceneMessage* sceneOwner, int32_t id) : SceneGam
 SceneGameBrief::~SceneGameBrief()
 {
     briefMenu.reset();
+    farmMenu.reset();
     // The base's models and emitters still use the group's content until they are gone.
     resetScene(owner);
     if (ownsResourceGroup)
@@ -34,9 +36,15 @@ SceneGameBrief::~SceneGameBrief()
 void SceneGameBrief::load()
 {
     outroStep = 0;
+    helpTextOpen = false;
     SceneGame::load();
-    briefMenu = std::make_unique<BriefMenu>(this);
-    briefMenu->load();
+    if (sceneId == BRIEF_PLAYER_FARM_HUB) {
+        farmMenu = std::make_unique<AchievementsMenu>(this);
+        farmMenu->load();
+    } else {
+        briefMenu = std::make_unique<BriefMenu>(this);
+        briefMenu->load();
+    }
     dialogue = std::make_unique<CutsceneDialogue>();
     if (sceneId == BRIEF_TOWN_HUB || sceneId == BRIEF_GRAND_FARM_HUB || sceneId == BRIEF_VILLAGE_HUB)
         briefMenu->ShowBrief();
@@ -52,8 +60,24 @@ void SceneGameBrief::load()
         owner->UpdateLoadingProgress(100);
 }
 
+void SceneGameBrief::OpenFarmHelpText(const char16_t* key)
+{
+    if (!farmMenu)
+        return;
+    farmMenu->Activate(true);
+    farmMenu->ShowText(key, true);
+    farmMenu->HideCloseButton(true);
+    farmMenu->presenterActive = true;
+    helpTextOpen = true;
+}
+
 void SceneGameBrief::process()
 {
+    if (helpTextOpen && farmMenu && farmMenu->TakeClosed()) {
+        farmMenu->Activate(false);
+        helpTextOpen = false;
+        farmMenu->presenterActive = false;
+    }
     switch (getStatus()) {
     case GAME_STATUS_TO_OPEN:
         setStatus(GAME_STATUS_PLAY);
@@ -75,11 +99,23 @@ void SceneGameBrief::update(int32_t, bool)
 {
     if (briefMenu)
         briefMenu->onDraw();
+    if (farmMenu)
+        farmMenu->onDraw();
+}
+
+void SceneGameBrief::onResize(int32_t width, int32_t height)
+{
+    if (briefMenu)
+        briefMenu->onResize(width, height);
+    if (farmMenu)
+        farmMenu->onResize(width, height);
 }
 
 void SceneGameBrief::onPointerMove(int32_t x, int32_t y)
 {
     if (briefMenu && briefMenu->onPointerMove(x, y))
+        return;
+    if (farmMenu && farmMenu->onPointerMove(x, y))
         return;
     SceneGame::onPointerMove(x, y);
 }
@@ -88,13 +124,18 @@ void SceneGameBrief::onPointerDown(int32_t x, int32_t y, int32_t button)
 {
     if (briefMenu)
         briefMenu->onPointerDown(x, y, button);
+    if (farmMenu)
+        farmMenu->onPointerDown(x, y, button);
 }
 
 void SceneGameBrief::onKeyDown(kel::GUI::KeyData key)
 {
-    // A cutscene asks to skip through its brief menu; the player farm's closing of its sub-screen first comes
-    // with that screen.
-    if (key.virtualKey == kEscape && !isCutscene())
+    // A cutscene asks to skip through its brief menu; the player farm closes its open sub-screen first.
+    if (key.virtualKey == kEscape && farmMenu) {
+        // The farm stays while a sub-screen was open.
+        if (farmMenu->CloseSubScreen())
+            statusStack.back() = GAME_STATUS_EXIT;
+    } else if (key.virtualKey == kEscape && !isCutscene())
         statusStack.back() = GAME_STATUS_EXIT;
     else if (key.virtualKey == kEscape && briefMenu)
         briefMenu->AskSkipCutscene();
@@ -115,6 +156,15 @@ void SceneGameBrief::onPointerUp(int32_t x, int32_t y, int32_t button)
     }
     if (briefMenu && briefMenu->onPointerUp(x, y, button))
         return;
+    if (farmMenu && farmMenu->onPointerUp(x, y, button)) {
+        // The player's avatar model, which would follow a new costume here, comes with the farm's figures.
+        if (farmMenu->isLevelConfirmed()) {
+            if (owner)
+                owner->OnSceneMessage(3, 0);
+            statusStack.back() = GAME_STATUS_EXIT;
+        }
+        return;
+    }
     SceneGame::onPointerUp(x, y, button);
 }
 

@@ -7,6 +7,7 @@
 
 namespace vdr {
 
+class AchievementsMenu;
 class BriefMenu;
 class CutsceneDialogue;
 
@@ -42,8 +43,13 @@ public:
     void onPointerUp(int32_t x, int32_t y, int32_t button) override;
     void onPointerMove(int32_t x, int32_t y) override;
     void onPointerDown(int32_t x, int32_t y, int32_t button) override;
+    // The hub's screen follows the new size.
+    void onResize(int32_t width, int32_t height) override;
     // Draws the brief menu over the scene.
     void update(int32_t pass, bool withEffects) override;
+
+    // A player-farm help text in the presenter; the farm screen gives it all pointer input until it is closed.
+    void OpenFarmHelpText(const char16_t* key);
 
     // Ids 8 and above, except the credits.
     bool isCutscene() const { return sceneId >= 8 && sceneId != BRIEF_CREDITS; }
@@ -53,6 +59,9 @@ public:
     // The scene's menu: the hub's brief or the cutscene's presenter.
     std::unique_ptr<BriefMenu> briefMenu;
     std::unique_ptr<CutsceneDialogue> dialogue;
+    // The player-farm hub's screen, in place of the brief menu.
+    std::unique_ptr<AchievementsMenu> farmMenu;
+    bool helpTextOpen = false;
 
 private:
     bool ownsResourceGroup = false;

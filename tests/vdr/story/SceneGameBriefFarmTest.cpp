@@ -1,0 +1,113 @@
+// The player-farm hub's screen in the story scene: drawn and given the pointer first, Escape, help texts, a confirmed level.
+#include "../ui/PresenterFixture.h"
+
+#include "play/SceneMessage.h"
+#include "story/SceneGameBrief.h"
+#include "ui/AchievementsMenu.h"
+#include "ui/GameMenu.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct RecordingOwner : vdr::ISceneMessage {
+    void UpdateLoadingProgress(int32_t) override {}
+    void OnSceneMessage(int32_t code, int32_t) override { messages.push_back(code); }
+    void PlayCutscene(int32_t) override {}
+    int32_t GetState() override { return 3; }
+    std::vector<int32_t> messages;
+};
+
+class SceneGameBriefFarmTest : public presenter_test::PresenterFixture {
+protected:
+    void SetUp() override
+    {
+        PresenterFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        scene = std::make_unique<vdr::SceneGameBrief>(&owner, vdr::BRIEF_PLAYER_FARM_HUB);
+        scene->load();
+        scene->statusStack = {vdr::GAME_STATUS_PLAY};
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        PresenterFixture::TearDown();
+    }
+    void frame()
+    {
+        tick(33);
+        scene->process();
+        scene->update(1, true);
+    }
+    void escape()
+    {
+        kel::GUI::KeyData key;
+        key.virtualKey = 27;
+        scene->onKeyDown(key);
+    }
+    // A full press and release at the control's centre, through the scene.
+    bool press(kel::GUI::Control* c)
+    {
+        EXPECT_NE(c, nullptr);
+        if (!c)
+            return false;
+        kel::Rect r;
+        c->GetAbsoluteRect(r);
+        const int32_t x = static_cast<int32_t>((r.left + r.right) / 2), y = static_cast<int32_t>((r.top + r.bottom) / 2);
+        scene->onPointerMove(x, y);
+        scene->onPointerDown(x, y, 1);
+        const int32_t before = scene->getStatus();
+        scene->onPointerUp(x, y, 1);
+        return before != scene->getStatus() || !owner.messages.empty();
+    }
+
+    RecordingOwner owner;
+    std::unique_ptr<vdr::SceneGameBrief> scene;
+};
+
+TEST_F(SceneGameBriefFarmTest, EscapeClosesTheOpenSubScreenBeforeItLeaves)
+{
+    ASSERT_NE(scene->farmMenu, nullptr);
+    EXPECT_EQ(scene->briefMenu, nullptr) << "the farm's screen takes the brief menu's place";
+    frame();
+    scene->farmMenu->ShowHelpAnimals(true);
+    frame();
+    escape();
+    EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_PLAY);
+    EXPECT_EQ(scene->farmMenu->subScreen, vdr::FARM_SUB_NONE);
+    escape();
+    EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_EXIT);
+}
+
+TEST_F(SceneGameBriefFarmTest, AConfirmedLevelAsksTheOwnerToStartItAndLeaves)
+{
+    frame();
+    scene->farmMenu->showLevelConfirmation("$title_level_03");
+    for (int i = 0; i < 30; ++i)
+        frame();
+    kel::GUI::MenuManager* menus = scene->farmMenu->menus();
+    EXPECT_TRUE(press(vdr::FindControl(menus->getWindow("confirmation"), "button-ok-confirmation")));
+    EXPECT_EQ(owner.messages, std::vector<int32_t>{3});
+    EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_EXIT);
+}
+
+TEST_F(SceneGameBriefFarmTest, AHelpTextTakesThePointerUntilThePlayerClosesIt)
+{
+    frame();
+    scene->OpenFarmHelpText(u"$description_25");
+    EXPECT_TRUE(scene->farmMenu->presenterActive);
+    EXPECT_TRUE(scene->helpTextOpen);
+    for (int i = 0; i < 45; ++i)
+        frame();
+    EXPECT_TRUE(scene->farmMenu->onPointerMove(640, 400)) << "the presenter has the pointer";
+    scene->farmMenu->onControlEvent(
+        vdr::FindControl(scene->farmMenu->presenterMenu()->getWindow("cutscene"), "cutscene-skip"), Click());
+    frame();
+    EXPECT_FALSE(scene->helpTextOpen);
+    EXPECT_FALSE(scene->farmMenu->presenterActive);
+    EXPECT_FALSE(scene->farmMenu->onPointerMove(640, 400));
+}
+
+} // namespace
