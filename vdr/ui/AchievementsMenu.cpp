@@ -210,8 +210,8 @@ void AchievementsMenu::ShowPlaceHint(uint32_t place, int32_t x, int32_t y)
     if (place == FARM_PLACE_NONE) {
         hint_->Show(false);
     } else if (place <= FARM_PLACE_YARD) {
+        // Shown after the hint's own appear delay.
         hint_->Setup(x, y, kPlaceHints[place]);
-        hint_->Show(true);
     }
 }
 
