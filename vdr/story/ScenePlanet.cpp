@@ -2,15 +2,18 @@
 #include "story/ScenePlanet.h"
 
 #include "core/DeviceManager.h"
+#include "core/FeatureConfig.h"
 #include "graphics/Camera.h"
 #include "graphics/Light.h"
 #include "graphics/Renderer.h"
 #include "resource/ContentManager.h"
 #include "resource/MOModel.h"
 
+#include <string>
+
 namespace vdr {
 
-ScenePlanet::ScenePlanet(ISceneMessage* sceneOwner) : owner(sceneOwner) {}
+ScenePlanet::ScenePlanet(ISceneMessage* sceneOwner) : owner(sceneOwner), cloudLayer(new CloudLayer()) {}
 
 ScenePlanet::~ScenePlanet()
 {
@@ -21,6 +24,7 @@ ScenePlanet::~ScenePlanet()
         renderer->setLights(nullptr);
     delete camera;
     delete lights;
+    delete cloudLayer;
 }
 
 void ScenePlanet::load()
@@ -36,6 +40,26 @@ void ScenePlanet::load()
     lights = new kel::Lights();
     lights->AddLight("base", kel::Light({0.0f, 600.0f, 1900.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}));
     planetModel = kel::ContentManager::instance().LoadModel("store/models/planet.mob");
+    createClouds();
+}
+
+void ScenePlanet::createClouds()
+{
+    if (!cloudLayer->clouds.empty())
+        return;
+    for (int n = 1; n <= 9; ++n)
+        cloudShapes.push_back(
+            LoadCloudShape("store/models/clouds/cloud_" + std::to_string(n) + ".cloud", 12.0f, 30.0f));
+    static const int kBandCounts[3] = {8, 16, 8};
+    for (int k = -1; k <= 1; ++k) {
+        for (int j = 1; j <= kBandCounts[k + 1]; ++j) {
+            Cloud* cloud = new Cloud();
+            cloud->shapes = &cloudShapes;
+            cloud->azimuth = static_cast<float>(j) + kel::RandomFloat1000();
+            cloud->polar = 4.0f * static_cast<float>(k) + kel::RandomFloat1000();
+            cloudLayer->clouds.push_back(cloud);
+        }
+    }
 }
 
 void ScenePlanet::resetView()
@@ -63,6 +87,14 @@ void ScenePlanet::update()
     renderer->setRenderState(kel::RS_FOG, 0);
     if (planetModel)
         planetModel->Draw();
+    if (kel::FeatureConfig::instance().isFeatureEnabled("PLANET_CLOUD")) {
+        renderer->setRenderState(kel::RS_FOG, 1);
+        renderer->setRenderState(kel::RS_ALPHA_TEST, 0);
+        renderer->setRenderState(kel::RS_CULL_CW, 0);
+        cloudLayer->draw();
+        renderer->setRenderState(kel::RS_CULL_CW, 1);
+    }
+    renderer->setRenderState(kel::RS_FOG, 0);
     renderer->endOffscreenPass();
 }
 

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "play/GameScene.h"
+#include "story/PlanetClouds.h"
+
+#include <vector>
 
 namespace kel {
 class Camera;
@@ -33,12 +36,16 @@ public:
     // Places the player's avatar by the progress.
     void placeAvatar() {}
     bool isBusy() override { return state == 1 || state == 2; }
+    // The nine shapes and the 32 clouds, once per scene.
+    void createClouds();
 
     ISceneMessage* owner;
     kel::Camera* camera = nullptr; // owned
     kel::Lights* lights = nullptr; // owned
     kel::MOModel* planetModel = nullptr; // the content manager's
     float targetDistance = 1900.0f;
+    std::vector<CloudShape> cloudShapes;
+    CloudLayer* cloudLayer = nullptr; // owned
     // 1 and 2 while the scene runs a help text of its own.
     int32_t state = 0;
 
