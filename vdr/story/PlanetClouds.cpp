@@ -26,9 +26,9 @@ namespace {
 
 constexpr const char* kPuffTexture = "store/textures/atmosphere.png";
 
-// Decimal text as atof reads it (leading blanks, trailing text ignored), but always in the "C" locale;
-// false for a missing attribute, no number at all, or a value that is not finite.
-bool ReadNumber(const char* text, float& out)
+// Decimal text as atof reads it (leading blanks, trailing text ignored), but always in the "C" locale, times
+// scale; false for a missing attribute, no number at all, or a result that is not a finite float.
+bool ReadNumber(const char* text, float scale, float& out)
 {
     if (!text)
         return false;
@@ -41,8 +41,11 @@ bool ReadNumber(const char* text, float& out)
     const std::from_chars_result r = std::from_chars(text, end, value);
     if (r.ec != std::errc() || !std::isfinite(value))
         return false;
-    out = static_cast<float>(value);
-    return std::isfinite(out);
+    const double scaled = value * static_cast<double>(scale);
+    if (!(std::fabs(scaled) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return false;
+    out = static_cast<float>(scaled);
+    return true;
 }
 
 // The frame time the drift and the morph use: a slow frame moves no farther than one at 30 fps.
@@ -96,18 +99,23 @@ bool AddCloudQuad(kel::VertexBatch& batch, const kel::Vector3f& c, const kel::Ma
 
 CloudShape LoadCloudShape(const std::string& path, float positionScale, float radiusScale)
 {
-    CloudShape shape;
-    kel::Log& log = kel::Log::instance();
     kel::ResourceData* resource = kel::ContentManager::instance().FindResource(path);
     if (!resource || !resource->IsOpen()) {
-        log.error("Failed to load cloud from file: %s\n", path.c_str());
+        kel::Log::instance().error("Failed to load cloud from file: %s\n", path.c_str());
         kel::ReleaseResourceData(resource);
-        return shape;
+        return {};
     }
-    TiXmlDocument document;
-    const bool parsed = kel::ParseXmlText(document, resource->data(), TIXML_DEFAULT_ENCODING);
+    CloudShape shape = ParseCloudShape(path, resource->data(), positionScale, radiusScale);
     kel::ReleaseResourceData(resource);
-    if (!parsed) {
+    return shape;
+}
+
+CloudShape ParseCloudShape(const std::string& path, const char* text, float positionScale, float radiusScale)
+{
+    CloudShape shape;
+    kel::Log& log = kel::Log::instance();
+    TiXmlDocument document;
+    if (!kel::ParseXmlText(document, text, TIXML_DEFAULT_ENCODING)) {
         log.error("Clouds structure parsing error. %s:%i %s\n", path.c_str(), 0, "Nesting too deep.");
         return shape;
     }
@@ -127,7 +135,7 @@ CloudShape LoadCloudShape(const std::string& path, float positionScale, float ra
         static const char* const names[4] = {"x", "y", "z", "radius"};
         int bad = -1;
         for (int k = 0; k < 4 && bad < 0; ++k)
-            if (!ReadNumber(part->Attribute(names[k]), v[k]))
+            if (!ReadNumber(part->Attribute(names[k]), k < 3 ? positionScale : radiusScale, v[k]))
                 bad = k;
         if (bad >= 0) {
             log.error("Cloud part %d of %s skipped: \"%s\" is missing or not a finite number\n", index, path.c_str(),
@@ -135,8 +143,8 @@ CloudShape LoadCloudShape(const std::string& path, float positionScale, float ra
             continue;
         }
         CloudPart puff;
-        puff.position = {v[0] * positionScale, v[2] * positionScale, v[1] * positionScale};
-        puff.radius = v[3] * radiusScale;
+        puff.position = {v[0], v[2], v[1]};
+        puff.radius = v[3];
         shape.push_back(puff);
     }
     return shape;

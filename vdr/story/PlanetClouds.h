@@ -28,6 +28,8 @@ using CloudShape = std::vector<CloudPart>;
 // Unreadable or malformed files give an empty shape and a log line; a part without a finite x, y, z and
 // radius is skipped with a log line.
 CloudShape LoadCloudShape(const std::string& path, float positionScale, float radiusScale);
+// The same over a file's text already in memory (null reads as empty); path only names it in the log.
+CloudShape ParseCloudShape(const std::string& path, const char* text, float positionScale, float radiusScale);
 
 // Every cloud orbits the planet's origin at this distance.
 constexpr float kCloudOrbit = 500.0f;

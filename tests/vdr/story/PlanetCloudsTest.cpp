@@ -70,6 +70,9 @@ struct ReaderCase {
 TEST_F(PlanetCloudsTest, TheReaderSwapsScalesAndRefusesWhatItCannotRead)
 {
     const std::string folder = MakeTempFolder("clouds");
+    std::string deep;
+    for (int i = 0; i < 1500; ++i)
+        deep += "<a>";
     const std::vector<ReaderCase> cases = {
         {"three", "<cloud><part x='1' y='2' z='3' radius='0.5'/><note x='9' y='9' z='9' radius='9'/>"
                   "<part x='-1.5' y='0.25' z='-3' radius='1.5'><part x='7' y='7' z='7' radius='7'/></part>"
@@ -79,11 +82,14 @@ TEST_F(PlanetCloudsTest, TheReaderSwapsScalesAndRefusesWhatItCannotRead)
         {"missing_attribute", "<c><part x='1' y='1' radius='1'/><part x='1' y='2' z='3' radius='1'/></c>",
          {{{12, 36, 24}, 30, 0}}, "Cloud part 0 of "},
         {"not_finite", "<c><part x='nan' y='1' z='1' radius='1'/><part x='1' y='1' z='1' radius='inf'/>"
-                       "<part x='1' y='1e999' z='1' radius='1'/><part x='0' y='0' z='0' radius='1'/></c>",
-         {{{0, 0, 0}, 30, 0}}, "Cloud part 2 of "},
+                       "<part x='1' y='1e999' z='1' radius='1'/><part x='0' y='0' z='0' radius='1'/>"
+                       "<part x='0' y='0' z='0' radius='3e38'/></c>",
+         {{{0, 0, 0}, 30, 0}}, "Cloud part 4 of "},
         {"not_a_number", "<c><part x='one' y='1' z='1' radius='1'/></c>", {}, "Cloud part 0 of "},
         {"malformed", "<cloud>\n<part x='1' y='1' z='1' radius='1'>\n</cloud>", {}, "Clouds structure parsing error. "},
         {"empty", "", {}, "Clouds structure parsing error. "},
+        {"only_a_comment", "<?xml version='1.0'?><!-- no root -->", {}, "Clouds structure parsing error. "},
+        {"too_deep", deep.c_str(), {}, "Clouds structure parsing error. "},
         {"no_file", nullptr, {}, "Failed to load cloud from file: "},
     };
     for (const ReaderCase& c : cases) {
@@ -109,12 +115,14 @@ TEST_F(PlanetCloudsTest, TheReaderSwapsScalesAndRefusesWhatItCannotRead)
             line += path;
         } else if (!c.text) {
             line += path;
+        } else if (c.text == deep.c_str()) {
+            line += path + ":0 Nesting too deep.";
         } else {
             // The row and the description are TinyXML's own.
             TiXmlDocument document;
             document.Parse(c.text);
-            ASSERT_TRUE(document.Error());
-            line += path + ":" + std::to_string(document.ErrorRow()) + " " + document.ErrorDesc();
+            line += path + (document.Error() ? ":" + std::to_string(document.ErrorRow()) + " " + document.ErrorDesc()
+                                             : std::string(":0 No root element."));
         }
         EXPECT_EQ(log.count(line), 1) << line << "\n" << log.text();
     }
