@@ -1,4 +1,4 @@
-// level_models: writes the level locations, walkers and their paths, trees, birds, insects and weather effects with their clips and materials.
+// level_models: writes the level locations, the walkers' paths (the walkers are people_models'), trees, birds, insects and weather effects with their clips and materials.
 #include "generator_support.h"
 
 #include <cmath>
@@ -89,74 +89,6 @@ std::string WalkerPath(int variant)
       << "clip process fps 2 frames 28\n"
       << "key 0 walker_1\nkey 6 walker_1 rotate 0 0 10 move 900 0 0\nkey 13.8 walker_1 move 0 40 0\n"
       << "key 0 walker_2\nkey 7 walker_2 move -900 60 0\nkey 13.8 walker_2 rotate 0 0 -15\n";
-    return s.str();
-}
-
-struct Walker {
-    const char* name;
-    Colour coat;
-    std::vector<const char*> clips;
-};
-
-const std::vector<Walker>& Walkers()
-{
-    static const std::vector<Walker> walkers = {
-        {"npc_helper_2", {90, 140, 220}, {"idle", "walk", "happy"}},
-        {"npc_grandma", {200, 90, 150}, {"idle", "walk", "glasses", "talk_1"}},
-        {"npc_grandpa", {110, 90, 70}, {"idle", "walk", "scratch", "talk_2"}},
-        {"npc_trader", {210, 170, 50}, {"idle", "walk", "pocket", "gape"}},
-        {"npc_cook", {240, 240, 240}, {"idle", "walk", "scarf", "stomp"}},
-        {"npc_mayor", {40, 40, 70}, {"idle", "walk", "look"}},
-        {"npc_confect", {240, 150, 190}, {"idle", "walk", "talk_1", "stomp"}},
-        {"npc_elder", {120, 120, 100}, {"idle", "walk", "smoke", "pipe"}},
-        {"npc_alien", {110, 220, 110}, {"idle", "walk", "fly", "tilt"}},
-    };
-    return walkers;
-}
-
-// The keys of one walker clip on the person skeleton (hips, body, head, arms, legs).
-std::string WalkerClip(const std::string& clip)
-{
-    std::ostringstream s;
-    if (clip == "walk") {
-        s << "clip walk fps 20 frames 20 loop\n"
-          << "key 0 leg_l rotate 25 0 0\nkey 0.5 leg_l rotate -25 0 0\n"
-          << "key 0 leg_r rotate -25 0 0\nkey 0.5 leg_r rotate 25 0 0\n"
-          << "key 0 arm_l rotate -20 0 0\nkey 0.5 arm_l rotate 20 0 0\n"
-          << "key 0 arm_r rotate 20 0 0\nkey 0.5 arm_r rotate -20 0 0\n";
-    } else if (clip == "idle") {
-        s << "clip idle fps 10 frames 20 loop\nkey 0 body\nkey 1 body rotate 3 0 0\n";
-    } else if (clip == "happy" || clip == "stomp" || clip == "fly") {
-        s << "clip " << clip << " fps 20 frames 30\nkey 0 hips\nkey 0.5 hips move 0 0 "
-          << (clip == "fly" ? 30 : 8) << "\nkey 1 hips\n"
-          << "key 0 arm_l\nkey 0.5 arm_l rotate 0 -120 0\nkey 1 arm_l\n";
-    } else if (clip == "look" || clip == "gape" || clip == "tilt") {
-        s << "clip " << clip << " fps 20 frames 30\nkey 0 head\nkey 0.5 head rotate "
-          << (clip == "tilt" ? "0 25 0" : "0 0 40") << "\nkey 1.5 head\n";
-    } else {
-        // A gesture of the right hand to the head or the pocket: glasses, talk, scratch, scarf, smoke, pipe.
-        const bool high = clip != "pocket";
-        s << "clip " << clip << " fps 20 frames 30\nkey 0 arm_r\nkey 0.6 arm_r rotate " << (high ? -140 : 30)
-          << " 0 0\nkey 1.5 arm_r\n";
-    }
-    return s.str();
-}
-
-std::string WalkerModel(const Walker& w)
-{
-    std::ostringstream s;
-    s << "# Walker " << w.name << "\njoint hips pivot 0 0 14\njoint body parent hips pivot 0 0 14\n"
-      << "joint head parent body pivot 0 0 28\njoint arm_l parent body pivot 0 5 26\n"
-      << "joint arm_r parent body pivot 0 -5 26\njoint leg_l parent hips pivot 0 2.5 14\n"
-      << "joint leg_r parent hips pivot 0 -2.5 14\n"
-      << "mesh body material level_" << w.name << ".mom\n"
-      << "box center 0 0 20 size 5 9 13 joint body\n"
-      << "box center 0 6 20 size 2.5 2.5 12 joint arm_l\nbox center 0 -6 20 size 2.5 2.5 12 joint arm_r\n"
-      << "box center 0 2.5 7 size 3 3 14 joint leg_l\nbox center 0 -2.5 7 size 3 3 14 joint leg_r\n"
-      << "mesh head material level_skin.mom\n"
-      << "sphere center 0 0 31 radius 4 4 4.5 rings 4 segments 8 joint head\n";
-    for (const char* clip : w.clips)
-        s << WalkerClip(clip);
     return s.str();
 }
 
@@ -263,7 +195,6 @@ void MakeAll()
 {
     Material("level_field", {120, 170, 70});
     Material("level_trunk", {110, 75, 45});
-    Material("level_skin", {240, 200, 170});
     Material("level_glow", {255, 240, 150});
     Material("level_bird", {90, 70, 50});
     Material("level_bug", {60, 90, 40});
@@ -293,13 +224,6 @@ void MakeAll()
                           "key 0 sheet rotate 4 0 0\nkey 1 sheet rotate -4 0 0\n"));
     }
 
-    for (const Walker& w : Walkers()) {
-        Material(std::string("level_") + w.name, w.coat);
-        std::vector<std::string> requests = {std::string("mob=") + w.name + ".mob"};
-        for (const char* clip : w.clips)
-            requests.push_back(std::string("mobsa:") + clip + "=animation/" + w.name + "_" + clip + ".mobsa");
-        Make(w.name, WalkerModel(w), requests);
-    }
     MakeProcess("effect_npc_click", ClickEffect());
 
     MakeProcess("game_village_eagle", Flyer("eagle", 40, "level_bird.mom"));

@@ -38,6 +38,11 @@ std::string Car(int level)
     for (float x : {length * 0.3f, -length * 0.3f})
         for (float y : {width * 0.5f, -width * 0.5f})
             s << "cylinder center " << V(x, y, wheel) << " radius " << F(wheel) << " height 7 axis y segments 10 joint root\n";
+    // The story scenes turn their wheels' trails at these (front is +x, left is +y).
+    for (int front = 0; front < 2; ++front)
+        for (int left = 0; left < 2; ++left)
+            s << "tag tag_wheel_" << (front ? "front" : "back") << "_" << (left ? "left" : "right") << " position "
+              << V(front ? length * 0.3f : -length * 0.3f, left ? width * 0.5f : -width * 0.5f, wheel) << "\n";
     s << "clip process fps 10 frames 10 loop\nkey 0 body\nkey 0.25 body rotate 1.5 0 0 move 0 0 1\n"
       << "key 0.5 body\nkey 0.75 body rotate -1.5 0 0 move 0 0 1\n";
     return s.str();
