@@ -1,4 +1,4 @@
-// The store holds what the story hubs load: every name found as its own file, the people on one skeleton with their clips and tags, the locations with their tags, paths, props and cars.
+// The store holds what the story hubs and the planet load: every name found as its own file, the people on one skeleton with their clips and tags, the locations with their tags, paths, props and cars, the planet's animals, UFO and paths.
 #include "../world/AnimatedContentFixture.h"
 
 #include "resource/MOMesh.h"
@@ -344,6 +344,47 @@ TEST_F(HubContentTest, PropsPlayProcessAndCarsCarryTheirWheels)
     EXPECT_NE(kite->GetTag("tag_kite_qs_player_farm"), nullptr);
     ExpectModel("store/models/shovel.mob");
     ExpectModel("store/models/photo.mob");
+}
+
+// What the planet scene and the menus' preload ask for beside the planet: each bare name finds its own file
+// (sorted first before its longer siblings: "ufo" before "ufo_light"), each clip carries the name it is selected by.
+TEST_F(HubContentTest, PlanetContentIsFoundAndCarriesItsClipNames)
+{
+    for (const char* model : {"hare", "squirrel", "stage_1", "stage_2", "stage_3", "ufo", "ufo_light", "tag_ufo",
+                              "map_mesh", "map_wave", "satelite", "tag_satelite", "grass_planet_1", "grass_planet_4",
+                              "planet_npc", "planet_water", "planet_stones", "map_env_clouds"}) {
+        ExpectResolves(std::string("store/models/") + model, std::string("store/models/") + model + ".mob");
+        ExpectModel(std::string("store/models/") + model + ".mob");
+    }
+    struct Clip {
+        const char* file;
+        const char* name;
+    };
+    const Clip clips[] = {
+        {"stage_1", "process"},           {"stage_2", "process"},          {"stage_3", "process"},
+        {"ufo_idle", "idle"},             {"ufo_light_in", "light_in"},    {"ufo_light_in_base", "light_in_base"},
+        {"ufo_light_out", "light_out"},   {"ufo_light_out_base", "light_out_base"},
+        {"ufo_light_steal", "steal_cycle"}, {"ufo_light_drop", "drop_cycle"}, {"tag_ufo_1", "animation_1"},
+        {"tag_ufo_2", "animation_2"},     {"tag_ufo_3", "animation_3"},    {"map_mesh", "map_unfold"},
+        {"satelite", "process"},          {"tag_satelite", "process"},     {"planet_birds_path", "process"},
+        {"grass_planet_1", "wiggle"},     {"grass_planet_4", "wiggle"},    {"planet_npc", "process"},
+        {"map_wave", "process"},          {"map_env_clouds", "process"},   {"hare_walk", "walk"},
+        {"squirrel_jump", "jump"},
+    };
+    for (const Clip& c : clips)
+        ExpectClip(std::string("store/models/animation/") + c.file, c.name);
+
+    MOModel* stage = ExpectModel("store/models/stage_1.mob");
+    ASSERT_NE(stage, nullptr);
+    ExpectTagsMove(*stage, ExpectClip("store/models/animation/stage_1", "process"),
+                   {"tag_hare_1", "tag_hare_2", "tag_hare_3", "tag_squirrel_1", "tag_squirrel_2", "tag_squirrel_3"},
+                   3.0);
+    MOModel* avatarPath = ExpectModel("store/models/planet_npc.mob");
+    ASSERT_NE(avatarPath, nullptr);
+    ExpectTagsMove(*avatarPath, ExpectClip("store/models/animation/planet_npc", "process"),
+                   {"tag_npc_1", "tag_npc_2", "tag_npc_3", "tag_npc_4"}, 3.0);
+    EXPECT_NE(cm.LoadModel("store/models/tag_ufo.mob")->GetTag("tag_ufo"), nullptr);
+    EXPECT_NE(cm.LoadModel("store/models/tag_satelite.mob")->GetTag("tag_satelite"), nullptr);
 }
 
 } // namespace
