@@ -39,6 +39,17 @@ std::vector<std::string> ClipRequests(const std::string& kind, const std::vector
     return requests;
 }
 
+// The story's scenes ask the cow and the chicken for "fear": the trembling of "fear_2" under that name.
+std::string FearCopy(const std::string& description)
+{
+    const size_t start = description.find("clip fear_2 ");
+    if (start == std::string::npos)
+        throw mdl::Error("no fear_2 clip to copy");
+    const size_t end = description.find("clip ", start + 1);
+    std::string block = description.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return "clip fear" + block.substr(std::string("clip fear_2").size());
+}
+
 // The chicken's further clips over its existing skeleton (root, body, head, leg_l, leg_r).
 const char* const kChickenClips = R"(
 # Falls in flapping its legs, then squats on landing.
@@ -107,6 +118,16 @@ key 0.6  body rotate 8 0 0 move 0 0 -2
 key 0.7  body rotate -8 0 0 move 0 0 -2
 key 0.8  body rotate 8 0 0 move 0 0 -2
 key 0.95 body rotate -8 0 0 move 0 0 -2
+# Runs: the walk's strides, faster and longer, the head low.
+clip run fps 20 frames 10 loop
+key 0    leg_l rotate 0 40 0
+key 0.25 leg_l rotate 0 -40 0
+key 0    leg_r rotate 0 -40 0
+key 0.25 leg_r rotate 0 40 0
+key 0    body rotate 0 10 0
+key 0.12 body rotate 0 10 0 move 0 0 1.5
+key 0.25 body rotate 0 10 0
+key 0.37 body rotate 0 10 0 move 0 0 1.5
 # Lunges forward and pecks hard twice.
 clip attack_animals fps 20 frames 24
 key 0    body
@@ -447,7 +468,10 @@ void MakeAll(const std::string& chickenDescription)
     for (const char* clip : kClips)
         if (std::string(clip) != "walk")
             chickenClips.push_back(clip);
-    Make("chicken", ReadFile(chickenDescription) + kChickenClips, ClipRequests("chicken", chickenClips));
+    chickenClips.push_back("run");
+    chickenClips.push_back("fear");
+    Make("chicken", ReadFile(chickenDescription) + kChickenClips + FearCopy(kChickenClips),
+         ClipRequests("chicken", chickenClips));
     Make("chicken_appear", Appear("chicken", 14),
          {"mob=chicken_appear.mob", "mobva:process=animation/chicken_appear.mobva"});
 
@@ -456,9 +480,15 @@ void MakeAll(const std::string& chickenDescription)
         Material(n, a.body, true);
         Material(n + "_detail", a.detail, true);
         Material(n + "_legs", a.legs, true);
-        std::vector<std::string> requests = ClipRequests(n, std::vector<std::string>(kClips, kClips + 8));
+        std::vector<std::string> clips(kClips, kClips + 8);
+        std::string description = Quadruped(a);
+        if (n == "cow") {
+            clips.push_back("fear");
+            description += FearCopy(description);
+        }
+        std::vector<std::string> requests = ClipRequests(n, clips);
         requests.insert(requests.begin(), "mob=" + n + ".mob");
-        Make(n, Quadruped(a), requests);
+        Make(n, description, requests);
         Make(n + "_appear", Appear(n, a.length * 0.5f + 6),
              {"mob=" + n + "_appear.mob", "mobva:process=animation/" + n + "_appear.mobva"});
     }

@@ -231,6 +231,23 @@ TEST_F(HubContentTest, PeopleShareOneSkeletonAndCarryTheirClipsAndTags)
     }
 }
 
+// The farm animals the cutscenes animate, with the clips they select.
+TEST_F(HubContentTest, CowAndChickenCarryTheStorysClips)
+{
+    const std::pair<const char*, std::vector<const char*>> animals[] = {
+        {"cow", {"idle", "eat", "fear"}},
+        {"chicken", {"idle", "eat", "walk", "run", "fear"}},
+    };
+    for (const auto& [animal, clips] : animals) {
+        MOModel* model = ExpectModel(std::string("store/models/") + animal + ".mob");
+        ASSERT_NE(model, nullptr);
+        std::vector<MOAnimation*> loaded;
+        for (const char* clip : clips)
+            loaded.push_back(ExpectClip(std::string("store/models/animation/") + animal + "_" + clip + ".mobsa", clip));
+        EXPECT_EQ(Instance(*model, loaded)->animations.size(), clips.size()) << animal;
+    }
+}
+
 // A walking foot lifts above 1.5 units (so it leaves a print) and comes back down.
 TEST_F(HubContentTest, AWalkingFootRisesAboveThePrintHeight)
 {
