@@ -244,7 +244,9 @@ void Cloud::draw()
         m.m[13] = place.y;
         m.m[14] = place.z;
     }
-    if (t >= 1.0f)
+    // Only a running morph ends here: the finished one's t stays at 1, and drawing a new wait every frame
+    // would stretch the wait past its 110 frames.
+    if (morphing && t >= 1.0f)
         finishMorph();
     uint32_t alpha = 255;
     for (size_t i = 0; i < parts.size(); ++i) {

@@ -247,6 +247,12 @@ TEST_F(PlanetCloudsTest, AMorphStandsAtItsEndsAtZeroAndOne)
     EXPECT_EQ(cloud.parts[1].position.x, 0.3f);
     EXPECT_EQ(cloud.parts[1].position.z, 0.11f);
     EXPECT_EQ(cloud.parts[3].radius, 8.0f);
+    // Then it waits, 0.1 a frame, with the wait drawn once.
+    cloud.waitTimer = 5.0f;
+    for (int i = 0; i < 10; ++i)
+        cloud.draw();
+    EXPECT_FALSE(cloud.morphing);
+    EXPECT_NEAR(cloud.waitTimer, 4.0f, 1e-4f);
 }
 
 TEST_F(PlanetCloudsTest, DriftAndMorphPerFrameAreTheSameAtTenAndThirtyFps)
