@@ -2,6 +2,10 @@
 // at the four screen sizes whose panels and hint differ.
 #include "../ui/PresenterFixture.h"
 
+#include "core/DeviceManager.h"
+#include "graphics/GeometryQueue.h"
+#include "graphics/Renderer.h"
+#include "gui/Label.h"
 #include "gui/List.h"
 #include "gui/Window.h"
 #include "play/SceneMessage.h"
@@ -9,6 +13,7 @@
 #include "ui/Hint.h"
 #include "ui/MapMenu.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,11 +66,14 @@ protected:
         vdr::ProfileManager::instance().levels[record->name] = std::move(record);
         vdr::ProfileManager::instance().cached = nullptr;
     }
+    // One frame as the device runs it: the scene, then the flush that ends every frame. Without that flush
+    // the menu pass's last queued texts (the hint's) were drawn under the next frame's panels.
     void frame()
     {
         tick(100);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0);
         scene->frame();
+        kel::DeviceManager::instance().renderer->geometryQueue().flush();
     }
 
     std::map<std::string, std::unique_ptr<vdr::LevelRecord>> savedLevels;
@@ -104,8 +112,17 @@ TEST_P(SceneMapPicturesTest, TheMapWithALevelsHoverHint)
         frame();
     ASSERT_TRUE(scene->mapMenu->levelHint->visible);
     EXPECT_EQ(scene->mapMenu->levelHint->GetMedalMode(), 2) << "silver";
+    const renderer_test::Image picture = readBack();
+    // The level's name is drawn over the wood at full strength: its letters reach white.
+    kel::Rect text;
+    scene->mapMenu->levelHint->label1->GetTextRect(text);
+    uint32_t brightest = 0;
+    for (unsigned py = static_cast<unsigned>(std::max(0.0f, text.top)); py < picture.height && py < text.bottom; ++py)
+        for (unsigned px = static_cast<unsigned>(std::max(0.0f, text.left)); px < picture.width && px < text.right; ++px)
+            brightest = std::max(brightest, picture.at(px, py) & 0xffu);
+    EXPECT_GE(brightest, 0xf0u) << "the level's name is faint";
     const std::string size = std::to_string(screenWidth()) + "x" + std::to_string(screenHeight());
-    renderer_test::ExpectMatchesReference("../../../vdr/story/reference/map_hover_hint_" + size, readBack());
+    renderer_test::ExpectMatchesReference("../../../vdr/story/reference/map_hover_hint_" + size, picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SceneMapPicturesTest,
