@@ -4,6 +4,7 @@
 #include "play/SceneMessage.h"
 #include "resource/ContentManager.h"
 #include "story/CutsceneDialogue.h"
+#include "story/HubLocations.h"
 #include "ui/AchievementsMenu.h"
 #include "ui/BriefMenu.h"
 
@@ -25,6 +26,8 @@ SceneGameBrief::SceneGameBrief(ISceneMessage* sceneOwner, int32_t id) : SceneGam
 
 SceneGameBrief::~SceneGameBrief()
 {
+    // Sounds stop and the location's instances go before the screen, the base's content and the group.
+    releaseContent();
     briefMenu.reset();
     farmMenu.reset();
     // The base's models and emitters still use the group's content until they are gone.
@@ -38,26 +41,23 @@ void SceneGameBrief::load()
     outroStep = 0;
     helpTextOpen = false;
     SceneGame::load();
-    if (sceneId == BRIEF_PLAYER_FARM_HUB) {
+    report(2);
+    loadCommonContent();
+    report(10);
+    loadLocation();
+    const bool located = HubLocationDataOf(sceneId) != nullptr;
+    if (located && sceneId == BRIEF_PLAYER_FARM_HUB) {
         farmMenu = std::make_unique<AchievementsMenu>(this);
         farmMenu->load();
-    } else {
+    } else if (located) {
         briefMenu = std::make_unique<BriefMenu>(this);
         briefMenu->load();
     }
     dialogue = std::make_unique<CutsceneDialogue>();
-    if (sceneId == BRIEF_TOWN_HUB || sceneId == BRIEF_GRAND_FARM_HUB || sceneId == BRIEF_VILLAGE_HUB)
+    if (briefMenu && (sceneId == BRIEF_TOWN_HUB || sceneId == BRIEF_GRAND_FARM_HUB || sceneId == BRIEF_VILLAGE_HUB))
         briefMenu->ShowBrief();
-    if (owner)
-        owner->UpdateLoadingProgress(2);
-    if (owner)
-        owner->UpdateLoadingProgress(10);
-    if (owner)
-        owner->UpdateLoadingProgress(80);
-    if (owner)
-        owner->UpdateLoadingProgress(90);
-    if (owner)
-        owner->UpdateLoadingProgress(100);
+    loadTail();
+    report(100);
 }
 
 void SceneGameBrief::OpenFarmHelpText(const char16_t* key)
@@ -78,6 +78,10 @@ void SceneGameBrief::process()
         helpTextOpen = false;
         farmMenu->presenterActive = false;
     }
+    if (sceneId >= BRIEF_TOWN_HUB && sceneId <= BRIEF_VILLAGE_HUB)
+        cameraLocked = false;
+    // The story camera never follows the pointer to the edge.
+    panEnabled = false;
     switch (getStatus()) {
     case GAME_STATUS_TO_OPEN:
         setStatus(GAME_STATUS_PLAY);
@@ -135,7 +139,7 @@ void SceneGameBrief::onKeyDown(kel::GUI::KeyData key)
         // The farm stays while a sub-screen was open.
         if (farmMenu->CloseSubScreen())
             statusStack.back() = GAME_STATUS_EXIT;
-    } else if (key.virtualKey == kEscape && !isCutscene())
+    } else if (key.virtualKey == kEscape && (!isCutscene() || !briefMenu))
         statusStack.back() = GAME_STATUS_EXIT;
     else if (key.virtualKey == kEscape && briefMenu)
         briefMenu->AskSkipCutscene();

@@ -5,11 +5,18 @@
 
 #include <memory>
 
+namespace kel {
+class MOMaterial;
+}
+
 namespace vdr {
 
 class AchievementsMenu;
 class BriefMenu;
 class CutsceneDialogue;
+struct ActorPlacement;
+struct HubContent;
+struct HubLocationData;
 
 // What a SceneGameBrief shows: 4-7 the hubs, 8-27 the cutscenes (25 cutscene 16, 26 intro, 27 outro), 30 credits.
 enum BriefSceneId : int32_t {
@@ -62,9 +69,24 @@ public:
     // The player-farm hub's screen, in place of the brief menu.
     std::unique_ptr<AchievementsMenu> farmMenu;
     bool helpTextOpen = false;
+    // The location's givers, props and placement; null until the load and for an id without a location.
+    std::unique_ptr<HubContent> hub;
+    kel::MOMaterial* treeMaterials[3] = {};
+
+    // The lid of the last open level; 0 when none is open.
+    static uint32_t lastOpenLid();
 
 private:
+    void report(int32_t percent);
+    void loadCommonContent();
+    void loadLocation();
+    void placeActor(const ActorPlacement& placement, const HubLocationData& location);
+    void loadTail();
+    void releaseContent();
+
     bool ownsResourceGroup = false;
+    // The cached location model standing in the base's slot until the tail replaces it by an instance.
+    kel::MOModel* borrowedLocation = nullptr;
 };
 
 } // namespace vdr
