@@ -12,6 +12,7 @@
 #include "d3d9/texture.h"
 
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -294,7 +295,19 @@ private:
     uint64_t vsConstantsVersion_ = 1, psConstantsVersion_ = 1;
     std::map<std::tuple<uint64_t, uint64_t, ShaderEpilogue>, ShaderProgram> shaderPrograms_;
     // Vertex shaders with the texture stages, by shader, epilogue and the stages' key bytes.
-    std::map<std::tuple<uint64_t, ShaderEpilogue, std::string>, ShaderProgram> stageShaderPrograms_;
+    struct StageProgramLess {
+        bool operator()(const std::tuple<uint64_t, ShaderEpilogue, FixedFunctionKey>& a,
+                        const std::tuple<uint64_t, ShaderEpilogue, FixedFunctionKey>& b) const
+        {
+            if (std::get<0>(a) != std::get<0>(b))
+                return std::get<0>(a) < std::get<0>(b);
+            if (std::get<1>(a).bits() != std::get<1>(b).bits())
+                return std::get<1>(a) < std::get<1>(b);
+            return std::memcmp(&std::get<2>(a), &std::get<2>(b), sizeof(FixedFunctionKey)) < 0;
+        }
+    };
+    // Keyed by the stages' key itself: a lookup on every draw allocates nothing.
+    std::map<std::tuple<uint64_t, ShaderEpilogue, FixedFunctionKey>, ShaderProgram, StageProgramLess> stageShaderPrograms_;
     ShaderProgram* shaderProgram_ = nullptr; // the program of the draw being prepared, null for fixed function
     std::map<std::array<DWORD, 10>, GLuint> samplers_;
     GLuint boundVertexArray_ = 0;

@@ -1143,8 +1143,7 @@ bool Device::ApplyShaderProgram()
             dims[s] = textures_[s] ? textures_[s]->samplerDims() : 0;
         FixedFunctionKey stages;
         BuildStagesOnlyKey(state_, dims, stages);
-        const auto key = std::make_tuple(vertexShader_->id(), epilogue,
-                                         std::string(reinterpret_cast<const char*>(&stages), sizeof stages));
+        const auto key = std::make_tuple(vertexShader_->id(), epilogue, stages);
         auto found = stageShaderPrograms_.find(key);
         if (found == stageShaderPrograms_.end())
             found = stageShaderPrograms_

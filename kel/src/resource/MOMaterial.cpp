@@ -329,29 +329,37 @@ void MOMaterial::Apply()
         return;
     }
 
+    // Hashed once: these names are set on every draw.
+    static const uint32_t kLightsPosition = ShaderDirectX::nameHash("lightsPosition");
+    static const uint32_t kLightsDiffuse = ShaderDirectX::nameHash("lightsDiffuse");
+    static const uint32_t kLightsSpecular = ShaderDirectX::nameHash("lightsSpecular");
+    static const uint32_t kViewDirection = ShaderDirectX::nameHash("viewDirection");
+    static const uint32_t kHighlight = ShaderDirectX::nameHash("highlight");
+    static const uint32_t kTime = ShaderDirectX::nameHash("time");
+    static const uint32_t kEyePos = ShaderDirectX::nameHash("eyePos");
     program->bind();
     if (Lights* lights = renderer->lights(); lights && !lights->empty()) {
         const Light& light = lights->begin()->second;
         const float position[3] = {light.position.x, light.position.y, light.position.z};
         const float diffuse[4] = {light.diffuse.x, light.diffuse.y, light.diffuse.z, light.diffuse.w};
         const float specular[4] = {light.specular.x, light.specular.y, light.specular.z, light.specular.w};
-        program->setFloat3("lightsPosition", position);
-        program->setFloat4("lightsDiffuse", diffuse);
-        program->setFloat4("lightsSpecular", specular);
+        program->writeVectors(kLightsPosition, position, 1, 3);
+        program->writeVectors(kLightsDiffuse, diffuse, 1, 4);
+        program->writeVectors(kLightsSpecular, specular, 1, 4);
     }
     Camera* camera = renderer->camera();
     if (camera) {
         const Vector3f from = camera->getPosition(), to = camera->getTarget();
         const Vector3f direction = Vector3Normalize(Vector3f{to.x - from.x, to.y - from.y, to.z - from.z});
         const float values[3] = {direction.x, direction.y, direction.z};
-        program->setFloat3("viewDirection", values);
+        program->writeVectors(kViewDirection, values, 1, 3);
     }
     float h = highlight;
     if (std::isnan(h) || h < 0.0f)
         h = 1.0f;
     else if (h > 2.0f)
         h = 2.0f;
-    program->setFloat("highlight", h);
+    program->writeVectors(kHighlight, &h, 1, 1);
     for (const MaterialUniform& uniform : uniforms) {
         switch (uniform.kind) {
         case UNIFORM_INT:
@@ -365,14 +373,14 @@ void MOMaterial::Apply()
                 program->setTexture(uniform.name.c_str(), uniform.value.texture);
             break;
         case UNIFORM_TIME:
-            program->setFloat("time", time);
+            program->writeVectors(kTime, &time, 1, 1);
             time += static_cast<float>(Timer::instance().clocks[Timer::CLOCK_GAME].delta);
             break;
         case UNIFORM_EYE_POSITION:
             if (camera) {
                 const Vector3f eye = camera->getPosition();
                 const float values[3] = {eye.x, eye.y, eye.z};
-                program->setFloat3("eyePos", values);
+                program->writeVectors(kEyePos, values, 1, 3);
             }
             break;
         default:

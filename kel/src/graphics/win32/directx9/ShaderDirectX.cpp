@@ -261,8 +261,18 @@ const ShaderConstant* ShaderDirectX::findConstant(const char* name) const
 
 ShaderConstant* ShaderDirectX::lookup(const char* name)
 {
-    auto it = constants_.find(hashName(name ? name : ""));
+    return lookup(hashName(name ? name : ""));
+}
+
+ShaderConstant* ShaderDirectX::lookup(uint32_t hash)
+{
+    auto it = constants_.find(hash);
     return it == constants_.end() ? nullptr : &it->second;
+}
+
+uint32_t ShaderDirectX::nameHash(const char* name)
+{
+    return hashName(name ? name : "");
 }
 
 void ShaderDirectX::upload(const ShaderConstant& constant)
@@ -273,7 +283,12 @@ void ShaderDirectX::upload(const ShaderConstant& constant)
 
 void ShaderDirectX::writeVectors(const char* name, const float* vectors, uint32_t count, uint32_t width)
 {
-    ShaderConstant* constant = lookup(name);
+    writeVectors(hashName(name ? name : ""), vectors, count, width);
+}
+
+void ShaderDirectX::writeVectors(uint32_t hash, const float* vectors, uint32_t count, uint32_t width)
+{
+    ShaderConstant* constant = lookup(hash);
     if (!constant)
         return;
     uint32_t registers = std::min(count, constant->registerCount);
@@ -330,7 +345,7 @@ int32_t ShaderDirectX::setTexture(const char* name, Texture* texture)
 void ShaderDirectX::bind()
 {
     static const D3DTRANSFORMSTATETYPE kinds[3] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION};
-    static const char* const names[3] = {"mWorld", "mView", "mProjection"};
+    static const uint32_t names[3] = {hashName("mWorld"), hashName("mView"), hashName("mProjection")};
     if (!device_)
         return;
     for (int i = 0; i < 3; ++i) {
@@ -341,7 +356,7 @@ void ShaderDirectX::bind()
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 transposed[4 * r + c] = matrix.m[c][r];
-        setMatrix4(names[i], transposed);
+        writeVectors(names[i], transposed, 4, 4);
     }
     device_->SetPixelShader(pixelShader_);
     device_->SetVertexShader(vertexShader_);

@@ -74,6 +74,10 @@ public:
     bool loadPair();
 
     const ShaderConstant* findConstant(const char* name) const;
+    // The table's hash of a constant name; setters given it skip hashing the name on every set.
+    static uint32_t nameHash(const char* name);
+    // As the named setters, for the constant of a name's hash: count vectors of width floats.
+    void writeVectors(uint32_t hash, const float* vectors, uint32_t count, uint32_t width);
     const std::map<uint32_t, ShaderConstant>& constants() const { return constants_; }
     const std::vector<std::pair<std::string, std::string>>& defines() const { return defines_; }
     IDirect3DPixelShader9* pixelShader() const { return pixelShader_; }
@@ -91,6 +95,7 @@ public:
 
 private:
     ShaderConstant* lookup(const char* name);
+    ShaderConstant* lookup(uint32_t hash);
     // Uploads a constant's whole values buffer to its stage.
     void upload(const ShaderConstant& constant);
     // Writes up to count vectors of width floats into consecutive registers, bounded by registerCount.
