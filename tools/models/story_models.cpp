@@ -49,9 +49,11 @@ std::string MapGround()
         const char* tag;
         float x, y;
     };
-    const Giver givers[9] = {{"tag_grandpa", -420, 40},  {"tag_grandma", -300, -60}, {"tag_helper_1", -180, 60},
-                             {"tag_elder", -40, -120},   {"tag_confect", 80, 40},    {"tag_mayor", 200, -100},
-                             {"tag_chef", 320, 80},      {"tag_trader", 420, -60},   {"tag_alien", 0, 200}};
+    // Every giver's panel on the screen at every size the map's camera serves (the granddad's opens 210 px left
+    // of his tag, the chef's 250 px right of his), the panels spread over the ground so few of them overlap.
+    const Giver givers[9] = {{"tag_grandpa", -260, 40}, {"tag_grandma", -215, -60}, {"tag_helper_1", -112, 200},
+                             {"tag_elder", -35, -120},  {"tag_confect", 90, 40},    {"tag_mayor", 165, -160},
+                             {"tag_chef", 190, 200},    {"tag_trader", 320, -40},   {"tag_alien", -250, -190}};
     for (const Giver& g : givers)
         s << "tag " << g.tag << " position " << V(g.x, g.y, 10) << "\n";
     return s.str();

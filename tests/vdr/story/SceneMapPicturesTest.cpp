@@ -1,5 +1,5 @@
-// Reference pictures of the world map on its real ground, giver panels at their tags and a level's hover hint,
-// at the four screen sizes whose panels and hint differ.
+// The world map on its real ground at the four screen sizes whose panels and hint differ: reference pictures of
+// the giver panels at their tags with a level's hover hint, and every giver's panel kept on the screen.
 #include "../ui/PresenterFixture.h"
 
 #include "core/DeviceManager.h"
@@ -123,6 +123,29 @@ TEST_P(SceneMapPicturesTest, TheMapWithALevelsHoverHint)
     EXPECT_GE(brightest, 0xf0u) << "the level's name is faint";
     const std::string size = std::to_string(screenWidth()) + "x" + std::to_string(screenHeight());
     renderer_test::ExpectMatchesReference("../../../vdr/story/reference/map_hover_hint_" + size, picture);
+}
+
+TEST_P(SceneMapPicturesTest, EveryGiversPanelLiesOnTheScreen)
+{
+    // Eleven levels each, as many as the game's busiest givers have.
+    uint32_t index = 1;
+    for (int32_t giver = 0; giver < vdr::MapMenu::kGivers; ++giver)
+        for (int k = 0; k < 11; ++k, ++index)
+            addLevel(index, index, giver, vdr::LevelRecord::FLAG_OPEN);
+    scene = std::make_unique<vdr::SceneMap>(&owner);
+    scene->load();
+    frame();
+    const float w = static_cast<float>(screenWidth()), h = static_cast<float>(screenHeight());
+    for (int32_t giver = 0; giver < vdr::MapMenu::kGivers; ++giver) {
+        for (const std::string prefix : {"panel_", "list-"}) {
+            kel::GUI::Control* c = scene->mapMenu->container()->getControl((prefix + std::to_string(giver)).c_str());
+            ASSERT_NE(c, nullptr) << prefix << giver;
+            kel::Rect r;
+            c->GetAbsoluteRect(r);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h)
+                << prefix << giver << " at " << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SceneMapPicturesTest,
