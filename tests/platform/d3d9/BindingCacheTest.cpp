@@ -23,8 +23,9 @@ protected:
     {
         if (device_)
             device_->SetTexture(0, nullptr);
-        if (texture_)
+        if (texture_) {
             EXPECT_EQ(texture_->Release(), 0u);
+        }
         D3D9Draw::TearDown();
     }
 

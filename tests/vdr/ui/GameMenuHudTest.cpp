@@ -337,8 +337,9 @@ TEST_F(GameMenuHudTest, TheOptionsOpenOverThePauseOnceAndCloseBackToIt)
         controller.statusStack = {vdr::GAME_STATUS_PLAY, vdr::GAME_STATUS_OPTIONS};
         menu->ShowOptions(true);
         draw(20);
-        if (c.offBefore)
+        if (c.offBefore) {
             ASSERT_TRUE(click("options-checkbox-tutorial"));
+        }
         ASSERT_EQ(profile().tutorialOff, 0);
         ASSERT_TRUE(click("options-button-accept"));
         EXPECT_EQ(controller.getStatus(), c.after);

@@ -120,19 +120,24 @@ TEST_F(HintContentsTest, EachPointerHintRowFillsItsLayout)
             continue;
         }
         EXPECT_EQ(h.GetType(), c.layout);
-        if (c.label1)
+        if (c.label1) {
             EXPECT_EQ(TextOf(h.label1), Shown(c.label1));
-        if (c.label2)
+        }
+        if (c.label2) {
             EXPECT_EQ(TextOf(h.label2), Shown(c.label2));
+        }
         kel::GUI::Image* const slots[3] = {h.icon1, h.icon2, h.icon3};
         for (int i = 0; i < 3; ++i) {
-            if (c.icons[i])
+            if (c.icons[i]) {
                 EXPECT_EQ(slots[i]->texture, vdr::GetEntityIconTexture(c.icons[i])) << "icon " << i + 1;
+            }
         }
-        if (c.subject.kind == PointerHintSubject::BOARD_SIGN)
+        if (c.subject.kind == PointerHintSubject::BOARD_SIGN) {
             EXPECT_EQ(TextOf(h.label3), u"01:35");
-        if (c.layout == 0)
+        }
+        if (c.layout == 0) {
             EXPECT_EQ(h.icon2->visible, c.subject.input2 != 0) << "one input gives the one-input layout";
+        }
     }
     // A truck not in the scene has none though its action is free.
     callback.locks.clear();
@@ -202,10 +207,12 @@ TEST_F(HintContentsTest, EachNotificationHintTakesItsLayoutAndIcons)
         vdr::Hint* h = hintOf(c.record);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->GetType(), c.layout);
-        if (c.icon1)
+        if (c.icon1) {
             EXPECT_EQ(h->icon1->texture, c.icon1);
-        if (c.icon3)
+        }
+        if (c.icon3) {
             EXPECT_EQ(h->icon3->texture, c.icon3);
+        }
         EXPECT_EQ(TextOf(h->label1), Shown(c.label1));
     }
     EXPECT_EQ(menu->AddNoIngredientsHint("h", 0, 0, nullptr), nullptr) << "nothing missing, nothing shown";

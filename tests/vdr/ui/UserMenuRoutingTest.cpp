@@ -91,8 +91,9 @@ TEST_F(UserMenuRoutingTest, WhileTheFirstRunTextShowsOnlyThePresenterGetsThePoin
     for (int i = 0; i < 100 && screens->presenterOpen; ++i) {
         frame();
         clickAt(40, 40);
-        if (screens->presenterOpen)
+        if (screens->presenterOpen) {
             ASSERT_TRUE(scene->calls.empty()) << "frame " << i;
+        }
     }
     ASSERT_FALSE(screens->presenterOpen);
     scene->calls.clear();
