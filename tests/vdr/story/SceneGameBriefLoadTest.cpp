@@ -115,6 +115,7 @@ TEST_F(SceneGameBriefLoadTest, EachIdLoadsItsLocationsGiversPathsReportsMusicAnd
         {5, 7, {2, 10, 16, 20, 25, 40, 70, 80, 90, 100}, {1}, {1}, false, false},
         {5, 90, {2, 10, 16, 20, 25, 40, 70, 80, 90, 100}, {0, 1, 2, 3}, {0, 1, 2, 3}, false, false},
         {8, 1, {2, 10, 16, 20, 25, 40, 70, 80, 90, 100}, {0, 1}, {0, 1}, false, false},
+        {20, 95, {2, 10, 16, 20, 25, 40, 70, 80, 90, 100}, {0, 1}, {0, 1}, false, false},
         {6, 19, {2, 10, 20, 40, 50, 60, 70, 80, 90, 100}, {1}, {1}, true, false},
         {6, 50, {2, 10, 20, 40, 50, 60, 70, 80, 90, 100}, {0, 1}, {0, 1}, true, false},
         {23, 95, {2, 10, 20, 40, 50, 60, 70, 80, 90, 100}, {0, 1}, {0, 1}, false, false},
@@ -158,7 +159,15 @@ TEST_F(SceneGameBriefLoadTest, EachIdLoadsItsLocationsGiversPathsReportsMusicAnd
         EXPECT_NE(scene->sceneModel, nullptr);
         EXPECT_TRUE(scene->sceneModel && scene->sceneModel->isInstance) << "the base holds an instance of the location";
         EXPECT_EQ(scene->sceneKind, static_cast<uint32_t>(c.id));
-        EXPECT_EQ(scene->hub->carModel, nullptr) << "no location model carries tag_car_2 yet";
+        // The car stands where the location has its tag: car_3 on cutscene 11 only.
+        if (scene->sceneModel && scene->sceneModel->GetTag("tag_car_2")) {
+            EXPECT_EQ(scene->hub->carModel,
+                      kel::ContentManager::instance().LoadModel(c.id == 20 ? "store/models/car_3" : "store/models/car_2"));
+            if (scene->hub->carModel)
+                EXPECT_FLOAT_EQ(scene->hub->carModel->scale.z, 2.5f);
+        } else {
+            EXPECT_EQ(scene->hub->carModel, nullptr);
+        }
     }
 }
 
