@@ -161,7 +161,8 @@ void SceneGameBrief::onPointerUp(int32_t x, int32_t y, int32_t button)
     if (briefMenu && briefMenu->onPointerUp(x, y, button))
         return;
     if (farmMenu && farmMenu->onPointerUp(x, y, button)) {
-        // The player's avatar model, which would follow a new costume here, comes with the farm's figures.
+        // A taken release may have accepted a new costume.
+        reloadAvatar();
         if (farmMenu->isLevelConfirmed()) {
             if (owner)
                 owner->OnSceneMessage(3, 0);

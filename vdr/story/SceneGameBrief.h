@@ -81,6 +81,8 @@ private:
     void loadCommonContent();
     void loadLocation();
     void placeActor(const ActorPlacement& placement, const HubLocationData& location);
+    // The avatar's slots follow the profile's current code, keeping where each figure stands.
+    void reloadAvatar();
     void loadTail();
     void releaseContent();
 

@@ -172,6 +172,30 @@ void SceneGameBrief::placeActor(const ActorPlacement& placement, const HubLocati
     }
 }
 
+void SceneGameBrief::reloadAvatar()
+{
+    if (!hub)
+        return;
+    for (const ActorPlacement& placement : HubActorPlacements(sceneId, lastOpenLid())) {
+        if (placement.npc)
+            continue;
+        kel::MOModel*& slot = hub->actors[placement.slot];
+        kel::MOModel* before = slot;
+        LoadPlayerAvatar(slot, false, placement.forceAdult);
+        if (!slot || slot == before)
+            continue;
+        slot->scale = {1.0f, 1.0f, 1.0f};
+        slot->reverse = false;
+        if (before)
+            kel::MatrixCopy4x4(slot->transform, before->transform);
+        if (placement.firstClip) {
+            slot->SetAnimation(placement.firstClip);
+            slot->playing = true;
+            slot->looping = placement.loop ? 1 : 0;
+        }
+    }
+}
+
 void SceneGameBrief::loadLocation()
 {
     const HubLocationData* location = HubLocationDataOf(sceneId);

@@ -2,7 +2,12 @@
 #include "../ui/PresenterFixture.h"
 
 #include "play/SceneMessage.h"
+#include "resource/ContentManager.h"
+#include "resource/MOModel.h"
+#include "story/HubLocations.h"
+#include "story/PlayerAvatar.h"
 #include "story/SceneGameBrief.h"
+#include "ui/Customization.h"
 #include "ui/AchievementsMenu.h"
 #include "ui/GameMenu.h"
 
@@ -108,6 +113,43 @@ TEST_F(SceneGameBriefFarmTest, AHelpTextTakesThePointerUntilThePlayerClosesIt)
     EXPECT_FALSE(scene->helpTextOpen);
     EXPECT_FALSE(scene->farmMenu->presenterActive);
     EXPECT_FALSE(scene->farmMenu->onPointerMove(640, 400));
+}
+
+TEST_F(SceneGameBriefFarmTest, AnAcceptedCostumeReloadsTheAvatarWhereItStood)
+{
+    // The adult look, so a costume of the same gender is another model.
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    const uint32_t savedAvatar = profile.avatar;
+    const uint8_t savedLook = profile.planetIcons[1];
+    profile.setAvatar(0);
+    profile.planetIcons[1] = 1;
+    scene.reset();
+    scene = std::make_unique<vdr::SceneGameBrief>(&owner, vdr::BRIEF_PLAYER_FARM_HUB);
+    scene->load();
+    scene->statusStack = {vdr::GAME_STATUS_PLAY};
+    ASSERT_NE(scene->hub, nullptr);
+    kel::MOModel* farmer = scene->hub->actors[1];
+    ASSERT_NE(farmer, nullptr);
+    EXPECT_EQ(farmer, kel::ContentManager::instance().LoadModel("store/models/npc_male.mob"));
+    farmer->transform.at(3, 0) = 12.5f;
+    frame();
+    scene->farmMenu->ShowCustomization(true);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    kel::GUI::Window* popup = scene->farmMenu->customization()->popup();
+    press(vdr::FindControl(popup, "button-custom-3"));
+    EXPECT_EQ(scene->hub->actors[1], farmer) << "a costume only chosen changes nothing";
+    press(vdr::FindControl(popup, "button-player-custom-ok"));
+    EXPECT_EQ(profile.avatar, 2u);
+    kel::MOModel* cowboy = scene->hub->actors[1];
+    EXPECT_EQ(cowboy, kel::ContentManager::instance().LoadModel("store/models/npc_male_cowboy.mob"));
+    ASSERT_NE(cowboy, nullptr);
+    EXPECT_FLOAT_EQ(cowboy->transform.at(3, 0), 12.5f) << "the new figure stands where the old one stood";
+    EXPECT_TRUE(cowboy->HasAnimation("walk"));
+    EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_PLAY);
+    EXPECT_TRUE(owner.messages.empty());
+    profile.setAvatar(savedAvatar);
+    profile.planetIcons[1] = savedLook;
 }
 
 } // namespace
