@@ -144,18 +144,21 @@ TEST_F(SceneGameBriefLoadTest, EachIdLoadsItsLocationsGiversPathsReportsMusicAnd
         // Each giver is the location's shared model with its first clip; the avatar in a hub has none.
         for (const vdr::ActorPlacement& p : vdr::HubActorPlacements(c.id, c.lid)) {
             kel::MOModel* actor = scene->hub->actors[p.slot];
-            if (p.npc)
+            if (p.npc) {
                 EXPECT_EQ(actor, kel::ContentManager::instance().LoadModel(p.npc->model)) << p.slot;
-            if (p.firstClip && actor && actor->HasAnimation(p.firstClip))
+            }
+            if (p.firstClip && actor && actor->HasAnimation(p.firstClip)) {
                 EXPECT_EQ(clipOf(actor), p.firstClip) << p.slot;
+            }
         }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(scene->hub->giverKinds[i], location->giverKinds[i]);
         EXPECT_EQ(scene->farmMenu != nullptr, c.farmScreen);
         EXPECT_EQ(scene->briefMenu != nullptr, !c.farmScreen);
         EXPECT_TRUE(scene->sounds.has("theme1"));
-        if (sound)
+        if (sound) {
             EXPECT_EQ(scene->sounds["sfx_fountain"]->IsPlaying(), c.fountain);
+        }
         EXPECT_NE(scene->sceneModel, nullptr);
         EXPECT_TRUE(scene->sceneModel && scene->sceneModel->isInstance) << "the base holds an instance of the location";
         EXPECT_EQ(scene->sceneKind, static_cast<uint32_t>(c.id));
@@ -163,8 +166,9 @@ TEST_F(SceneGameBriefLoadTest, EachIdLoadsItsLocationsGiversPathsReportsMusicAnd
         if (scene->sceneModel && scene->sceneModel->GetTag("tag_car_2")) {
             EXPECT_EQ(scene->hub->carModel,
                       kel::ContentManager::instance().LoadModel(c.id == 20 ? "store/models/car_3" : "store/models/car_2"));
-            if (scene->hub->carModel)
+            if (scene->hub->carModel) {
                 EXPECT_FLOAT_EQ(scene->hub->carModel->scale.z, 2.5f);
+            }
         } else {
             EXPECT_EQ(scene->hub->carModel, nullptr);
         }
@@ -205,8 +209,9 @@ TEST_F(SceneGameBriefLoadTest, CameraStandsAtPoseOneAndTheMusicLoops)
     ASSERT_TRUE(vdr::HubCameraPoses(7, 1280, 720, near, far));
     EXPECT_FLOAT_EQ(scene->nearPosition.y, near.eye.y);
     EXPECT_FLOAT_EQ(scene->farTarget.z, far.target.z);
-    if (sound)
+    if (sound) {
         EXPECT_TRUE(scene->sounds["theme1"]->IsPlaying());
+    }
 }
 
 TEST_F(SceneGameBriefLoadTest, AnIdWithoutLocationLogsHasNoScreenAndEscapeLeaves)
