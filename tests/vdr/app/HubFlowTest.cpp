@@ -1,0 +1,197 @@
+// The real program's story scenes through the screen manager: each hub request opens its hub with sky box, music and
+// screen (a reference picture of its first frames) and Escape leaves it; a cutscene's Escape only asks to skip; the
+// credits end on an Escape press and on its release. Keys go through the platform layer's event path.
+#include "../../kel/graphics/DrawingSupport.h"
+#include "LevelDriver.h"
+
+#include "profile/ProfileManager.h"
+#include "story/SceneGameBrief.h"
+#include "ui/AchievementsMenu.h"
+#include "ui/BriefMenu.h"
+#include "sound/Sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using level_driver::LevelDriver;
+
+template <typename Done>
+bool StepUntil(LevelDriver& driver, Done done, int frames)
+{
+    for (int i = 0; i < frames && !done(); ++i) {
+        // A loaded scene waits for a key or a click before the loading window goes.
+        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
+            driver.clickPoint(640, 360);
+        else
+            driver.step();
+    }
+    return done();
+}
+
+vdr::SceneGameBrief* Brief(LevelDriver& driver)
+{
+    return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
+}
+
+// The last presented frame: the back buffer stays in its own framebuffer after Present.
+renderer_test::Image ReadBack()
+{
+    renderer_test::Image image;
+    IDirect3DDevice9* device = kel::DeviceManager::instance().renderer->getDevice();
+    IDirect3DSurface9* target = nullptr;
+    EXPECT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
+    if (!target)
+        return image;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    image.width = desc.Width;
+    image.height = desc.Height;
+    image.pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
+    for (unsigned y = 0; y < desc.Height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+        for (unsigned x = 0; x < desc.Width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, row + x * 4, 4);
+            image.pixels[static_cast<size_t>(y) * desc.Width + x] = pixel | 0xff000000u;
+        }
+    }
+    copy->UnlockRect();
+    copy->Release();
+    target->Release();
+    return image;
+}
+
+// Start-up to the main menu with a player past the first level, so that leaving a story scene goes to the planet.
+void ToMainMenu(LevelDriver& driver)
+{
+    driver.processors = 1;
+    ASSERT_TRUE(driver.startUp());
+    driver.screens()->benchmarkFrames = 2;
+    ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    if (!profile.current) {
+        ASSERT_TRUE(profile.createProfile(u"Ann"));
+    }
+    vdr::LevelRecord* first = profile.findLevelByLid(1);
+    ASSERT_NE(first, nullptr);
+    first->flags |= vdr::LevelRecord::FLAG_OPEN | vdr::LevelRecord::FLAG_COMPLETED;
+    profile.hintsOff = 1;
+}
+
+// Requests a story scene and waits until a new one with that id runs; null when it does not come.
+vdr::SceneGameBrief* Open(LevelDriver& driver, int32_t request, int32_t id)
+{
+    vdr::SceneGameBrief* before = Brief(driver);
+    driver.screens()->RequestScreen(request);
+    if (!StepUntil(driver, [&] {
+            return Brief(driver) && Brief(driver) != before && Brief(driver)->sceneId == id &&
+                   driver.screens()->GetState() == vdr::SCREEN_SCENE;
+        }, 900))
+        return nullptr;
+    return Brief(driver);
+}
+
+void Escape(bool down, bool up)
+{
+    if (down)
+        platform::InjectKey(VK_ESCAPE, true);
+    if (up)
+        platform::InjectKey(VK_ESCAPE, false);
+}
+
+struct HubRow {
+    int32_t request;
+    int32_t id;
+    const char* picture;
+    // The player-farm hub's frames leave tiles of the sky box undrawn at random: no exact picture of it yet.
+    bool exact = true;
+};
+
+void PrintTo(const HubRow& row, std::ostream* out) { *out << row.picture; }
+
+class HubFlowTest : public ::testing::TestWithParam<HubRow> {};
+
+TEST_P(HubFlowTest, TheRequestOpensTheHubWithSkyMusicAndScreenAndEscapeLeavesIt)
+{
+    const HubRow row = GetParam();
+    LevelDriver driver;
+    ToMainMenu(driver);
+    ASSERT_FALSE(HasFatalFailure());
+    if (row.id == vdr::BRIEF_PLAYER_FARM_HUB)
+        vdr::ProfileManager::instance().planetIcons[3] = 1;
+    vdr::SceneGameBrief* hub = Open(driver, row.request, row.id);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->sceneId, row.id);
+    driver.step();
+    EXPECT_EQ(hub->statusStack.back(), vdr::GAME_STATUS_PLAY) << "the first frame opens it";
+    EXPECT_NE(hub->backdropTexture, nullptr) << "sky box";
+    ASSERT_TRUE(hub->sounds.has("theme1"));
+    EXPECT_TRUE(hub->sounds["theme1"]->IsPlaying()) << "music";
+    if (row.id == vdr::BRIEF_PLAYER_FARM_HUB)
+        EXPECT_NE(hub->farmMenu, nullptr);
+    else
+        EXPECT_NE(hub->briefMenu, nullptr);
+
+    driver.steps(20);
+    if (row.exact)
+        renderer_test::ExpectMatchesReference(std::string("../../../vdr/app/reference/") + row.picture, ReadBack());
+
+    Escape(true, true);
+    EXPECT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_PLANET_MENU; }, 600));
+    EXPECT_EQ(Brief(driver), nullptr) << "the hub is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hubs, HubFlowTest,
+                         ::testing::Values(HubRow{vdr::REQUEST_TOWN_HUB, vdr::BRIEF_TOWN_HUB, "hub_town_first_frames"},
+                                           HubRow{vdr::REQUEST_GRAND_FARM_HUB, vdr::BRIEF_GRAND_FARM_HUB,
+                                                  "hub_grand_farm_first_frames"},
+                                           HubRow{vdr::REQUEST_PLAYER_FARM_HUB, vdr::BRIEF_PLAYER_FARM_HUB,
+                                                  "hub_player_farm_first_frames", false},
+                                           HubRow{vdr::REQUEST_VILLAGE_HUB, vdr::BRIEF_VILLAGE_HUB,
+                                                  "hub_village_first_frames"}),
+                         [](const ::testing::TestParamInfo<HubRow>& info) { return std::string(info.param.picture); });
+
+TEST(StoryKeysTest, ACutsceneEscapeOnlyAsksToSkipAndTheCreditsEndOnPressAndOnRelease)
+{
+    LevelDriver driver;
+    ToMainMenu(driver);
+    ASSERT_FALSE(HasFatalFailure());
+
+    vdr::SceneGameBrief* cutscene = Open(driver, vdr::REQUEST_CUTSCENE_FIRST + 1, vdr::BRIEF_INTRO);
+    ASSERT_NE(cutscene, nullptr);
+    ASSERT_TRUE(cutscene->isCutscene());
+    ASSERT_NE(cutscene->briefMenu, nullptr);
+    driver.steps(10);
+    Escape(true, true);
+    driver.steps(3);
+    EXPECT_TRUE(cutscene->briefMenu->confirmationShown);
+    EXPECT_EQ(Brief(driver), cutscene) << "the cutscene stays";
+    EXPECT_NE(cutscene->statusStack.back(), vdr::GAME_STATUS_EXIT);
+
+    struct Case {
+        bool down, up;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.down ? "press" : "release");
+        vdr::SceneGameBrief* credits = Open(driver, vdr::REQUEST_CREDITS, vdr::BRIEF_CREDITS);
+        ASSERT_NE(credits, nullptr);
+        ASSERT_EQ(credits->sceneId, vdr::BRIEF_CREDITS);
+        driver.steps(5);
+        Escape(c.down, c.up);
+        EXPECT_TRUE(StepUntil(driver, [&] { return Brief(driver) == nullptr; }, 300)) << "the credits end";
+        driver.steps(3);
+    }
+}
+
+} // namespace
