@@ -322,6 +322,19 @@ TEST(ModelRuntimeTest, PervertexLoopShowsTheFirstFrameAfterTheLast)
     EXPECT_NEAR(rig.TagZ(), 1.5f, 1e-4f);
 }
 
+// A second clip of a known name is refused without a word and the first one stays.
+TEST(ModelRuntimeTest, AddAnimationRefusesADuplicateSilently)
+{
+    PervertexRig rig;
+    MOPervertexAnimation other;
+    other.name = rig.clip.name;
+    LogCapture cap;
+    EXPECT_FALSE(rig.model.AddAnimation(&other));
+    EXPECT_TRUE(cap.text().empty()) << cap.text();
+    ASSERT_TRUE(rig.model.SetAnimation(rig.clip.name));
+    EXPECT_EQ(rig.model.currentAnimation, &rig.clip);
+}
+
 TEST(ModelRuntimeTest, PervertexOneShotsDropTheirAnimation)
 {
     {

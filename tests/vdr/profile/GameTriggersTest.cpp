@@ -342,3 +342,19 @@ TEST_F(GameTriggersTest, NestedFireKeepsOuterRecord)
 }
 
 } // namespace
+
+namespace {
+
+// The game-clock timer (type 0) and the story event (type 10) fire once, however often their condition holds again.
+TEST_F(GameTriggersTest, ClockAndStoryTriggersFireOnce)
+{
+    arm("clock", 0, 5, 100);
+    arm("story", 10, 1, 4);
+    for (int i = 0; i < 5; ++i) {
+        frame(200);
+        triggers.fire(10, 5, Variable("x"));
+    }
+    EXPECT_EQ(recorder.names, (std::vector<std::string>{"clock", "story"}));
+}
+
+} // namespace

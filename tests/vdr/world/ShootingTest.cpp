@@ -289,3 +289,34 @@ TEST_F(ShootingTest, ALandingOwlFlies9UnitsAFrameAndIdlesWithin12)
 }
 
 } // namespace
+
+namespace {
+
+// The story hubs own three kind-4 butterflies and step them with think and update(1), with no level scene at all.
+TEST_F(ShootingTest, HubButterfliesFlyWithoutALevelScene)
+{
+    std::unique_ptr<Shooting> flock[3];
+    kel::Vector3f start[3];
+    for (int i = 0; i < 3; ++i) {
+        flock[i].reset(Shooting::create(vdr::kShootButterfly, ""));
+        ASSERT_NE(flock[i], nullptr);
+        ASSERT_NE(flock[i]->model, nullptr);
+        start[i] = at(*flock[i]->model);
+    }
+    for (int f = 0; f < 90; ++f) {
+        pest_test::Tick(33);
+        for (auto& b : flock) {
+            b->think();
+            b->update(1);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(flock[i]->isDead());
+        const kel::Vector3f now = at(*flock[i]->model);
+        EXPECT_GT(std::fabs(now.x - start[i].x) + std::fabs(now.y - start[i].y) + std::fabs(now.z - start[i].z), 0.0f)
+            << "it flies";
+    }
+}
+
+} // namespace
