@@ -2,6 +2,7 @@
 #pragma once
 
 #include "RendererTestSupport.h"
+#include "graphics/GeometryQueue.h"
 
 #include <png.h>
 
@@ -135,6 +136,10 @@ protected:
     Image readBack()
     {
         Image image;
+        // The device's frame ends with the geometry flush; texts still queued belong in this picture.
+        // A flushed queue is empty, so a fixture that flushed already draws nothing twice.
+        if (renderer && renderer->geometryQueue().queued() > 0)
+            renderer->geometryQueue().flush();
         device->EndScene();
         IDirect3DSurface9* target = nullptr;
         EXPECT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
