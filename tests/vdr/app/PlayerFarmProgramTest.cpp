@@ -3,6 +3,7 @@
 // code 0. Where to click is read from the same layouts drawn in this process.
 #include "../ui/MenuScreenFixture.h"
 #include "../ui/RecordingOwner.h"
+#include "GameProcess.h"
 #include "LogCapture.h"
 #include "XServer.h"
 
@@ -26,7 +27,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kWidth = 1280;
@@ -36,81 +36,7 @@ struct Point {
     int x = 0, y = 0;
 };
 
-// One copy of the game on the X server, with the per-user folder it is given.
-struct Game {
-    pid_t pid = -1;
-    int code = -1;
-    std::string appData;
-
-    std::string folder() const { return appData + "/Quendrel/Orvent/Vendrilla"; }
-    std::string log() const { return testing_support::ReadFile(folder() + "\\game.html"); }
-
-    void start(const testing_support::XServer& server, const std::string& lockFolder)
-    {
-        const std::vector<std::string> env = {
-            "SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(), "APPDATA=" + appData,
-            "XDG_RUNTIME_DIR=" + lockFolder, "VDR_DISPLAY_MODES=1280x720,1920x1080", "VDR_DESKTOP_SIZE=1920x1080",
-            "VDR_CLOSE_AFTER_MS=240000"};
-        const std::string program = std::string(std::getenv("VDR_GAME_DIR")) + "/vdr";
-        pid = ::fork();
-        if (pid == 0) {
-            testing_support::DieWithParent();
-            for (const std::string& e : env)
-                ::putenv(const_cast<char*>(e.c_str()));
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    bool running()
-    {
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return pid > 0;
-    }
-    // The exit code, or -1 when it did not end in time (it is then killed).
-    int wait(int seconds)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (running() && Clock::now() < deadline)
-            std::this_thread::sleep_for(milliseconds(20));
-        kill();
-        return code;
-    }
-    // A game that already ended has no pid left to signal.
-    void kill()
-    {
-        if (pid <= 0)
-            return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    // Polls until the condition holds, doing meanwhile between polls.
-    bool waitFor(const std::function<bool()>& condition, int seconds, const std::function<void()>& meanwhile = nullptr)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (running() && Clock::now() < deadline) {
-            if (condition())
-                return true;
-            if (meanwhile)
-                meanwhile();
-            std::this_thread::sleep_for(milliseconds(250));
-        }
-        return condition();
-    }
-    size_t count(const std::string& needle) const
-    {
-        const std::string text = log();
-        size_t n = 0;
-        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-            ++n;
-        return n;
-    }
-    ~Game() { kill(); }
-};
+using Game = testing_support::GameProcess;
 
 // The farm's first-visit flag as the saved profile holds it.
 int SavedFarmVisit(const std::string& appData)
