@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -102,6 +103,40 @@ inline void ExpectMatchesReference(const std::string& name, const Image& image)
     }
 }
 
+// The device's current render target as an X8R8G8B8 picture (empty when it has none).
+inline Image ReadRenderTarget(IDirect3DDevice9* device)
+{
+    Image image;
+    IDirect3DSurface9* target = nullptr;
+    EXPECT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
+    if (!target)
+        return image;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                  nullptr),
+              D3D_OK);
+    EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    image.width = desc.Width;
+    image.height = desc.Height;
+    image.pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
+    for (unsigned y = 0; y < desc.Height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+        for (unsigned x = 0; x < desc.Width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, row + x * 4, 4);
+            image.pixels[static_cast<size_t>(y) * desc.Width + x] = pixel | 0xff000000u; // X8R8G8B8
+        }
+    }
+    copy->UnlockRect();
+    copy->Release();
+    target->Release();
+    return image;
+}
+
 // A renderer on a back buffer of the given size, without multisampling so that pixels are exact.
 class DrawingFixture : public RendererFixture {
 protected:
@@ -135,37 +170,12 @@ protected:
 
     Image readBack()
     {
-        Image image;
         // The device's frame ends with the geometry flush; texts still queued belong in this picture.
         // A flushed queue is empty, so a fixture that flushed already draws nothing twice.
         if (renderer && renderer->geometryQueue().queued() > 0)
             renderer->geometryQueue().flush();
         device->EndScene();
-        IDirect3DSurface9* target = nullptr;
-        EXPECT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
-        D3DSURFACE_DESC desc{};
-        target->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                      nullptr),
-                  D3D_OK);
-        EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        image.width = desc.Width;
-        image.height = desc.Height;
-        image.pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
-        for (unsigned y = 0; y < desc.Height; ++y) {
-            const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
-            for (unsigned x = 0; x < desc.Width; ++x) {
-                uint32_t pixel;
-                std::memcpy(&pixel, row + x * 4, 4);
-                image.pixels[static_cast<size_t>(y) * desc.Width + x] = pixel | 0xff000000u; // X8R8G8B8
-            }
-        }
-        copy->UnlockRect();
-        copy->Release();
-        target->Release();
+        Image image = ReadRenderTarget(device);
         device->BeginScene();
         return image;
     }

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -41,35 +40,7 @@ vdr::SceneGameBrief* Brief(LevelDriver& driver)
 // The last presented frame: the back buffer stays in its own framebuffer after Present.
 renderer_test::Image ReadBack()
 {
-    renderer_test::Image image;
-    IDirect3DDevice9* device = kel::DeviceManager::instance().renderer->getDevice();
-    IDirect3DSurface9* target = nullptr;
-    EXPECT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
-    if (!target)
-        return image;
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    image.width = desc.Width;
-    image.height = desc.Height;
-    image.pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
-    for (unsigned y = 0; y < desc.Height; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
-        for (unsigned x = 0; x < desc.Width; ++x) {
-            uint32_t pixel;
-            std::memcpy(&pixel, row + x * 4, 4);
-            image.pixels[static_cast<size_t>(y) * desc.Width + x] = pixel | 0xff000000u;
-        }
-    }
-    copy->UnlockRect();
-    copy->Release();
-    target->Release();
-    return image;
+    return renderer_test::ReadRenderTarget(kel::DeviceManager::instance().renderer->getDevice());
 }
 
 // Start-up to the main menu with a player past the first level, so that leaving a story scene goes to the planet.
