@@ -3,8 +3,11 @@
 
 #include "play/SceneMessage.h"
 #include "resource/ContentManager.h"
+#include "resource/MOModel.h"
+#include "story/CutsceneActors.h"
 #include "story/CutsceneDialogue.h"
 #include "story/HubLocations.h"
+#include "story/TrailRibbon.h"
 #include "ui/AchievementsMenu.h"
 #include "ui/BriefMenu.h"
 
@@ -28,6 +31,18 @@ SceneGameBrief::~SceneGameBrief()
 {
     // Sounds stop and the location's instances go before the screen, the base's content and the group.
     releaseContent();
+    delete extraRibbon;
+    for (TrailRibbon*& ribbon : ribbons) {
+        delete ribbon;
+        ribbon = nullptr;
+    }
+    for (kel::MOModel** model : {&ufoLightModel, &ufoGlowModel, &ufoSparksModel, &groundUfoModel}) {
+        delete *model;
+        *model = nullptr;
+    }
+    for (FootprintRecord* print : footprints)
+        delete print;
+    footprints.clear();
     briefMenu.reset();
     farmMenu.reset();
     // The base's models and emitters still use the group's content until they are gone.
@@ -56,6 +71,7 @@ void SceneGameBrief::load()
     dialogue = std::make_unique<CutsceneDialogue>();
     if (briefMenu && (sceneId == BRIEF_TOWN_HUB || sceneId == BRIEF_GRAND_FARM_HUB || sceneId == BRIEF_VILLAGE_HUB))
         briefMenu->ShowBrief();
+    loadCutsceneContent();
     loadTail();
     report(100);
 }
@@ -90,9 +106,9 @@ void SceneGameBrief::process()
         statusStack.back() = GAME_STATUS_EXIT;
         break;
     case GAME_STATUS_PLAY:
-        // Cutscenes speak their lines until their ending sets status 37.
-        if (isCutscene() && briefMenu && dialogue)
-            dialogue->step(sceneId, *briefMenu, *this);
+        // Cutscenes run their script until its ending sets status 37.
+        if (isCutscene())
+            playCutscene();
         break;
     default:
         break;

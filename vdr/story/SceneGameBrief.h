@@ -4,9 +4,13 @@
 #include "play/SceneGame.h"
 
 #include <memory>
+#include <vector>
 
 namespace kel {
 class MOMaterial;
+class MOModel;
+class MOTag;
+class Texture;
 }
 
 namespace vdr {
@@ -15,8 +19,10 @@ class AchievementsMenu;
 class BriefMenu;
 class CutsceneDialogue;
 struct ActorPlacement;
+struct FootprintRecord;
 struct HubContent;
 struct HubLocationData;
+class TrailRibbon;
 
 // What a SceneGameBrief shows: 4-7 the hubs, 8-27 the cutscenes (25 cutscene 16, 26 intro, 27 outro), 30 credits.
 enum BriefSceneId : int32_t {
@@ -75,6 +81,101 @@ public:
 
     // The lid of the last open level; 0 when none is open.
     static uint32_t lastOpenLid();
+
+    // The cutscene runner, once a frame while a cutscene plays: skip, then the branch of the id.
+    void playCutscene();
+    // Ids without a cutscene: the givers idle, the car stands at the location's "tag_car_2", the camera is free.
+    void playDefaultBranch();
+    // The cutscene's own content, after the location's: stage models, actors, props, ribbons, sounds.
+    void loadCutsceneContent();
+    // "store/cut_scenes/<folder>/stage_<k+1>" with its per-vertex clip into stage slot k; false when it is missing.
+    bool loadStageModel(int32_t k, const char* folder);
+    // Clip "process" from its start, playing, not looping; then advanced by step seconds so its tags are posed.
+    void startStageModel(int32_t k, float step = 0.0f);
+    // A tag of a stage model; null for an empty slot or a missing tag.
+    kel::MOTag* stageTag(int32_t k, const char* name) const;
+    // The model's world matrix becomes the tag's of stage model k; nothing when either is missing.
+    void glueToStageTag(kel::MOModel* model, int32_t k, const char* tagName);
+    // The ending check: status 37 once the letterbox is gone.
+    void endWhenLetterboxGone();
+
+    // The cutscene branches, one per id, and their load cases.
+    void cutscene1();
+    void cutscene2();
+    void cutscene2_5();
+    void cutscene3();
+    void cutscene4();
+    void cutscene4_5();
+    void cutscene5();
+    void cutscene6();
+    void cutscene7();
+    void cutscene8();
+    void cutscene9();
+    void cutscene11();
+    void cutscene12();
+    void cutscene13();
+    void cutscene14();
+    void cutscene15();
+    void cutscene16();
+    void cutsceneIntro();
+    void cutsceneOutro();
+    void loadCutscene1();
+    void loadCutscene2();
+    void loadCutscene2_5();
+    void loadCutscene3();
+    void loadCutscene4();
+    void loadCutscene4_5();
+    void loadCutscene5();
+    void loadCutscene6();
+    void loadCutscene7();
+    void loadCutscene8();
+    void loadCutscene9();
+    void loadCutscene11();
+    void loadCutscene12();
+    void loadCutscene13();
+    void loadCutscene14();
+    void loadCutscene15();
+    void loadCutscene16();
+    void loadCutsceneIntro();
+    void loadCutsceneOutro();
+    // Until a branch is written: its lines alone, through the presenter, to the ending.
+    void playDialogueOnly();
+
+    // The credits' content, scroll and overlay.
+    void loadCredits();
+
+    // Actor helpers: an idle or a kind's variant when the actor does not play.
+    void playNpcIdle(kel::MOModel* actor, int32_t kind);
+    // Camera eye and target at the two tags' positions, then lights and camera to the renderer.
+    void setCameraFromTags(kel::MOTag* eye, kel::MOTag* target);
+    // Volume, then play, unless the sound of that name already plays.
+    void playLoopSound(const char* name, float volume);
+    // One print each time a foot lifts above 1.5: "tag_foot_l" with bit 1, "tag_foot_r" with bit 2.
+    void placeFootprints(kel::MOModel* figure, kel::Texture* texture, int32_t* state);
+    void placeFootprint(kel::MOModel* figure, const char* footTag, int32_t bit, kel::Texture* texture, int32_t* state);
+    // Ages, drops and draws the prints; from the per-frame update.
+    void drawFootprints();
+
+    // Cutscene state: the runner's counters, the stage models (shared), ribbons and prints (owned).
+    kel::MOModel* stageModels[5] = {};
+    int32_t stageIndex = 0;
+    int32_t lineIndex = 0;
+    TrailRibbon* ribbons[4] = {};
+    TrailRibbon* extraRibbon = nullptr;
+    std::vector<FootprintRecord*> footprints;
+    int32_t footprintStates[8] = {};
+    // The frame step in seconds, capped at 0.05; set at the start of every update.
+    float frameSeconds = 0.0f;
+    kel::MOModel* smokeTubeModel = nullptr;
+    kel::MOModel* ufoSparksModel = nullptr; // owned
+    kel::MOModel* groundUfoModel = nullptr; // owned
+    kel::MOModel* ufoLightModel = nullptr;  // owned
+    kel::MOModel* ufoGlowModel = nullptr;   // owned
+    // The credits: the text's top in pixels, the overlay's opacity, the camera model, the text's measured box.
+    float creditsScroll = 0.0f;
+    float creditsFade = 120.0f;
+    kel::MOModel* creditsModel = nullptr;
+    float creditsTextRect[4] = {};
 
 private:
     void report(int32_t percent);

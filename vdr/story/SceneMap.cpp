@@ -1,7 +1,11 @@
-// The world-map scene: load, camera, the ground drawn every frame and the map menu anchored to the giver tags.
+// The world-map scene: load, camera, the land, sea, trees and clouds drawn every frame and the map menu anchored
+// to the giver tags.
 #include "story/SceneMap.h"
 
 #include "core/DeviceManager.h"
+#include "core/FeatureConfig.h"
+#include "core/Log.h"
+#include "core/Timer.h"
 #include "core/Utils.h"
 #include "graphics/Camera.h"
 #include "graphics/Light.h"
@@ -11,9 +15,14 @@
 #include "play/SceneMessage.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
+#include "resource/MOMaterial.h"
+#include "resource/MOMesh.h"
 #include "resource/MOModel.h"
 #include "resource/MOTag.h"
+#include "story/MapTreeTag.h"
 #include "ui/MapMenu.h"
+
+#include <string>
 
 namespace vdr {
 
@@ -21,6 +30,23 @@ namespace {
 
 const kel::Vector3f kEye{4.444f, -533.354f, 470.971f};
 const kel::Vector3f kTarget{0.0f, -75.478f, -10.134f};
+
+kel::ContentManager& Content() { return kel::ContentManager::instance(); }
+
+// A new instance of the model with its animation attached, looping "process" from its start.
+kel::MOModel* LoopingInstance(const std::string& model, const std::string& animation)
+{
+    kel::MOModel* source = Content().LoadModel(model);
+    if (!source)
+        return nullptr;
+    kel::MOModel* instance = source->CreateInstance();
+    instance->AddAnimation(Content().LoadAnimation(animation));
+    instance->looping = 1;
+    kel::RewindAnimation(instance);
+    instance->SetAnimation("process");
+    instance->playing = true;
+    return instance;
+}
 
 bool TallScreen()
 {
@@ -34,17 +60,30 @@ const char* const SceneMap::kGiverTags[kGivers] = {"tag_grandpa", "tag_grandma",
                                                    "tag_elder",   "tag_confect", "tag_mayor",
                                                    "tag_chef",    "tag_trader",  "tag_alien"};
 
+// "planet_icon_1" follows the town (lid 20), "_2" the grand farm (12), "_3" the village (50), "_4" the player's
+// farm (7).
+const int32_t SceneMap::kIconFlags[4] = {0, 3, 2, 1};
+
 SceneMap::SceneMap(ISceneMessage* sceneOwner) : SceneGame(sceneOwner)
 {
+    stopwatch = new kel::Stopwatch();
+    stopwatch->start(0.0f);
     panEnabled = false;
     mapMenu = new MapMenu(sceneOwner);
 }
 
 SceneMap::~SceneMap()
 {
+    delete stopwatch;
     mapMenu->StopMusic();
     mapMenu->onDeactivate();
     delete mapMenu;
+    for (kel::MOModel*& tree : treeModels) {
+        delete tree;
+        tree = nullptr;
+    }
+    delete envCloudsModel;
+    envCloudsModel = nullptr;
 }
 
 void SceneMap::GiverNudge(int32_t giver, int32_t width, int32_t height, float& dx, float& dy)
@@ -84,9 +123,9 @@ void SceneMap::layoutQuestGivers()
         const std::vector<LevelRecord*> levels = profile.getLevelsByGiver(g);
         if (levels.empty())
             continue;
-        kel::Vector3f at{0.0f, 0.0f, 0.0f};
-        if (giverTags[g])
-            at = giverTags[g]->position;
+        if (!giverTags[g])
+            continue; // logged by the load
+        const kel::Vector3f at = giverTags[g]->position;
         float dx = 0.0f, dy = 0.0f;
         GiverNudge(g, device.width, device.height, dx, dy);
         mapMenu->AddQuestGiverPanel(g, at.x + dx, at.y + dy, at.z, levels);
@@ -112,18 +151,42 @@ void SceneMap::load()
     ProfileManager& profile = ProfileManager::instance();
     if (!profile.hintsOff && !profile.hintShown[0])
         profile.hintShown[0] = 1;
+    treeMaterials[0] = Content().LoadMaterial("store/models/materials/planet_tree.mom");
+    treeMaterials[1] = Content().LoadMaterial("store/models/materials/planet_tree_autumn.mom");
+    treeMaterials[2] = Content().LoadMaterial("store/models/materials/planet_tree_winter.mom");
     sceneKind = kSceneId;
     SceneGame::load();
     nearPosition = farPosition = kEye;
     nearTarget = farTarget = kTarget;
-    groundModel = kel::ContentManager::instance().LoadModel("store/models/map_ground");
+    groundModel = Content().LoadModel("store/models/map_ground");
+    waveModel = Content().LoadModel("store/models/map_wave");
+    if (waveModel) {
+        waveModel->AddAnimation(Content().LoadAnimation("store/models/animation/map_wave"));
+        waveModel->SetAnimation("process");
+        waveModel->playing = true;
+        waveModel->looping = 1;
+    }
     setCameraView(kEye, kTarget, 45.0f);
     delete lights;
     lights = new kel::Lights();
     lights->AddLight("base", kel::Light({-310.018f, 566.833f, 995.005f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
                                         {1.0f, 1.0f, 1.0f, 1.0f}));
-    for (int k = 0; k < kGivers; ++k)
+    for (int k = 0; k < kGivers; ++k) {
         giverTags[k] = groundModel ? groundModel->GetTag(kGiverTags[k]) : nullptr;
+        if (groundModel && !giverTags[k])
+            kel::Log::instance().warning("SceneMap::load() The map's ground has no tag \"%s\": giver %d gets no panel\n",
+                                         kGiverTags[k], k);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string mesh = "planet_icon_" + std::to_string(i + 1);
+        iconMeshes[i] = groundModel ? groundModel->GetMesh(mesh) : nullptr;
+        if (groundModel && !iconMeshes[i])
+            kel::Log::instance().warning("SceneMap::load() The map's ground has no mesh \"%s\"\n", mesh.c_str());
+    }
+    for (int n = 1; n <= 4; ++n)
+        treeModels[n - 1] = LoopingInstance("store/models/planet_tree_" + std::to_string(n) + ".mob",
+                                            "store/models/animation/planet_tree_" + std::to_string(n) + ".mobva");
+    envCloudsModel = LoopingInstance("store/models/map_env_clouds", "store/models/animation/map_env_clouds");
     setCameraView(kEye, kTarget, 41.0f);
     if (kel::Renderer* renderer = kel::DeviceManager::instance().renderer) {
         renderer->setLights(lights);
@@ -170,8 +233,41 @@ void SceneMap::frame()
 
 void SceneMap::update(int32_t, bool)
 {
-    if (groundModel)
-        groundModel->Draw();
+    const float step = stopwatch->delta();
+    if (!groundModel)
+        return;
+    groundModel->Draw();
+    // The ground is shared content: these take effect at its next draw, so a change shows one frame later.
+    const ProfileManager& profile = ProfileManager::instance();
+    for (int i = 0; i < 4; ++i)
+        if (iconMeshes[i])
+            iconMeshes[i]->visible = profile.planetIcons[kIconFlags[i]] != 0;
+    if (waveModel) {
+        waveModel->Update(step);
+        waveModel->Draw();
+    }
+    for (kel::MOModel* tree : treeModels)
+        if (tree)
+            tree->Update(step);
+    for (kel::MOTag* tag : groundModel->GetTagsByPrefix("tag_planet_tree")) {
+        const MapTreeTag at = ParseMapTreeTag(tag->name);
+        if (at.tree < 0 || !treeModels[at.tree])
+            continue;
+        kel::MOModel& tree = *treeModels[at.tree];
+        if (kel::WrappedMesh* first = tree.GetWrappedMeshAt(0); first && treeMaterials[at.season])
+            first->material = treeMaterials[at.season];
+        kel::MatrixCopy4x4(tree.transform, tag->GetMatrix());
+        tree.Draw();
+    }
+    kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
+    if (renderer)
+        renderer->pushMatrix();
+    if (envCloudsModel && kel::FeatureConfig::instance().isFeatureEnabled("SCENE_MAP_CLOUD")) {
+        envCloudsModel->Update(step);
+        envCloudsModel->Draw();
+    }
+    if (renderer)
+        renderer->popMatrix();
 }
 
 void SceneMap::onKeyDown(kel::GUI::KeyData key)
@@ -187,12 +283,14 @@ void SceneMap::onKeyDown(kel::GUI::KeyData key)
 
 void SceneMap::onPointerMove(int32_t x, int32_t y)
 {
+    holdTime = 0.0f;
     SceneGame::onPointerMove(x, y);
     mapMenu->onPointerMove(x, y);
 }
 
 void SceneMap::onPointerDown(int32_t x, int32_t y, int32_t button)
 {
+    holdTime = 0.0f;
     mapMenu->onPointerDown(x, y, button);
 }
 

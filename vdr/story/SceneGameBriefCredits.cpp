@@ -1,0 +1,8 @@
+// The credits: the town under a flying camera, four walking figures and the rolling text over a dark overlay.
+#include "story/SceneGameBrief.h"
+
+namespace vdr {
+
+void SceneGameBrief::loadCredits() {}
+
+} // namespace vdr
