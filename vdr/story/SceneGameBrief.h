@@ -143,6 +143,10 @@ public:
 
     // The credits' content, scroll and overlay.
     void loadCredits();
+    // Update step 1 on the credits: the figures walk and the camera follows the credits model.
+    void updateCreditsCamera();
+    // Update step 21 on the outro and the credits: the dark overlay (credits only) and the rolling text.
+    void drawCreditsText();
 
     // Actor helpers: an idle or a kind's variant when the actor does not play.
     void playNpcIdle(kel::MOModel* actor, int32_t kind);

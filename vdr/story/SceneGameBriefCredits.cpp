@@ -5,4 +5,8 @@ namespace vdr {
 
 void SceneGameBrief::loadCredits() {}
 
+void SceneGameBrief::updateCreditsCamera() {}
+
+void SceneGameBrief::drawCreditsText() {}
+
 } // namespace vdr
