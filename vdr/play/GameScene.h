@@ -25,14 +25,14 @@ public:
     // Called by the screen manager during its screen transitions.
     virtual void resetView() {}
     virtual void release() { unsubscribeAll(); }
-    // Called by the screen manager during its screen transitions.
-    virtual void enterMenu() {}
+    // Called by the screen manager each time it opens the planet menu.
+    virtual void enterPlanetMenu() {}
     // The key record that follows the action in the device's key event.
     virtual void onKeyEvent(kel::GUI::KeyData) {}
     virtual void onCommand(int32_t, int32_t, int32_t) {}
-    virtual void onMessage(int32_t, int32_t) {}
-    // True while the scene wants the screen manager to skip drawing the menus this frame.
-    virtual bool isBusy() { return false; }
+    virtual void onSceneCommand(int32_t, int32_t) {}
+    // True while the scene shows a help text of its own: the screen manager then skips drawing its menu.
+    virtual bool isShowingHelp() { return false; }
 };
 
 } // namespace vdr

@@ -304,7 +304,7 @@ void UserMenuManager::carryOut(int32_t request)
     case REQUEST_PLANET_MENU:
         RestartClock(kel::Timer::CLOCK_GAME);
         if (planetScene)
-            planetScene->placeAvatar();
+            planetScene->enterPlanetMenu();
         screenState = SCREEN_PLANET_MENU;
         menuManager->switchMenu("planet_menu");
         PlayMenuMusic();
@@ -428,7 +428,7 @@ void UserMenuManager::OnFrame()
         planetMenuFrame(true);
         break;
     case SCREEN_PLANET_MENU:
-        planetMenuFrame(!(planetScene && planetScene->isBusy()));
+        planetMenuFrame(!(planetScene && planetScene->isShowingHelp()));
         break;
     case SCREEN_LOADED_WAIT:
     case SCREEN_LOADED:
@@ -595,7 +595,7 @@ void UserMenuManager::cloudFrame()
     } else if (std::fmin(transitionTimer, 1.0f) <= 0.0f) {
         screenState = SCREEN_PLANET_MENU;
         if (planetScene)
-            planetScene->placeAvatar();
+            planetScene->enterPlanetMenu();
         deleteScene();
         PlayMenuMusic();
     }
