@@ -438,6 +438,9 @@ private:
             } else if (option == "enabled") {
                 key.hasEnabled = true;
                 key.enabled = line.Flag("enabled");
+            } else if (option == "scale") {
+                key.hasScale = true;
+                key.scale = line.Vector("scale");
             } else {
                 line.Fail("unknown tagkey option '" + option + "'");
             }
@@ -703,18 +706,24 @@ VertexAnimation BakeClip(const Description& d, const Model& model, const std::st
             }
             auto keys = clip.tagKeys.find(tag.name);
             if (keys != clip.tagKeys.end()) {
-                std::vector<TagKey> vis, en;
+                std::vector<TagKey> vis, en, sc;
                 for (const TagKey& key : keys->second) {
                     if (key.hasVisibility)
                         vis.push_back(key);
                     if (key.hasEnabled)
                         en.push_back(key);
+                    if (key.hasScale)
+                        sc.push_back(key);
                 }
                 const TagKey *a, *b;
                 float w;
                 if (!vis.empty()) {
                     Around(vis, t, length, clip.loop, a, b, w);
                     tag.visibility = a->visibility + (b->visibility - a->visibility) * w;
+                }
+                if (!sc.empty()) {
+                    Around(sc, t, length, clip.loop, a, b, w);
+                    tag.scale = Lerp(a->scale, b->scale, w);
                 }
                 if (!en.empty()) {
                     Around(en, t, length, clip.loop, a, b, w);

@@ -53,8 +53,9 @@ struct JointKey {
 
 struct TagKey {
     float time = 0;
-    bool hasVisibility = false, hasEnabled = false;
+    bool hasVisibility = false, hasEnabled = false, hasScale = false;
     float visibility = 1;
+    Vec3 scale{1, 1, 1};
     bool enabled = true;
 };
 
