@@ -106,21 +106,15 @@ void SceneGameBrief::process()
         statusStack.back() = GAME_STATUS_EXIT;
         break;
     case GAME_STATUS_PLAY:
-        // Cutscenes run their script until its ending sets status 37.
+        // Cutscenes run their script until its ending sets status 37; on a hub the givers walk.
         if (isCutscene())
             playCutscene();
+        else if (sceneId != BRIEF_CREDITS)
+            updateHubNpcs();
         break;
     default:
         break;
     }
-}
-
-void SceneGameBrief::update(int32_t, bool)
-{
-    if (briefMenu)
-        briefMenu->onDraw();
-    if (farmMenu)
-        farmMenu->onDraw();
 }
 
 void SceneGameBrief::onResize(int32_t width, int32_t height)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "play/SceneGame.h"
+#include "profile/GameTriggers.h"
 
 #include <memory>
 #include <vector>
@@ -37,7 +38,7 @@ enum BriefSceneId : int32_t {
     BRIEF_CREDITS = 30,
 };
 
-class SceneGameBrief : public SceneGame {
+class SceneGameBrief : public SceneGame, public ITriggerHandler {
 public:
     // Pushes the resource group "SceneGameBrief"; the id is the scene's kind.
     SceneGameBrief(ISceneMessage* owner, int32_t id);
@@ -58,8 +59,20 @@ public:
     void onPointerDown(int32_t x, int32_t y, int32_t button) override;
     // The hub's screen follows the new size.
     void onResize(int32_t width, int32_t height) override;
-    // Draws the brief menu over the scene.
-    void update(int32_t pass, bool withEffects) override;
+    // The frame: clocks, sky, location, ribbons and prints, actors, trees, props, the screen on top.
+    void update(int32_t pass, bool draw) override;
+    // The hovered pick id from the pointer ray: actors, then the player farm's places; the first hit wins.
+    void pickObject() override;
+    // The hovered actor's first material lights up (1.5), the others not.
+    void highlightHoveredNpc();
+    // The givers walk their paths while they play "walk", step on their footstep sounds and idle or walk at random.
+    void updateHubNpcs();
+    // The four env and four planet trees, playing "process", in the hub's season.
+    void loadTrees();
+    // A ground shadow under the matrix: size wide at height 0, shrinking as it rises, none at size / 2.
+    void drawShadow(kel::Texture* texture, const kel::Matrix4f& world, float size);
+    // The player farm's help notes.
+    void onTrigger(TriggerRecord& trigger) override;
 
     // A player-farm help text in the presenter; the farm screen gives it all pointer input until it is closed.
     void OpenFarmHelpText(const char16_t* key);
@@ -78,6 +91,15 @@ public:
     // The location's givers, props and placement; null until the load and for an id without a location.
     std::unique_ptr<HubContent> hub;
     kel::MOMaterial* treeMaterials[3] = {};
+    // Owned instances, drawn at the location's "tag_env_tree_*" tags; the planet trees are loaded, not drawn.
+    kel::MOModel* envTrees[4] = {};
+    kel::MOModel* planetTrees[4] = {};
+    // 0 nothing, 1-9 actor slot + 1, 10-14 the player farm's places; set by the last frame's pick.
+    int32_t hoveredPickId = 0;
+    // Set while the player farm's first help note waits to show: the scene takes no pointer input meanwhile.
+    bool farmHelpPending = false;
+    int32_t lastHoverX = 0, lastHoverY = 0;
+    GameTriggers triggers;
 
     // The lid of the last open level; 0 when none is open.
     static uint32_t lastOpenLid();
@@ -164,12 +186,18 @@ public:
     kel::MOModel* stageModels[5] = {};
     int32_t stageIndex = 0;
     int32_t lineIndex = 0;
+    // Cutscene 2's step counter: grandma's grief started, then the light's clips in turn; set before it is read.
+    int32_t cutscene2Step = 0;
     TrailRibbon* ribbons[4] = {};
     TrailRibbon* extraRibbon = nullptr;
     std::vector<FootprintRecord*> footprints;
     int32_t footprintStates[8] = {};
     // The frame step in seconds, capped at 0.05; set at the start of every update.
     float frameSeconds = 0.0f;
+    // Cutscene 2_5: 0 until grandma has started grieving; cutscene 9: the confectioner's grief steps. Each is set
+    // before it is read, so a second play in one run behaves as the first.
+    int32_t griefStep = 0;
+    int32_t griefCounter = 0;
     kel::MOModel* smokeTubeModel = nullptr;
     kel::MOModel* ufoSparksModel = nullptr; // owned
     kel::MOModel* groundUfoModel = nullptr; // owned
@@ -195,5 +223,16 @@ private:
     // The cached location model standing in the base's slot until the tail replaces it by an instance.
     kel::MOModel* borrowedLocation = nullptr;
 };
+
+// The rotation block (upper-left 3x3) of a row-major 4x4 matrix.
+void Matrix3FromMatrix4(const kel::Matrix4f& in, kel::Matrix3f& out);
+
+// A location's env tree tag "tag_env_tree_<season>_<n>": the tree slot (n - 1, and 0 for 0 or no number; -1
+// for 4 or more or below 0) and the season material (0 normal, 1 autumn, 2 winter) by the words in the name.
+struct EnvTreeTag {
+    int32_t tree;
+    int32_t season;
+};
+EnvTreeTag ParseEnvTreeTag(const char* name, size_t length);
 
 } // namespace vdr

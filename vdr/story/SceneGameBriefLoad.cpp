@@ -8,6 +8,7 @@
 #include "play/SceneMessage.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
+#include "resource/MOMesh.h"
 #include "resource/MOModel.h"
 #include "resource/MOTag.h"
 #include "sound/Sound.h"
@@ -368,6 +369,7 @@ void SceneGameBrief::loadTail()
     if (sceneModel) {
         hub->envTreeTags = sceneModel->GetTagsByPrefix("tag_env_tree_");
         hub->planetTreeTags = sceneModel->GetTagsByPrefix("tag_planet_tree_");
+        loadTrees();
         if (kel::MOTag* carTag = sceneModel->GetTag("tag_car_2")) {
             const bool third = sceneId == 20;
             hub->carModel = Content().LoadModel(third ? "store/models/car_3" : "store/models/car_2");
@@ -395,6 +397,48 @@ void SceneGameBrief::loadTail()
     }
 }
 
+void SceneGameBrief::loadTrees()
+{
+    // By the hub's season; other ids keep the models' own materials.
+    const char* envMaterial = nullptr;
+    const char* planetMaterial = nullptr;
+    switch (sceneId) {
+    case BRIEF_TOWN_HUB:
+        envMaterial = "env_tree_winter.mom", planetMaterial = "planet_tree_winter.mom";
+        break;
+    case BRIEF_GRAND_FARM_HUB:
+    case BRIEF_VILLAGE_HUB:
+        envMaterial = "env_tree_autumn.mom", planetMaterial = "planet_tree_autumn.mom";
+        break;
+    case BRIEF_PLAYER_FARM_HUB:
+        envMaterial = "env_tree.mom", planetMaterial = "planet_tree.mom";
+        break;
+    default:
+        break;
+    }
+    const auto load = [](const std::string& kind, int32_t i, kel::MOModel*& slot, const char* material) {
+        delete slot;
+        slot = nullptr;
+        const std::string n = std::to_string(i);
+        kel::MOModel* source = Content().LoadModel("store/models/" + kind + "_" + n + ".mob");
+        if (!source)
+            return;
+        slot = source->CreateInstance();
+        slot->AddAnimation(Content().LoadAnimation("store/models/animation/" + kind + "_" + n + ".mobva"));
+        slot->looping = 1;
+        kel::RewindAnimation(slot);
+        slot->SetAnimation("process");
+        slot->playing = true;
+        if (material)
+            if (kel::WrappedMesh* mesh = slot->GetWrappedMeshAt(0))
+                mesh->SetMaterial(material);
+    };
+    for (int32_t i = 1; i <= 4; ++i) {
+        load("env_tree", i, envTrees[i - 1], envMaterial);
+        load("planet_tree", i, planetTrees[i - 1], planetMaterial);
+    }
+}
+
 void SceneGameBrief::releaseContent()
 {
     // The sounds stop first: the music streams from content of the group.
@@ -404,6 +448,12 @@ void SceneGameBrief::releaseContent()
     sounds.stopAll();
     sounds.sounds.clear();
     hub.reset();
+    for (int32_t i = 0; i < 4; ++i) {
+        delete envTrees[i];
+        envTrees[i] = nullptr;
+        delete planetTrees[i];
+        planetTrees[i] = nullptr;
+    }
     if (borrowedLocation) {
         // The load stopped before the tail: the cached model is not the base's to delete.
         if (sceneModel == borrowedLocation)

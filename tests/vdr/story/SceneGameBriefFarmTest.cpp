@@ -131,7 +131,6 @@ TEST_F(SceneGameBriefFarmTest, AnAcceptedCostumeReloadsTheAvatarWhereItStood)
     kel::MOModel* farmer = scene->hub->actors[1];
     ASSERT_NE(farmer, nullptr);
     EXPECT_EQ(farmer, kel::ContentManager::instance().LoadModel("store/models/npc_male.mob"));
-    farmer->transform.at(3, 0) = 12.5f;
     frame();
     scene->farmMenu->ShowCustomization(true);
     for (int i = 0; i < 30; ++i)
@@ -139,12 +138,14 @@ TEST_F(SceneGameBriefFarmTest, AnAcceptedCostumeReloadsTheAvatarWhereItStood)
     kel::GUI::Window* popup = scene->farmMenu->customization()->popup();
     press(vdr::FindControl(popup, "button-custom-3"));
     EXPECT_EQ(scene->hub->actors[1], farmer) << "a costume only chosen changes nothing";
+    // The avatar walks its path: where it stands at the moment of the OK.
+    const float stoodAt = farmer->transform.at(3, 0);
     press(vdr::FindControl(popup, "button-player-custom-ok"));
     EXPECT_EQ(profile.avatar, 2u);
     kel::MOModel* cowboy = scene->hub->actors[1];
     EXPECT_EQ(cowboy, kel::ContentManager::instance().LoadModel("store/models/npc_male_cowboy.mob"));
     ASSERT_NE(cowboy, nullptr);
-    EXPECT_FLOAT_EQ(cowboy->transform.at(3, 0), 12.5f) << "the new figure stands where the old one stood";
+    EXPECT_FLOAT_EQ(cowboy->transform.at(3, 0), stoodAt) << "the new figure stands where the old one stood";
     EXPECT_TRUE(cowboy->HasAnimation("walk"));
     EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_PLAY);
     EXPECT_TRUE(owner.messages.empty());
