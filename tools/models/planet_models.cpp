@@ -195,13 +195,14 @@ void MakeAll()
     Make("map_mesh", Sheet("map_mesh", "map_paper.mom", "box center 0 0 320 size 700 500 2 joint sheet\n",
                            {{"clip map_unfold fps 10 frames 15", "key 0 sheet rotate 90 0 0\nkey 1.5 sheet\n"}}),
          {"mob=map_mesh.mob", "mobva:map_unfold=animation/map_mesh.mobva"});
-    Make("map_wave", Sheet("map_wave", "map_wave.mom", "box center 0 -520 -8 size 1400 120 2 joint sheet\n",
+    Make("map_wave", Sheet("map_wave", "map_wave.mom", "box center 0 -75 -7 size 2400 1800 2 joint sheet\n",
                            {{"clip process fps 5 frames 20 loop", "key 0 sheet\nkey 2 sheet move 0 10 1\n"}}),
          {"mob=map_wave.mob", "mobva:process=animation/map_wave.mobva"});
     Make("map_env_clouds",
          Sheet("map_env_clouds", "map_env_clouds.mom",
-               "sphere center -500 300 120 radius 120 60 30 rings 4 segments 10 joint sheet\n"
-               "sphere center 450 -250 140 radius 140 70 30 rings 4 segments 10 joint sheet\n",
+               "sphere center -430 40 140 radius 90 50 18 rings 4 segments 10 joint sheet\n"
+               "sphere center 330 -170 150 radius 100 55 18 rings 4 segments 10 joint sheet\n"
+               "sphere center -60 190 160 radius 80 45 16 rings 4 segments 10 joint sheet\n",
                {{"clip process fps 2 frames 40 loop", "key 0 sheet\nkey 10 sheet move 120 0 0\nkey 20 sheet\n"}}),
          {"mob=map_env_clouds.mob", "mobva:process=animation/map_env_clouds.mobva"});
 }

@@ -35,12 +35,15 @@ std::string Planet()
     return s.str();
 }
 
-// The map's land: a ground slab with four icon marks and a tag for each quest giver's panel.
+// The map's land: an island about 1,000 units across with four icon marks, a tag for each quest giver's panel
+// and the tree tags, whose number picks the tree model and whose word the season.
 std::string MapGround()
 {
     std::ostringstream s;
     s << "# The world map's ground\njoint root pivot 0 0 0\n"
-      << "mesh ground material map_ground.mom\nbox center 0 -80 -10 size 1400 1000 20 joint root\n";
+      << "mesh ground material map_ground.mom\ncylinder center 0 -75 -10 radius 520 height 20 segments 40 joint root\n"
+      << "cylinder center -330 260 -10 radius 260 height 20 segments 24 joint root\n"
+      << "cylinder center 360 220 -10 radius 240 height 20 segments 24 joint root\n";
     const float icons[4][2] = {{-380, 180}, {-80, 220}, {260, 120}, {420, -260}};
     for (int i = 0; i < 4; ++i)
         s << "mesh planet_icon_" << i + 1 << " material planet_icon.mom\n"
@@ -56,6 +59,21 @@ std::string MapGround()
                              {"tag_chef", 190, 200},    {"tag_trader", 320, -40},   {"tag_alien", -250, -190}};
     for (const Giver& g : givers)
         s << "tag " << g.tag << " position " << V(g.x, g.y, 10) << "\n";
+    // Winter on the far hills, autumn in the west, summer elsewhere; the trailing number keeps names apart.
+    struct Tree {
+        const char* name;
+        float x, y;
+    };
+    const Tree trees[] = {{"tag_planet_tree_1_1", -420, -40},       {"tag_planet_tree_2_1", -170, -250},
+                          {"tag_planet_tree_3_1", 60, -230},        {"tag_planet_tree_4_1", 300, -250},
+                          {"tag_planet_tree_1_2", 440, 20},         {"tag_planet_tree_2_2", 20, -40},
+                          {"tag_planet_tree_2_autumn_1", -470, 130}, {"tag_planet_tree_3_autumn_1", -380, -150},
+                          {"tag_planet_tree_4_autumn_1", -150, 70},  {"tag_planet_tree_1_autumn_2", -350, 230},
+                          {"tag_planet_tree_1_winter_1", -200, 250}, {"tag_planet_tree_3_winter_1", 60, 260},
+                          {"tag_planet_tree_2_winter_1", 250, 250},  {"tag_planet_tree_4_winter_1", 430, 200}};
+    // The trees are the planet's, a third of a location's size here.
+    for (const Tree& t : trees)
+        s << "tag " << t.name << " position " << V(t.x, t.y, 0) << " scale 0.35 0.35 0.35\n";
     return s.str();
 }
 
@@ -86,7 +104,7 @@ void MakeAll()
 {
     Material("planet_ground", {70, 150, 90}, false);
     Material("planet_icon", {240, 200, 60}, false);
-    Material("map_ground", {120, 170, 80}, false);
+    Material("map_ground", {80, 135, 60}, false);
     Material("map_clouds", {245, 248, 255}, true);
     Make("planet", Planet(), {"mob=planet.mob"});
     Make("map_ground", MapGround(), {"mob=map_ground.mob"});

@@ -1,14 +1,17 @@
-// The world map on its real ground at the four screen sizes whose panels and hint differ: reference pictures of
-// the giver panels at their tags with a level's hover hint, and every giver's panel kept on the screen.
+// The world map on its real ground at the four screen sizes whose panels, hint and eye differ: reference pictures of
+// the land, sea, trees and clouds with the giver panels at their tags and a level's hover hint, and every giver's
+// panel anchored at its tag with the size's nudge and kept on the screen.
 #include "../ui/PresenterFixture.h"
 
 #include "core/DeviceManager.h"
+#include "graphics/Camera.h"
 #include "graphics/GeometryQueue.h"
 #include "graphics/Renderer.h"
 #include "gui/Label.h"
 #include "gui/List.h"
 #include "gui/Window.h"
 #include "play/SceneMessage.h"
+#include "resource/MOTag.h"
 #include "story/SceneMap.h"
 #include "ui/Hint.h"
 #include "ui/MapMenu.h"
@@ -18,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,8 +129,21 @@ TEST_P(SceneMapPicturesTest, TheMapWithALevelsHoverHint)
     renderer_test::ExpectMatchesReference("../../../vdr/story/reference/map_hover_hint_" + size, picture);
 }
 
-TEST_P(SceneMapPicturesTest, EveryGiversPanelLiesOnTheScreen)
+TEST_P(SceneMapPicturesTest, EveryGiversPanelSitsAtItsTagWithTheSizesNudgeOnTheScreenUnderTheSizesEye)
 {
+    struct Nudge {
+        int32_t giver;
+        float dx, dy;
+    };
+    // What differs from the tag at each size; the chef's +50 along x holds at every size.
+    const std::map<std::pair<unsigned, unsigned>, std::vector<Nudge>> nudges = {
+        {{1024, 768}, {{0, 28, 0}, {1, -28, 0}, {3, 20, -10}, {5, -50, -10}, {8, 0, -10}, {6, 50, 0}}},
+        {{1280, 1024}, {{4, -50, -10}, {6, 50, 0}}},
+        {{1920, 1080}, {{0, -30, 0}, {1, 30, 0}, {6, 50, 0}}},
+        {{1280, 720}, {{6, 50, 0}}},
+    };
+    const bool tall = GetParam() == std::make_pair(1024u, 768u) || GetParam() == std::make_pair(1280u, 1024u);
+
     // Eleven levels each, as many as the game's busiest givers have.
     uint32_t index = 1;
     for (int32_t giver = 0; giver < vdr::MapMenu::kGivers; ++giver)
@@ -135,6 +152,25 @@ TEST_P(SceneMapPicturesTest, EveryGiversPanelLiesOnTheScreen)
     scene = std::make_unique<vdr::SceneMap>(&owner);
     scene->load();
     frame();
+    const kel::Vector3f eye = scene->camera->getPosition();
+    EXPECT_FLOAT_EQ(eye.x, 4.444f);
+    EXPECT_FLOAT_EQ(eye.y, -533.354f);
+    EXPECT_FLOAT_EQ(eye.z, tall ? 700.0f : 470.971f);
+    for (int32_t giver = 0; giver < vdr::MapMenu::kGivers; ++giver) {
+        float dx = 0, dy = 0;
+        for (const Nudge& n : nudges.at(GetParam()))
+            if (n.giver == giver) {
+                dx = n.dx;
+                dy = n.dy;
+            }
+        kel::GUI::Control* list = scene->mapMenu->container()->getControl(("list-" + std::to_string(giver)).c_str());
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(scene->giverTags[giver], nullptr);
+        const kel::Vector3f tag = scene->giverTags[giver]->position;
+        EXPECT_FLOAT_EQ(list->x, tag.x + dx) << "giver " << giver;
+        EXPECT_FLOAT_EQ(list->y, tag.y + dy) << "giver " << giver;
+        EXPECT_FLOAT_EQ(list->z, tag.z) << "giver " << giver;
+    }
     const float w = static_cast<float>(screenWidth()), h = static_cast<float>(screenHeight());
     for (int32_t giver = 0; giver < vdr::MapMenu::kGivers; ++giver) {
         for (const std::string prefix : {"panel_", "list-"}) {
