@@ -1,6 +1,7 @@
 // The real program from the planet menu's map button through the clouds to the world map: a level button there
 // starts that level, whose truck is loaded and sent through its shop before the pause menu's exit leads back to
-// the planet; and the map's Escape leads back to the planet; input through the platform layer.
+// the planet; F1 with and without the developer marker, a resize and the map's Escape back to the planet; input
+// through the platform layer.
 #include "LevelDriver.h"
 
 #include "gui/List.h"
@@ -15,6 +16,9 @@
 #include "ui/UserMenuManager.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -181,17 +185,67 @@ TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevelWhoseTruckSellsBeforeThePause
     EXPECT_EQ(driver.level(), nullptr);
 }
 
-TEST(MapFlowTest, EscapeLeadsBackToThePlanet)
+// F1 shows the developer buttons only with the marker file in the working folder; a resize builds the map again
+// for the new size; Escape asks for the planet without changing the map's status, and the save on leaving keeps
+// the mark that the map has been seen.
+TEST(MapFlowTest, F1WithTheMarkerAResizeAndEscapeBackToThePlanetKeepingTheMapSeen)
 {
     LevelDriver driver;
     vdr::LevelRecord* third = nullptr;
     OpenTheMap(driver, third);
     if (HasFatalFailure())
         return;
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    EXPECT_EQ(profile.hintShown[0], 1) << "the planet menu stops pointing at the map";
+    vdr::SceneMap* map = RunningMap(driver);
+    auto cheats = [&driver] {
+        kel::GUI::Control* c = RunningMap(driver)->mapMenu->mapWindow()->getControl("button-cheat-cutscene-1");
+        return c && c->visible;
+    };
+    driver.key(0x70, true);
+    driver.key(0x70, false);
+    EXPECT_FALSE(cheats()) << "no marker in the game's folder";
+
+    // The marker in the test's own folder, the working folder only while the key is delivered.
+    const std::string game = kel::GetCurrentFolder();
+    const std::string own = testing_support::MakeTempFolder("map_flow_marker");
+    std::FILE* marker = std::fopen((own + "/pumpkinrodeo.kiwi").c_str(), "w");
+    ASSERT_NE(marker, nullptr);
+    std::fclose(marker);
+    kel::ChangeFolder(own.c_str());
+    platform::InjectKey(0x70, true);
+    platform::InjectKey(0x70, false);
+    driver.deliver();
+    kel::ChangeFolder(game.c_str());
+    EXPECT_TRUE(cheats());
+    driver.step();
+
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    auto resize = [&](int width, int height) {
+        device.width = width;
+        device.height = height;
+        SetWindowPos(device.window, HWND_NOTOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+        driver.deliver();
+        driver.step();
+    };
+    resize(1024, 768);
+    map = RunningMap(driver);
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(cheats()) << "a map built anew";
+    kel::GUI::Control* grandpa = map->mapMenu->container()->getControl("list-0");
+    ASSERT_NE(grandpa, nullptr);
+    ASSERT_NE(map->giverTags[0], nullptr);
+    EXPECT_FLOAT_EQ(grandpa->x, map->giverTags[0]->position.x + 28.0f) << "the granddad's nudge at 1024x768";
+
     driver.key(0x1B, true);
-    driver.key(0x1B, false);
+    platform::InjectKey(0x1B, false);
+    driver.deliver();
+    EXPECT_EQ(RunningMap(driver), map) << "the request is carried out at the next frame";
+    EXPECT_EQ(map->getStatus(), vdr::GAME_STATUS_TO_OPEN);
     EXPECT_TRUE(StepUntil(driver, vdr::SCREEN_PLANET_MENU, 600));
     EXPECT_EQ(RunningMap(driver), nullptr);
+    ASSERT_TRUE(profile.reload());
+    EXPECT_EQ(profile.hintShown[0], 1) << "saved on leaving";
 }
 
 } // namespace
