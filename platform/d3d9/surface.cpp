@@ -235,6 +235,9 @@ void Surface::readPixels(const RECT& rect, BYTE* out, size_t outSize)
     if (!texture_)
         return;
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    // The driver may still be rasterising into this texture on its own threads once the framebuffer it was drawn
+    // through is unbound (Present binds the window's): a read must wait for that drawing to end.
+    glFinish();
     if (format_->flags & kFormatCompressed) {
         // The whole face or level: compressed locks only read back whole images.
         glGetCompressedTextureSubImage(texture_, level_, 0, 0, layer_, static_cast<GLsizei>(desc_.Width),

@@ -68,6 +68,8 @@ void SceneGameBrief::load()
         briefMenu = std::make_unique<BriefMenu>(this);
         briefMenu->load();
     }
+    if (farmMenu)
+        armFarmHelp();
     dialogue = std::make_unique<CutsceneDialogue>();
     if (briefMenu && (sceneId == BRIEF_TOWN_HUB || sceneId == BRIEF_GRAND_FARM_HUB || sceneId == BRIEF_VILLAGE_HUB))
         briefMenu->ShowBrief();
@@ -98,6 +100,9 @@ void SceneGameBrief::process()
         cameraLocked = false;
     // The story camera never follows the pointer to the edge.
     panEnabled = false;
+    // The timer triggers: the player farm's first help note waits for the game clock.
+    if (sceneId >= BRIEF_TOWN_HUB && sceneId <= BRIEF_VILLAGE_HUB)
+        triggers.fire(0, 0, kel::Variable(0));
     switch (getStatus()) {
     case GAME_STATUS_TO_OPEN:
         setStatus(GAME_STATUS_PLAY);
@@ -125,23 +130,6 @@ void SceneGameBrief::onResize(int32_t width, int32_t height)
         farmMenu->onResize(width, height);
 }
 
-void SceneGameBrief::onPointerMove(int32_t x, int32_t y)
-{
-    if (briefMenu && briefMenu->onPointerMove(x, y))
-        return;
-    if (farmMenu && farmMenu->onPointerMove(x, y))
-        return;
-    SceneGame::onPointerMove(x, y);
-}
-
-void SceneGameBrief::onPointerDown(int32_t x, int32_t y, int32_t button)
-{
-    if (briefMenu)
-        briefMenu->onPointerDown(x, y, button);
-    if (farmMenu)
-        farmMenu->onPointerDown(x, y, button);
-}
-
 void SceneGameBrief::onKeyDown(kel::GUI::KeyData key)
 {
     // A cutscene asks to skip through its brief menu; the player farm closes its open sub-screen first.
@@ -160,27 +148,6 @@ void SceneGameBrief::onKeyUp(kel::GUI::KeyData key)
 {
     if (sceneId == BRIEF_CREDITS && key.virtualKey == kEscape)
         statusStack.back() = GAME_STATUS_EXIT;
-}
-
-void SceneGameBrief::onPointerUp(int32_t x, int32_t y, int32_t button)
-{
-    if (sceneId == BRIEF_CREDITS && (button == 1 || button == 3)) {
-        statusStack.back() = GAME_STATUS_EXIT;
-        return;
-    }
-    if (briefMenu && briefMenu->onPointerUp(x, y, button))
-        return;
-    if (farmMenu && farmMenu->onPointerUp(x, y, button)) {
-        // A taken release may have accepted a new costume.
-        reloadAvatar();
-        if (farmMenu->isLevelConfirmed()) {
-            if (owner)
-                owner->OnSceneMessage(3, 0);
-            statusStack.back() = GAME_STATUS_EXIT;
-        }
-        return;
-    }
-    SceneGame::onPointerUp(x, y, button);
 }
 
 } // namespace vdr

@@ -18,11 +18,13 @@ namespace vdr {
 
 class AchievementsMenu;
 class BriefMenu;
+class IBriefScene;
 class CutsceneDialogue;
 struct ActorPlacement;
 struct FootprintRecord;
 struct HubContent;
 struct HubLocationData;
+struct LevelRecord;
 class TrailRibbon;
 
 // What a SceneGameBrief shows: 4-7 the hubs, 8-27 the cutscenes (25 cutscene 16, 26 intro, 27 outro), 30 credits.
@@ -73,6 +75,14 @@ public:
     void drawShadow(kel::Texture* texture, const kel::Matrix4f& world, float size);
     // The player farm's help notes.
     void onTrigger(TriggerRecord& trigger) override;
+    // Load, player farm: each help note not yet seen waits for its event; the first holds the pointer until it shows.
+    void armFarmHelp();
+    // The levels a click on the pick id offers on this hub, in the database's order; the last is chosen.
+    std::vector<LevelRecord*> offeredLevels(int32_t pickId) const;
+    bool isHub() const { return sceneId >= BRIEF_TOWN_HUB && sceneId <= BRIEF_VILLAGE_HUB; }
+    // The hub's screen as its level question; null for none.
+    IBriefScene* briefScreen() const;
+    bool confirmationOpen() const;
 
     // A player-farm help text in the presenter; the farm screen gives it all pointer input until it is closed.
     void OpenFarmHelpText(const char16_t* key);
@@ -160,6 +170,8 @@ public:
     void loadCutscene16();
     void loadCutsceneIntro();
     void loadCutsceneOutro();
+    // The outro's five stage models and nine dancers with their moves, walk and idle clips (all shared).
+    void loadOutroDance();
     // Until a branch is written: its lines alone, through the presenter, to the ending.
     void playDialogueOnly();
 

@@ -85,8 +85,6 @@ struct HubRow {
     int32_t request;
     int32_t id;
     const char* picture;
-    // The player-farm hub's frames leave tiles of the sky box undrawn at random: no exact picture of it yet.
-    bool exact = true;
 };
 
 void PrintTo(const HubRow& row, std::ostream* out) { *out << row.picture; }
@@ -115,8 +113,7 @@ TEST_P(HubFlowTest, TheRequestOpensTheHubWithSkyMusicAndScreenAndEscapeLeavesIt)
         EXPECT_NE(hub->briefMenu, nullptr);
 
     driver.steps(20);
-    if (row.exact)
-        renderer_test::ExpectMatchesReference(std::string("../../../vdr/app/reference/") + row.picture, ReadBack());
+    renderer_test::ExpectMatchesReference(std::string("../../../vdr/app/reference/") + row.picture, ReadBack());
 
     Escape(true, true);
     EXPECT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_PLANET_MENU; }, 600));
@@ -128,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Hubs, HubFlowTest,
                                            HubRow{vdr::REQUEST_GRAND_FARM_HUB, vdr::BRIEF_GRAND_FARM_HUB,
                                                   "hub_grand_farm_first_frames"},
                                            HubRow{vdr::REQUEST_PLAYER_FARM_HUB, vdr::BRIEF_PLAYER_FARM_HUB,
-                                                  "hub_player_farm_first_frames", false},
+                                                  "hub_player_farm_first_frames"},
                                            HubRow{vdr::REQUEST_VILLAGE_HUB, vdr::BRIEF_VILLAGE_HUB,
                                                   "hub_village_first_frames"}),
                          [](const ::testing::TestParamInfo<HubRow>& info) { return std::string(info.param.picture); });
