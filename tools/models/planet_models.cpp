@@ -1,4 +1,4 @@
-// planet_models: writes what the planet behind the start menus and the world map load beside the planet itself: hares and squirrels with their stages, the UFO with its beam and flight paths, the satellite, the birds' path, the avatar's path, grass, water, stones, the unfolding map, the map's wave and clouds.
+// planet_models: writes the planet behind the start menus (the globe with its icons and vegetation tags) and what it and the world map load beside it: hares and squirrels with their stages, the UFO with its beam and flight paths, the satellite, the birds' path, the avatar's path, grass, water, stones, the unfolding map, the map's wave and clouds.
 #include "generator_support.h"
 
 #include <cmath>
@@ -12,7 +12,7 @@ using gen::Colour;
 using gen::F;
 using gen::Make;
 
-constexpr float kRadius = 300.0f; // the planet's, centred on the origin
+constexpr float kRadius = 400.0f; // the planet's, centred on the origin; the camera stands at 1900, the clouds at 500
 
 std::string V(float x, float y, float z) { return F(x) + " " + F(y) + " " + F(z); }
 
@@ -29,25 +29,114 @@ std::string Surface(float across, float up, float lift = 0)
     return V(r * std::sin(a) * std::cos(u), r * std::sin(u), r * std::cos(a) * std::cos(u));
 }
 
-// A small four-legged animal standing on +z, facing +x: body, head, ears or tail, legs; its five clips.
-std::string Critter(const std::string& name, const std::string& material, bool hare)
+struct Direction {
+    float x, y, z;
+};
+
+// The unit direction of Surface's point.
+Direction Normal(float across, float up)
+{
+    const float a = across * 0.0174533f, u = up * 0.0174533f;
+    return {std::sin(a) * std::cos(u), std::sin(u), std::cos(a) * std::cos(u)};
+}
+
+// The tag rotation whose matrix has n as its third row: the tagged model's up (+z) stands along n.
+std::string UpAlong(const Direction& n)
+{
+    const float ax = -n.y, ay = n.x; // z x n
+    const float length = std::sqrt(ax * ax + ay * ay);
+    if (length < 1e-6f)
+        return n.z > 0 ? "0 0 0 1" : "1 0 0 0";
+    const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, n.z)));
+    const float s = std::sin(angle * 0.5f) / length;
+    return F(-ax * s) + " " + F(-ay * s) + " 0 " + F(std::cos(angle * 0.5f));
+}
+
+struct Icon {
+    float across, up;
+};
+// The four locations on the face towards the camera: town, grand farm, village, player's farm.
+const Icon kIcons[4] = {{-28, 18}, {24, 24}, {-22, -24}, {26, -18}};
+
+// The globe: ground, four location icons (each on a material of its own, so one lights alone), flowers round the
+// player's farm, lakes; the icon tags, and the tree and grass tags standing on the surface, the seasons by place.
+std::string Globe()
 {
     std::ostringstream s;
-    s << "# The planet's " << name << "\njoint root pivot 0 0 0\njoint body parent root pivot 0 0 6\n"
-      << "joint head parent body pivot 5 0 8\njoint legs_front parent body pivot 4 0 4\n"
-      << "joint legs_back parent body pivot -4 0 4\nmesh " << name << " material " << material << "\n"
-      << "sphere center 0 0 7 radius 7 4 4 rings 4 segments 8 joint body\n"
-      << "sphere center 7 0 10 radius 3 3 3 rings 4 segments 8 joint head\n"
-      << "box center 4 0 2 size 2 5 4 joint legs_front\nbox center -4 0 2 size 3 5 4 joint legs_back\n";
+    s << "# The planet behind the start menus\njoint root pivot 0 0 0\n"
+      << "mesh planet material planet_globe.mom\nsphere center 0 0 0 radius " << V(kRadius, kRadius, kRadius)
+      << " rings 28 segments 36 joint root\n";
+    for (int i = 0; i < 4; ++i) {
+        const Direction n = Normal(kIcons[i].across, kIcons[i].up);
+        const auto at = [&](float lift) { return V(n.x * (kRadius + lift), n.y * (kRadius + lift), n.z * (kRadius + lift)); };
+        s << "mesh planet_icon_" << i + 1 << " material planet_icon_" << i + 1 << ".mom\n"
+          << "cylinder center " << at(8) << " radius 24 height 26 segments 10 joint root\n"
+          << "cylinder center " << at(34) << " radius 32 top 0 height 28 segments 10 joint root\n";
+    }
+    {
+        const Direction n = Normal(kIcons[3].across, kIcons[3].up);
+        s << "mesh icon_4_flowers material planet_flowers.mom\n";
+        for (int k = 0; k < 7; ++k) {
+            const float a = k * 0.8975979f; // a seventh of a turn
+            const float x = n.x * (kRadius + 3) + 48 * std::cos(a), y = n.y * (kRadius + 3) + 48 * std::sin(a);
+            const float z = std::sqrt(std::fmax(0.0f, (kRadius + 3) * (kRadius + 3) - x * x - y * y));
+            s << "sphere center " << V(x, y, z) << " radius 7 7 7 rings 3 segments 6 joint root\n";
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Direction n = Normal(kIcons[i].across, kIcons[i].up);
+        s << "tag tag_icon_" << i + 1 << " position " << V(n.x * (kRadius + 30), n.y * (kRadius + 30), n.z * (kRadius + 30))
+          << "\n";
+    }
+    // Points spread evenly over the globe (a golden-angle spiral), none near an icon: winter near the poles,
+    // autumn on the west, summer elsewhere, every third one grass.
+    int counts[4] = {0, 0, 0, 0};
+    const char* const prefixes[4] = {"tag_tree_planet_", "tag_tree_autumn_", "tag_tree_winter_", "tag_grass_"};
+    const int points = 160;
+    for (int k = 0; k < points; ++k) {
+        const float y = 1.0f - 2.0f * (k + 0.5f) / points;
+        const float ring = std::sqrt(1.0f - y * y);
+        const float a = 2.3999632f * k;
+        const Direction n{ring * std::sin(a), y, ring * std::cos(a)};
+        bool nearIcon = false;
+        for (const Icon& icon : kIcons) {
+            const Direction c = Normal(icon.across, icon.up);
+            nearIcon = nearIcon || n.x * c.x + n.y * c.y + n.z * c.z > 0.955f; // within about 17 degrees
+        }
+        if (nearIcon)
+            continue;
+        const int kind = k % 3 == 2 ? 3 : (std::fabs(n.y) > 0.8f ? 2 : (n.x < -0.45f ? 1 : 0));
+        const float scale = kind == 3 ? 1.6f : 0.55f;
+        s << "tag " << prefixes[kind] << ++counts[kind] << " position " << V(n.x * kRadius, n.y * kRadius, n.z * kRadius)
+          << " rotation " << UpAlong(n) << " scale " << V(scale, scale, scale) << "\n";
+    }
+    return s.str();
+}
+
+// A four-legged animal standing on +z, facing +x, about 60 units long (the scene's shadow under it is 160 across):
+// body, head, ears or tail, legs; its five clips.
+std::string Critter(const std::string& name, const std::string& material, bool hare)
+{
+    const float k = 4.0f;
+    const auto v = [k](float x, float y, float z) { return V(x * k, y * k, z * k); };
+    std::ostringstream s;
+    s << "# The planet's " << name << "\njoint root pivot 0 0 0\njoint body parent root pivot " << v(0, 0, 6) << "\n"
+      << "joint head parent body pivot " << v(5, 0, 8) << "\njoint legs_front parent body pivot " << v(4, 0, 4) << "\n"
+      << "joint legs_back parent body pivot " << v(-4, 0, 4) << "\nmesh " << name << " material " << material << "\n"
+      << "sphere center " << v(0, 0, 7) << " radius " << v(7, 4, 4) << " rings 4 segments 8 joint body\n"
+      << "sphere center " << v(7, 0, 10) << " radius " << v(3, 3, 3) << " rings 4 segments 8 joint head\n"
+      << "box center " << v(4, 0, 2) << " size " << v(2, 5, 4) << " joint legs_front\nbox center " << v(-4, 0, 2)
+      << " size " << v(3, 5, 4) << " joint legs_back\n";
     if (hare)
-        s << "box center 7 1.2 15 size 1 1 6 joint head\nbox center 7 -1.2 15 size 1 1 6 joint head\n";
+        s << "box center " << v(7, 1.2f, 15) << " size " << v(1, 1, 6) << " joint head\nbox center " << v(7, -1.2f, 15)
+          << " size " << v(1, 1, 6) << " joint head\n";
     else
-        s << "sphere center -8 0 12 radius 3 2 7 rings 4 segments 6 joint body\n";
+        s << "sphere center " << v(-8, 0, 12) << " radius " << v(3, 2, 7) << " rings 4 segments 6 joint body\n";
     s << "clip walk fps 10 frames 10 loop\nkey 0 legs_front rotate 0 20 0\nkey 0.5 legs_front rotate 0 -20 0\n"
       << "key 0 legs_back rotate 0 -20 0\nkey 0.5 legs_back rotate 0 20 0\n"
       << "clip idle fps 10 frames 20 loop\nkey 0 head\nkey 1 head rotate 0 0 15\nkey 2 head\n"
       << "clip eat fps 10 frames 15\nkey 0 head\nkey 0.7 head rotate 0 30 0\nkey 1.5 head\n"
-      << "clip jump fps 10 frames 10\nkey 0 body\nkey 0.5 body move 0 0 8\nkey 1 body\n"
+      << "clip jump fps 10 frames 10\nkey 0 body\nkey 0.5 body move " << v(0, 0, 8) << "\nkey 1 body\n"
       << "clip turn fps 10 frames 10\nkey 0 root\nkey 1 root rotate 0 0 180\n";
     return s.str();
 }
@@ -90,6 +179,13 @@ std::string Sheet(const std::string& what, const std::string& material, const st
 
 void MakeAll()
 {
+    Material("planet_globe", {80, 160, 80}, false);
+    Material("planet_icon_1", {120, 150, 230}, false);
+    Material("planet_icon_2", {230, 90, 60}, false);
+    Material("planet_icon_3", {240, 200, 60}, false);
+    Material("planet_icon_4", {150, 100, 220}, false);
+    Material("planet_flowers", {250, 130, 190}, false);
+    Make("planet", Globe(), {"mob=planet.mob"});
     Material("planet_hare", {200, 170, 130}, true);
     Material("planet_squirrel", {200, 100, 40}, true);
     Material("planet_marker", {255, 255, 255}, false);
@@ -180,9 +276,15 @@ void MakeAll()
                       {{"clip wiggle fps 5 frames 10 loop", "key 0 sheet rotate 5 0 0\nkey 1 sheet rotate -5 0 0\n"}}),
              {"mob=" + n + ".mob", "mobva:wiggle=animation/" + n + ".mobva"});
     }
-    Make("planet_water", "# The planet's seas\njoint root pivot 0 0 0\nmesh water material planet_water.mom\n"
-                         "sphere center 0 0 0 radius 297 297 297 rings 12 segments 20 joint root\n",
-         {"mob=planet_water.mob"});
+    {
+        // Lakes on the globe's face towards the camera, a little above the ground.
+        std::ostringstream s;
+        s << "# The planet's lakes\njoint root pivot 0 0 0\nmesh water material planet_water.mom\n";
+        const float lakes[5][2] = {{0, -2}, {-45, -5}, {42, 4}, {-5, 40}, {8, -42}};
+        for (const auto& lake : lakes)
+            s << "sphere center " << Surface(lake[0], lake[1], -16) << " radius 62 48 24 rings 6 segments 14 joint root\n";
+        Make("planet_water", s.str(), {"mob=planet_water.mob"});
+    }
     {
         std::ostringstream s;
         s << "# Stones on the planet\njoint root pivot 0 0 0\nmesh stones material planet_stones.mom\n";

@@ -1,4 +1,4 @@
-// story_models: writes the start screens' models: the planet, the world map's ground with its giver tags and the
+// story_models: writes the start screens' models: the world map's ground with its giver tags and the
 // cloud curtain of the map transition with its "start" and "finish" clips.
 #include "generator_support.h"
 
@@ -18,22 +18,6 @@ void Material(const std::string& name, Colour c, bool skinned)
 }
 
 std::string V(float x, float y, float z) { return F(x) + " " + F(y) + " " + F(z); }
-
-// The globe at the origin (radius 300) with its four location icons and their tags on the side facing the camera.
-std::string Planet()
-{
-    std::ostringstream s;
-    s << "# The planet behind the start menus\njoint root pivot 0 0 0\n"
-      << "mesh planet material planet_ground.mom\nsphere center 0 0 0 radius 300 300 300 rings 16 segments 24 joint root\n";
-    const float icons[4][3] = {{-150, 120, 240}, {150, 120, 240}, {-120, -140, 240}, {130, -130, 240}};
-    for (int i = 0; i < 4; ++i) {
-        s << "mesh planet_icon_" << i + 1 << " material planet_icon.mom\n"
-          << "sphere center " << V(icons[i][0], icons[i][1], icons[i][2]) << " radius 28 28 28 joint root\n";
-    }
-    for (int i = 0; i < 4; ++i)
-        s << "tag tag_icon_" << i + 1 << " position " << V(icons[i][0], icons[i][1], icons[i][2] + 30) << "\n";
-    return s.str();
-}
 
 // The map's land: an island about 1,000 units across with four icon marks, a tag for each quest giver's panel
 // and the tree tags, whose number picks the tree model and whose word the season.
@@ -106,7 +90,6 @@ void MakeAll()
     Material("planet_icon", {240, 200, 60}, false);
     Material("map_ground", {80, 135, 60}, false);
     Material("map_clouds", {245, 248, 255}, true);
-    Make("planet", Planet(), {"mob=planet.mob"});
     Make("map_ground", MapGround(), {"mob=map_ground.mob"});
     Make("map_clouds", MapClouds(),
          {"mob=map_clouds.mob", "mobsa:start=animation/map_clouds_start.mobsa",

@@ -399,10 +399,12 @@ int main(int argc, char** argv)
         const char* name;
         Rgba horizon, zenith;
     };
-    const Sky skies[4] = {{"skybox_city", Rgba{210, 215, 225, 255}, Rgba{120, 140, 170, 255}},
+    const Sky skies[5] = {{"skybox_city", Rgba{210, 215, 225, 255}, Rgba{120, 140, 170, 255}},
                           {"skybox_grand_farm", Rgba{250, 210, 150, 255}, Rgba{90, 140, 210, 255}},
                           {"skybox_player_farm", Rgba{200, 230, 250, 255}, Rgba{60, 130, 230, 255}},
-                          {"skybox_village", Rgba{240, 220, 170, 255}, Rgba{110, 150, 200, 255}}};
+                          {"skybox_village", Rgba{240, 220, 170, 255}, Rgba{110, 150, 200, 255}},
+                          // The planet's: a pale horizon under a deep blue, the same all round the globe.
+                          {"skybox", Rgba{170, 210, 245, 255}, Rgba{25, 60, 150, 255}}};
     for (const Sky& sky : skies) {
         std::vector<Image> skyFaces;
         for (int face = 0; face < 6; ++face)

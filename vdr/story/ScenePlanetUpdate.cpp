@@ -96,7 +96,10 @@ void ScenePlanet::update()
             if (atmosphereTexture)
                 atmosphereTexture->bind(0);
             const float half = 570.0f + 5.0f * std::sin(totalSeconds);
+            // The quad winds clockwise seen from the camera: it is drawn with culling off.
+            renderer->setRenderState(kel::RS_CULL_CW, 0);
             renderer->drawQuad(half, half);
+            renderer->setRenderState(kel::RS_CULL_CW, 1);
             if (atmosphereTexture)
                 atmosphereTexture->unbind();
             renderer->popMatrix();
