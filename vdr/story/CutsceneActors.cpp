@@ -13,11 +13,21 @@
 
 namespace vdr {
 
+namespace {
+
+// The clip, or "idle" when the actor lacks it and has an idle; a name neither has goes on to be logged.
+const char* ClipOrIdle(const kel::MOModel* actor, const char* clip)
+{
+    return actor->HasAnimation(clip) || !actor->HasAnimation("idle") ? clip : "idle";
+}
+
+} // namespace
+
 void PlayNpcAnimation(kel::MOModel* actor, const char* clip)
 {
-    if (!actor)
+    if (!actor || !clip)
         return;
-    actor->SetAnimation(clip);
+    actor->SetAnimation(ClipOrIdle(actor, clip));
     actor->looping = 0;
     actor->playing = true;
 }
@@ -30,9 +40,9 @@ void PlayNpcAnimationIfIdle(kel::MOModel* actor, const char* clip)
 
 void PlayNpcAnimationLooped(kel::MOModel* actor, const char* clip)
 {
-    if (!actor)
+    if (!actor || !clip)
         return;
-    actor->SetAnimation(clip);
+    actor->SetAnimation(ClipOrIdle(actor, clip));
     actor->playing = true;
     actor->looping = 1;
 }

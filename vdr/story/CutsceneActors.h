@@ -3,6 +3,8 @@
 
 #include "core/Math.h"
 
+#include <cstdint>
+
 namespace kel {
 class MOModel;
 class Texture;
@@ -18,7 +20,8 @@ struct FootprintRecord {
     kel::Matrix4f matrix{};
 };
 
-// The clip once from its start (or on, when it already plays): loop off, playing on.
+// The clip once from its start (or on, when it already plays): loop off, playing on. An actor without the clip
+// plays "idle" in its place (the child avatars have no "relief", "hand", "sit", "turn" or "tilt").
 void PlayNpcAnimation(kel::MOModel* actor, const char* clip);
 // The same, only while the actor does not play.
 void PlayNpcAnimationIfIdle(kel::MOModel* actor, const char* clip);
@@ -29,5 +32,7 @@ void PlayNpcAnimationLooped(kel::MOModel* actor, const char* clip);
 void TurnNpcTowards(kel::MOModel* actor, const kel::Vector3f& point, bool force, float threshold, float speed);
 // The translation row of a world matrix.
 kel::Vector3f GetMatrixPosition(const kel::Matrix4f& matrix);
+// A print's alpha by its age: 150 up to 2, down to 0 at 3.
+uint32_t StoryFootprintAlpha(float age);
 
 } // namespace vdr

@@ -10,9 +10,22 @@
 #include "story/HubLocations.h"
 #include "ui/BriefMenu.h"
 
+#include <set>
 #include <string>
 
 namespace vdr {
+
+namespace {
+
+// A name the content lacks is told once per run: the scripts ask for it every frame.
+void LogMissingOnce(const std::string& what)
+{
+    static std::set<std::string> told;
+    if (told.insert(what).second)
+        kel::Log::instance().error("SceneGameBrief: %s does not exist\n", what.c_str());
+}
+
+} // namespace
 
 void SceneGameBrief::playCutscene()
 {
@@ -51,9 +64,10 @@ void SceneGameBrief::playDefaultBranch()
         for (int32_t slot = 0; slot < 3; ++slot)
             if (hub->actors[slot])
                 playNpcIdle(hub->actors[slot], hub->giverKinds[slot]);
-        if (hub->carModel && sceneModel)
+        if (hub->carModel && sceneModel) {
             if (kel::MOTag* tag = sceneModel->GetTag("tag_car_2"))
                 kel::MatrixCopy4x4(hub->carModel->transform, tag->GetMatrix());
+        }
     }
     cameraLocked = false;
 }
@@ -94,7 +108,13 @@ bool SceneGameBrief::loadStageModel(int32_t k, const char* folder)
     kel::MOModel* stage = content.LoadModel(path);
     if (!stage)
         return false;
-    stage->AddAnimation(content.LoadAnimation(path + ".mobva"));
+    if (!stage->HasAnimation("process"))
+        stage->AddAnimation(content.LoadAnimation(path + ".mobva"));
+    // Without its clip a stage would never finish: the slot stays empty and the script passes over the stage.
+    if (!stage->HasAnimation("process")) {
+        LogMissingOnce("stage model '" + path + "' with its clip \"process\"");
+        return false;
+    }
     kel::MatrixIdentity4x4(stage->transform);
     stage->scale = {1.0f, 1.0f, 1.0f};
     stageModels[k] = stage;
@@ -108,7 +128,8 @@ void SceneGameBrief::startStageModel(int32_t k, float step)
     kel::MOModel* stage = stageModels[k];
     // A stage model shared with an earlier play of the cutscene starts again from its first frame.
     stage->playing = false;
-    stage->SetAnimation("process");
+    if (!stage->SetAnimation("process"))
+        return;
     stage->playing = true;
     stage->looping = 0;
     if (step > 0.0f)
@@ -117,9 +138,13 @@ void SceneGameBrief::startStageModel(int32_t k, float step)
 
 kel::MOTag* SceneGameBrief::stageTag(int32_t k, const char* name) const
 {
-    if (k < 0 || k >= 5 || !stageModels[k])
+    if (k < 0 || k >= 5 || !stageModels[k] || !name)
         return nullptr;
-    return stageModels[k]->GetTag(name);
+    kel::MOTag* tag = stageModels[k]->GetTag(name);
+    if (!tag)
+        LogMissingOnce("tag '" + std::string(name) + "' of stage " + std::to_string(k + 1) + " of scene " +
+                       std::to_string(sceneId));
+    return tag;
 }
 
 void SceneGameBrief::glueToStageTag(kel::MOModel* model, int32_t k, const char* tagName)

@@ -72,7 +72,8 @@ void BriefMenu::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEven
                 presenterOwner->statusStack.back() = GAME_STATUS_EXIT;
             return;
         }
-        if (!cutsceneFlag) {
+        // The level's question has its own flag: a cutscene that has already asked its bars out still skips.
+        if (confirmationOpen) {
             if (std::strcmp(name, "button-cancel-confirmation") == 0) {
                 presenterMenus->switchMenu("brief");
                 confirmationOpen = false;
