@@ -123,6 +123,7 @@ public:
         kel::ChangeFolder(game);
         platform::UseManualClock(100000);
         platform::ResetInputState();
+        platform::SetFakeDisplayModes({{1920, 1080}, {1280, 720}, {1024, 768}}, 1920, 1080);
         current() = this;
 
         kel::DeviceManager& device = kel::DeviceManager::instance();
@@ -146,7 +147,6 @@ public:
         kel::Timer::instance().start(kel::Timer::CLOCK_INTERFACE);
         kel::Timer::instance().start(kel::Timer::CLOCK_GAME);
         vdr::RegisterGameControls();
-        platform::SetFakeDisplayModes({{1920, 1080}, {1280, 720}, {1024, 768}}, 1920, 1080);
         device.renderer = new SingleRenderer(&device);
         device.renderer->createDirect3D();
         if (!device.createWindow())
