@@ -219,3 +219,56 @@ TEST_F(CreditsTest, PicturesAtTwoScrollPositions)
 }
 
 } // namespace
+
+#include "LevelDriver.h"
+#include "ui/GameMenu.h"
+#include "ui/UserMenuManager.h"
+
+namespace {
+
+using level_driver::LevelDriver;
+
+template <typename Done>
+bool StepUntil(LevelDriver& driver, Done done, int frames)
+{
+    for (int i = 0; i < frames && !done(); ++i) {
+        // A loaded scene waits for a key or a click before the loading window goes.
+        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
+            driver.clickPoint(640, 360);
+        else
+            driver.step();
+    }
+    return done();
+}
+
+// The options' credits button shows the credits; a right click ends them and the main menu comes back.
+TEST(CreditsFlowTest, TheOptionsCreditsButtonShowsTheCreditsAndAClickEndsThem)
+{
+    LevelDriver driver;
+    driver.processors = 1;
+    ASSERT_TRUE(driver.startUp());
+    vdr::UserMenuManager* screens = driver.screens();
+    screens->benchmarkFrames = 2;
+    ASSERT_TRUE(StepUntil(driver, [&] { return screens->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    screens->RequestScreen(vdr::REQUEST_OPTIONS);
+    ASSERT_TRUE(StepUntil(driver, [&] { return screens->GetState() == vdr::SCREEN_OPTIONS; }, 300));
+    kel::GUI::Control* button = vdr::FindControl(screens->menuManager->getCurrentMenu(), "options-button-credits");
+    ASSERT_NE(button, nullptr);
+    kel::Rect r;
+    button->GetAbsoluteRect(r);
+    driver.clickPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    auto credits = [&] { return dynamic_cast<vdr::SceneGameBrief*>(screens->currentScene); };
+    ASSERT_TRUE(StepUntil(driver, [&] {
+        return credits() && credits()->sceneId == vdr::BRIEF_CREDITS && screens->GetState() == vdr::SCREEN_SCENE;
+    }, 900));
+    vdr::SceneGameBrief* scene = credits();
+    const float start = scene->creditsScroll;
+    driver.steps(10);
+    EXPECT_LT(scene->creditsScroll, start) << "the text rolls";
+    EXPECT_GT(scene->creditsTextRect[3] - scene->creditsTextRect[1], 1000.0f);
+    driver.clickPoint(300, 300, 3);
+    EXPECT_TRUE(StepUntil(driver, [&] { return screens->GetState() == vdr::SCREEN_MAIN_MENU; }, 600));
+    EXPECT_EQ(credits(), nullptr);
+}
+
+} // namespace

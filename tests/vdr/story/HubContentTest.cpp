@@ -112,6 +112,9 @@ const char* const kBareNames[][2] = {
     {"store/music/music_home", ".ogg"},
     {"store/music/music_village", ".ogg"},
     {"store/sounds/ogg_vdr_irishdance", ".ogg"},
+    // The credits' camera model and its flight.
+    {"store/models/credits", ".mob"},
+    {"store/models/animation/credits", ".mobva"},
 };
 
 // Files the same loads name with their extension.
