@@ -64,6 +64,8 @@ void BM_PlanetFrame(benchmark::State& state)
     platform::UseManualClock(50000);
     kel::Timer::instance().update();
     crt::srand(5);
+    // The content goes with this run's renderer: the next run makes its own.
+    kel::ContentManager::instance().PushResourceGroup("PlanetBench");
     {
         MenuOwner owner;
         vdr::ScenePlanet planet(&owner);
@@ -90,6 +92,7 @@ void BM_PlanetFrame(benchmark::State& state)
         renderer->setCamera(nullptr);
         renderer->setLights(nullptr);
     }
+    kel::ContentManager::instance().PopResourceGroup();
     platform::UseSystemClock();
     kel::ChangeFolder(previousFolder.c_str());
     devices.renderer = previousRenderer;

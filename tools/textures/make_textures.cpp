@@ -317,6 +317,22 @@ Image SkyFace(int size, int face, Rgba horizon, Rgba zenith)
     return image;
 }
 
+// One face of the planet's sky cube, the same on all six: a pale middle deepening towards the edges by the distance
+// from the face's centre, so neighbouring faces meet without a seam.
+Image SpaceFace(int size, Rgba middle, Rgba edge)
+{
+    Image image(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = 2.0f * x / (size - 1) - 1.0f, v = 2.0f * y / (size - 1) - 1.0f;
+            const float t = 0.5f * (u * u + v * v);
+            auto mix = [t](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + (b - a) * t); };
+            image[static_cast<size_t>(y) * size + x] =
+                Rgba{mix(middle.r, edge.r), mix(middle.g, edge.g), mix(middle.b, edge.b), 255};
+        }
+    return image;
+}
+
 std::vector<uint8_t> DdsHeader(int size, int mips, int format, bool cube)
 {
     std::vector<uint8_t> h = {'D', 'D', 'S', ' '};
@@ -403,12 +419,13 @@ int main(int argc, char** argv)
                           {"skybox_grand_farm", Rgba{250, 210, 150, 255}, Rgba{90, 140, 210, 255}},
                           {"skybox_player_farm", Rgba{200, 230, 250, 255}, Rgba{60, 130, 230, 255}},
                           {"skybox_village", Rgba{240, 220, 170, 255}, Rgba{110, 150, 200, 255}},
-                          // The planet's: a pale horizon under a deep blue, the same all round the globe.
-                          {"skybox", Rgba{170, 210, 245, 255}, Rgba{25, 60, 150, 255}}};
+                          // The planet's, which turns every way: the same on each face (SpaceFace).
+                          {"skybox", Rgba{175, 212, 245, 255}, Rgba{120, 170, 230, 255}}};
     for (const Sky& sky : skies) {
         std::vector<Image> skyFaces;
+        const bool planet = std::string(sky.name) == "skybox";
         for (int face = 0; face < 6; ++face)
-            skyFaces.push_back(SkyFace(32, face, sky.horizon, sky.zenith));
+            skyFaces.push_back(planet ? SpaceFace(32, sky.horizon, sky.zenith) : SkyFace(32, face, sky.horizon, sky.zenith));
         ok &= WriteDds(folder + "skybox/" + sky.name + ".dds", skyFaces, 32, 1, 6);
     }
     ok &= WritePng(folder + "ui/text_cursor.png", TextCursor(32), 32, true);
