@@ -68,6 +68,39 @@ TEST(CutsceneRunnerTest, AConfirmedSkipEndsAnyCutsceneInTheFrameThatTakesIt)
     }
 }
 
+// The number a line key ends with ("$cut_scene_1_text_4" gives 4).
+int LineNumber(const std::u16string& key)
+{
+    size_t digits = key.size();
+    while (digits > 0 && key[digits - 1] >= u'0' && key[digits - 1] <= u'9')
+        --digits;
+    int n = 0;
+    for (size_t i = digits; i < key.size(); ++i)
+        n = n * 10 + (key[i] - u'0');
+    return n;
+}
+
+TEST(CutsceneRunnerTest, ClicksOnEveryFrameLoseNoLineAndRepeatNone)
+{
+    CutsceneHarness harness;
+    ASSERT_TRUE(harness.start());
+    // Clicks while a line types and while its speaker still talks are kept until the script takes them; none
+    // is taken twice, and none after the closing line.
+    for (int32_t id : {8, 26}) {
+        SCOPED_TRACE(id);
+        Options options;
+        options.id = id;
+        options.frameMs = 200;
+        options.clickEveryFrame = true;
+        const Result r = harness.run(options);
+        EXPECT_TRUE(r.ended()) << "frames " << r.frames;
+        ASSERT_FALSE(r.lines.empty());
+        for (size_t i = 0; i < r.lines.size(); ++i)
+            EXPECT_EQ(LineNumber(r.lines[i].key), static_cast<int>(i) + 1) << i;
+        EXPECT_FALSE(r.stageIndexFell);
+    }
+}
+
 TEST(CutsceneRunnerTest, AStageModelCarriesItsTagsKeysAndEndsOnItsLength)
 {
     CutsceneHarness harness;
