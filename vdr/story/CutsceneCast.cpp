@@ -1,0 +1,137 @@
+// The last chapter's cutscene cast: loading figures and props, hiding and sizing them, null-safe clip reads.
+#include "story/CutsceneCast.h"
+
+#include "core/DeviceManager.h"
+#include "core/Math.h"
+#include "resource/ContentManager.h"
+#include "resource/MOAnimation.h"
+#include "resource/MOModel.h"
+#include "resource/MOTag.h"
+#include "story/CutsceneActors.h"
+#include "story/HubLocations.h"
+#include "story/PlayerAvatar.h"
+
+#include <string>
+
+namespace vdr {
+
+namespace {
+
+void Forwards(kel::MOModel* model)
+{
+    model->scale = {1.0f, 1.0f, 1.0f};
+    model->reverse = false;
+}
+
+} // namespace
+
+kel::MOModel* LoadCastFigure(const char* model, const char* prefix, std::initializer_list<const char*> clips)
+{
+    kel::ContentManager& content = kel::ContentManager::instance();
+    kel::MOModel* figure = content.LoadModel(model);
+    if (!figure)
+        return nullptr;
+    for (const char* clip : clips)
+        figure->AddAnimation(content.LoadAnimation(std::string("store/models/animation/") + prefix + "_" + clip + ".mobsa"));
+    Forwards(figure);
+    return figure;
+}
+
+kel::MOModel* LoadCastFigure(const NpcModel& npc)
+{
+    kel::ContentManager& content = kel::ContentManager::instance();
+    kel::MOModel* figure = content.LoadModel(npc.model);
+    if (!figure)
+        return nullptr;
+    for (const char* clip : npc.clips)
+        figure->AddAnimation(
+            content.LoadAnimation(std::string("store/models/animation/") + npc.prefix + "_" + clip + ".mobsa"));
+    Forwards(figure);
+    return figure;
+}
+
+void LoadCastAvatar(kel::MOModel*& slot)
+{
+    LoadPlayerAvatar(slot, false, false);
+    if (slot)
+        Forwards(slot);
+}
+
+kel::MOModel* LoadCastProp(const char* model, std::initializer_list<const char*> clips)
+{
+    kel::ContentManager& content = kel::ContentManager::instance();
+    kel::MOModel* source = content.LoadModel(model);
+    if (!source)
+        return nullptr;
+    kel::MOModel* prop = source->CreateInstance();
+    if (!prop)
+        return nullptr;
+    for (const char* clip : clips)
+        prop->AddAnimation(content.LoadAnimation(clip));
+    return prop;
+}
+
+void HideFigure(kel::MOModel* model)
+{
+    if (model)
+        model->scale = {0.001f, 0.001f, 0.001f};
+}
+
+void ShowFigure(kel::MOModel* model)
+{
+    if (model)
+        model->scale = {1.0f, 1.0f, 1.0f};
+}
+
+void ScaleFromTag(kel::MOModel* model, const kel::MOTag* tag)
+{
+    if (model && tag)
+        model->scale = tag->scale;
+}
+
+bool TagEnabled(const kel::MOTag* tag)
+{
+    return tag && tag->enabled;
+}
+
+bool Plays(const kel::MOModel* model)
+{
+    return model && model->playing;
+}
+
+float StageTime(const kel::MOModel* stage)
+{
+    return stage ? stage->animationClock : 0.0f;
+}
+
+const char* SelectedClip(const kel::MOModel* model)
+{
+    return model && model->currentAnimation ? model->currentAnimation->name.c_str() : "";
+}
+
+int32_t ClipFrame(const kel::MOModel* model)
+{
+    return model && model->currentAnimation ? model->currentFrame : 0;
+}
+
+float FrameTime()
+{
+    return kel::DeviceManager::instance().getFrameTime();
+}
+
+void PlayWaitingGesture(kel::MOModel* figure, const char* first, int32_t firstUpTo, const char* second,
+                        int32_t secondUpTo, const char* third)
+{
+    if (!figure || figure->playing)
+        return;
+    const int32_t r = kel::RandomInt(0, 10);
+    PlayNpcAnimation(figure, r <= firstUpTo ? first : r <= secondUpTo ? second : third);
+}
+
+void CopyPlacement(kel::MOModel* model, const kel::MOModel* from)
+{
+    if (model && from)
+        kel::MatrixCopy4x4(model->transform, from->transform);
+}
+
+} // namespace vdr

@@ -1,0 +1,47 @@
+// What the last chapter's cutscenes share: their cast and props loaded, figures hidden, shown and sized by stage tags.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace kel {
+class MOModel;
+class MOTag;
+}
+
+namespace vdr {
+
+struct NpcModel;
+
+// The shared cached figure with the clips "store/models/animation/<prefix>_<clip>.mobsa"; null when it is missing.
+// A shared model may come back shrunk or reversed from another scene, so it starts at scale 1, forwards.
+kel::MOModel* LoadCastFigure(const char* model, const char* prefix, std::initializer_list<const char*> clips);
+kel::MOModel* LoadCastFigure(const NpcModel& npc);
+// The current profile's avatar into slot, at scale 1, forwards.
+void LoadCastAvatar(kel::MOModel*& slot);
+// A new instance, owned by the caller, with each clip file attached; null when the model is missing.
+kel::MOModel* LoadCastProp(const char* model, std::initializer_list<const char*> clips);
+
+// Scale 0.001 on all three axes (the update then neither advances nor draws an actor) and back to 1.
+void HideFigure(kel::MOModel* model);
+void ShowFigure(kel::MOModel* model);
+// The tag's three scale values.
+void ScaleFromTag(kel::MOModel* model, const kel::MOTag* tag);
+bool TagEnabled(const kel::MOTag* tag);
+bool Plays(const kel::MOModel* model);
+// The animation clock of a stage model, 0 without one.
+float StageTime(const kel::MOModel* stage);
+// The selected clip's name, "" without one.
+const char* SelectedClip(const kel::MOModel* model);
+// The current frame of the selected clip, 0 without one.
+int32_t ClipFrame(const kel::MOModel* model);
+// Seconds per frame of the device.
+float FrameTime();
+// A waiting gesture when the figure does not play: r = RandomInt(0, 10) picks the first clip up to firstUpTo, the
+// second up to secondUpTo, else the third.
+void PlayWaitingGesture(kel::MOModel* figure, const char* first, int32_t firstUpTo, const char* second,
+                        int32_t secondUpTo, const char* third);
+// The model's matrix becomes a copy of another's; nothing when either is missing.
+void CopyPlacement(kel::MOModel* model, const kel::MOModel* from);
+
+} // namespace vdr
