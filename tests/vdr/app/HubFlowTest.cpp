@@ -5,7 +5,11 @@
 #include "LevelDriver.h"
 
 #include "profile/ProfileManager.h"
+#include "story/HubLocations.h"
 #include "story/SceneGameBrief.h"
+#include "ui/GameMenu.h"
+#include "graphics/Renderer.h"
+#include "resource/MOModel.h"
 #include "ui/AchievementsMenu.h"
 #include "ui/BriefMenu.h"
 #include "sound/Sound.h"
@@ -129,6 +133,49 @@ INSTANTIATE_TEST_SUITE_P(Hubs, HubFlowTest,
                                            HubRow{vdr::REQUEST_VILLAGE_HUB, vdr::BRIEF_VILLAGE_HUB,
                                                   "hub_village_first_frames"}),
                          [](const ::testing::TestParamInfo<HubRow>& info) { return std::string(info.param.picture); });
+
+// A giver's click opens the level question; its OK leaves the hub for that level, at its own location.
+TEST(HubChoiceTest, AGiversClickAndTheQuestionsOkStartTheLevelThroughTheScreenManager)
+{
+    LevelDriver driver;
+    ToMainMenu(driver);
+    ASSERT_FALSE(HasFatalFailure());
+    vdr::SceneGameBrief* hub = Open(driver, vdr::REQUEST_GRAND_FARM_HUB, vdr::BRIEF_GRAND_FARM_HUB);
+    ASSERT_NE(hub, nullptr);
+    driver.steps(5);
+    // The grandma is there from the start and offers the granddad's levels: the first is reached.
+    kel::MOModel* grandma = hub->hub->actors[1];
+    ASSERT_NE(grandma, nullptr);
+    kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
+    renderer->applyCamera(hub->camera);
+    kel::Matrix4f identity;
+    kel::MatrixIdentity4x4(identity);
+    const kel::Vector3f body{grandma->transform.m[12], grandma->transform.m[13], grandma->transform.m[14] + 60.0f};
+    kel::Vector3f pixel{};
+    renderer->project(&body, &pixel, &identity, nullptr, nullptr);
+    driver.clickPoint(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+    ASSERT_TRUE(hub->briefMenu->isConfirmationOpen()) << "the click at " << pixel.x << "," << pixel.y;
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    ASSERT_GE(profile.currentLevel, 0);
+    const std::string chosen = profile.getCurrentLevelName();
+
+    kel::GUI::Control* ok =
+        vdr::FindControl(hub->briefMenu->presenterMenu()->getWindow("confirmation"), "button-ok-confirmation");
+    ASSERT_NE(ok, nullptr);
+    kel::Rect r;
+    ok->GetAbsoluteRect(r);
+    // The OK's release deletes the hub.
+    hub = nullptr;
+    driver.clickPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    // The level, or first the cutscene that comes before it.
+    EXPECT_TRUE(StepUntil(driver, [&] { return driver.level() || (Brief(driver) && Brief(driver)->isCutscene()); }, 900))
+        << "the level starts";
+    if (Brief(driver)) {
+        EXPECT_EQ(Brief(driver)->sceneId, vdr::BRIEF_CUTSCENE_1) << "the first level's cutscene";
+    }
+    const char* now = profile.getCurrentLevelName();
+    EXPECT_EQ(std::string(now ? now : ""), chosen);
+}
 
 TEST(StoryKeysTest, ACutsceneEscapeOnlyAsksToSkipAndTheCreditsEndOnPressAndOnRelease)
 {
