@@ -80,13 +80,13 @@ int LineNumber(const std::u16string& key)
     return n;
 }
 
-TEST(CutsceneRunnerTest, ClicksOnEveryFrameLoseNoLineAndRepeatNone)
+TEST(CutsceneRunnerTest, ClicksOnEveryFrameLoseNoLineOfCutscenesOneFourAndAHalfAndTheIntroAndRepeatNone)
 {
     CutsceneHarness harness;
     ASSERT_TRUE(harness.start());
     // Clicks while a line types and while its speaker still talks are kept until the script takes them; none
-    // is taken twice, and none after the closing line.
-    for (int32_t id : {8, 26}) {
+    // is taken twice, and none after the closing line (4_5 and the intro close while the bars slide out).
+    for (int32_t id : {8, 13, 26}) {
         SCOPED_TRACE(id);
         Options options;
         options.id = id;
