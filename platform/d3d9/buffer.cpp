@@ -130,13 +130,13 @@ HRESULT VertexBuffer::QueryInterface(REFIID riid, void** object)
 
 HRESULT VertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags)
 {
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     return store_.lock(OffsetToLock, SizeToLock, ppbData, Flags);
 }
 
 HRESULT VertexBuffer::Unlock()
 {
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     return store_.unlock();
 }
 
@@ -172,13 +172,13 @@ HRESULT IndexBuffer::QueryInterface(REFIID riid, void** object)
 
 HRESULT IndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags)
 {
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     return store_.lock(OffsetToLock, SizeToLock, ppbData, Flags);
 }
 
 HRESULT IndexBuffer::Unlock()
 {
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     return store_.unlock();
 }
 

@@ -149,7 +149,7 @@ HRESULT Device::Create(Direct3D* d3d, HWND focusWindow, DWORD behaviorFlags, D3D
     }
     Device* created = new Device(d3d, focusWindow, behaviorFlags, deviceWindow, window, context);
     {
-        std::lock_guard<std::recursive_mutex> guard(created->mutex_);
+        std::lock_guard<DeviceMutex> guard(created->mutex_);
         created->ApplyPresentation(pp);
     }
     *parameters = pp;
@@ -343,7 +343,7 @@ void Device::FlushDeletions()
 
 void Device::deleteBufferLater(GLuint buffer)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (tearingDown_)
         return;
     deadBuffers_.push_back(buffer);
@@ -352,7 +352,7 @@ void Device::deleteBufferLater(GLuint buffer)
 
 void Device::deleteVertexArrayLater(GLuint vertexArray)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (tearingDown_)
         return;
     deadVertexArrays_.push_back(vertexArray);
@@ -361,7 +361,7 @@ void Device::deleteVertexArrayLater(GLuint vertexArray)
 
 void Device::deleteTextureLater(GLuint texture)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (tearingDown_)
         return;
     deadTextures_.push_back(texture);
@@ -370,7 +370,7 @@ void Device::deleteTextureLater(GLuint texture)
 
 void Device::deleteRenderbufferLater(GLuint renderbuffer)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (tearingDown_)
         return;
     deadRenderbuffers_.push_back(renderbuffer);
@@ -406,7 +406,7 @@ HRESULT Device::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode)
 {
     if (iSwapChain != 0 || !pMode)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pMode = d3d_->CurrentMode();
     if (!pp_.Windowed) {
         pMode->Width = pp_.BackBufferWidth;
@@ -433,7 +433,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
 {
     if (!pPresentationParameters)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     D3DPRESENT_PARAMETERS pp = *pPresentationParameters;
     HWND window = pp.hDeviceWindow ? pp.hDeviceWindow : focusWindow_ ? focusWindow_ : deviceWindow_;
     SDL_Window* native = platform::NativeWindow(window);
@@ -458,7 +458,7 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
                         const RGNDATA* pDirtyRegion)
 {
     (void)pDirtyRegion;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if ((pSourceRect || pDestRect) && pp_.SwapEffect != D3DSWAPEFFECT_COPY)
         return D3DERR_INVALIDCALL;
     if (hDestWindowOverride && hDestWindowOverride != deviceWindow_)
@@ -507,7 +507,7 @@ HRESULT Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_T
 {
     if (!ppBackBuffer)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *ppBackBuffer = nullptr;
     if (iSwapChain != 0 || iBackBuffer >= pp_.BackBufferCount || Type != D3DBACKBUFFER_TYPE_MONO)
         return D3DERR_INVALIDCALL;
@@ -567,7 +567,7 @@ HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3
 {
     if (pSharedHandle) // no resource sharing between devices or processes
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     return CreateSurface(SurfaceKind::RenderTarget, Width, Height, Format, MultiSample, MultisampleQuality,
                          D3DPOOL_DEFAULT, Lockable != FALSE, ppSurface);
 }
@@ -579,7 +579,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT For
     (void)Discard; // contents are always kept
     if (pSharedHandle)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     const FormatInfo* info = FindFormat(Format);
     const bool lockable = info && (info->flags & kFormatLockableDepth);
     return CreateSurface(SurfaceKind::DepthStencil, Width, Height, Format, MultiSample, MultisampleQuality,
@@ -591,14 +591,14 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT F
 {
     if (pSharedHandle)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     return CreateSurface(SurfaceKind::OffscreenPlain, Width, Height, Format, D3DMULTISAMPLE_NONE, 0, Pool, true,
                          ppSurface);
 }
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     Surface* source = SurfaceOf(pRenderTarget);
     Surface* dest = SurfaceOf(pDestSurface);
     if (!source || !dest || !source->isRenderTarget() || source->samples() > 0 ||
@@ -671,7 +671,7 @@ void Device::Blit(Surface* source, const RECT& sourceRect, Surface* dest, const 
 HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                             IDirect3DSurface9* pDestSurface, const RECT* pDestRect, D3DTEXTUREFILTERTYPE Filter)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     Surface* source = SurfaceOf(pSourceSurface);
     Surface* dest = SurfaceOf(pDestSurface);
     if (!source || !dest || source->inSystemMemory() || dest->inSystemMemory() || source->locked() || dest->locked())
@@ -712,7 +712,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
 
 HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     Surface* surface = SurfaceOf(pSurface);
     if (!surface || surface->inSystemMemory() || surface->isDepthStencil() || surface->locked() ||
         !(surface->format().flags & kFormatRenderTarget))
@@ -760,7 +760,7 @@ void Device::clearNewStorage(Surface* surface)
 
 HRESULT Device::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (RenderTargetIndex >= kMaxRenderTargets ||
         RenderTargetIndex >= static_cast<DWORD>(std::max(1, adapter().maxDrawBuffers)))
         return D3DERR_INVALIDCALL;
@@ -787,7 +787,7 @@ HRESULT Device::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppR
 {
     if (!ppRenderTarget)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *ppRenderTarget = nullptr;
     if (RenderTargetIndex >= kMaxRenderTargets)
         return D3DERR_INVALIDCALL;
@@ -801,7 +801,7 @@ HRESULT Device::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppR
 
 HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     Surface* surface = nullptr;
     if (pNewZStencil) {
         surface = SurfaceOf(pNewZStencil);
@@ -816,7 +816,7 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface)
 {
     if (!ppZStencilSurface)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *ppZStencilSurface = nullptr;
     if (!depthStencil_)
         return D3DERR_NOTFOUND;
@@ -861,7 +861,7 @@ bool Device::UpdateFramebuffer()
 
 HRESULT Device::BeginScene()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (inScene_)
         return D3DERR_INVALIDCALL;
     inScene_ = true;
@@ -870,7 +870,7 @@ HRESULT Device::BeginScene()
 
 HRESULT Device::EndScene()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (!inScene_)
         return D3DERR_INVALIDCALL;
     inScene_ = false;
@@ -879,7 +879,7 @@ HRESULT Device::EndScene()
 
 HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (Flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
         return D3DERR_INVALIDCALL;
     if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_)
@@ -944,7 +944,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatr
     const int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     state_.transforms[slot] = *pMatrix;
     dirty_ |= kDirtyTransforms;
     return D3D_OK;
@@ -955,7 +955,7 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
     const int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pMatrix = state_.transforms[slot];
     return D3D_OK;
 }
@@ -966,7 +966,7 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* 
     const int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     Multiply(*pMatrix, state_.transforms[slot], state_.transforms[slot]);
     dirty_ |= kDirtyTransforms;
     return D3D_OK;
@@ -976,7 +976,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* pViewport)
 {
     if (!pViewport)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     state_.viewport = *pViewport;
     dirty_ |= kDirtyViewport | kDirtyUniforms;
     return D3D_OK;
@@ -986,7 +986,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* pViewport)
 {
     if (!pViewport)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pViewport = state_.viewport;
     return D3D_OK;
 }
@@ -995,7 +995,7 @@ HRESULT Device::SetMaterial(const D3DMATERIAL9* pMaterial)
 {
     if (!pMaterial)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     state_.material = *pMaterial;
     dirty_ |= kDirtyUniforms;
     return D3D_OK;
@@ -1005,7 +1005,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL9* pMaterial)
 {
     if (!pMaterial)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pMaterial = state_.material;
     return D3D_OK;
 }
@@ -1014,7 +1014,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
 {
     if (static_cast<DWORD>(State) >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (state_.renderStates[State] == Value)
         return D3D_OK;
     state_.renderStates[State] = Value;
@@ -1060,7 +1060,7 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
 {
     if (static_cast<DWORD>(State) >= kRenderStateCount || !pValue)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pValue = state_.renderStates[State];
     return D3D_OK;
 }
@@ -1069,7 +1069,7 @@ HRESULT Device::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 {
     if (Stage >= kTextureStageCount || static_cast<DWORD>(Type) >= kTextureStageStateCount || !pValue)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pValue = state_.stageStates[Stage][Type];
     return D3D_OK;
 }
@@ -1078,7 +1078,7 @@ HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
 {
     if (Stage >= kTextureStageCount || static_cast<DWORD>(Type) >= kTextureStageStateCount)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (state_.stageStates[Stage][Type] == Value)
         return D3D_OK;
     state_.stageStates[Stage][Type] = Value;
@@ -1091,7 +1091,7 @@ HRESULT Device::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* 
     const int slot = SamplerSlot(Sampler);
     if (slot < 0 || static_cast<DWORD>(Type) >= kSamplerStateCount || !pValue)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pValue = state_.samplerStates[slot][Type];
     return D3D_OK;
 }
@@ -1101,7 +1101,7 @@ HRESULT Device::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD V
     const int slot = SamplerSlot(Sampler);
     if (slot < 0 || static_cast<DWORD>(Type) >= kSamplerStateCount)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (state_.samplerStates[slot][Type] == Value)
         return D3D_OK;
     state_.samplerStates[slot][Type] = Value;
@@ -1113,7 +1113,7 @@ HRESULT Device::SetScissorRect(const RECT* pRect)
 {
     if (!pRect)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     state_.scissorRect = *pRect;
     dirty_ |= kDirtyRenderState;
     return D3D_OK;
@@ -1123,7 +1123,7 @@ HRESULT Device::GetScissorRect(RECT* pRect)
 {
     if (!pRect)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pRect = state_.scissorRect;
     return D3D_OK;
 }

@@ -7,6 +7,7 @@
 #include "d3d9/fixedfunction.h"
 #include "d3d9/shader.h"
 #include "d3d9/gl.h"
+#include "d3d9/lock.h"
 #include "d3d9/state.h"
 #include "d3d9/surface.h"
 #include "d3d9/texture.h"
@@ -135,7 +136,7 @@ public:
     HRESULT GetPixelShaderConstantB(UINT StartRegister, BOOL* pConstantData, UINT BoolCount) override;
 
     // ---- For the layer's resources ----
-    std::recursive_mutex& mutex() { return mutex_; }
+    DeviceMutex& mutex() { return mutex_; }
     const AdapterInfo& adapter() const { return d3d_->adapter(); }
     // On the context's thread with the device window alive: makes the context current and deletes
     // what other threads released. False elsewhere, and the caller must not touch OpenGL.
@@ -227,7 +228,7 @@ private:
     // After each draw: the ring's quarters it reads must be fenced before the ring comes round.
     void Drawn(const DrawSource& source) { ring_.read(source.ringQuarters); }
 
-    std::recursive_mutex mutex_;
+    DeviceMutex mutex_;
     std::atomic<ULONG> refs_{1};
     Direct3D* const d3d_;
     const HWND focusWindow_;
@@ -264,6 +265,10 @@ private:
 
     // Drawing bindings; each holds a binding on its object.
     TextureBase* textures_[kSamplerCount] = {};
+    // What the application passed for each bound texture: a repeat needs no cast.
+    IDirect3DBaseTexture9* textureInterfaces_[kSamplerCount] = {};
+    std::vector<float> packedFloats_;
+    std::vector<int> packedInts_;
     StreamBinding streams_[kMaxStreams];
     IndexBuffer* indices_ = nullptr;
     VertexDeclaration* declaration_ = nullptr; // the set declaration, or the one made for fvf_

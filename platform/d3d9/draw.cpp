@@ -177,11 +177,11 @@ HRESULT SetShader(const Device* device, T*& slot, Interface* object)
 
 // Hands out the bound shader with a reference, as in Direct3D.
 template <class T, class Interface>
-HRESULT GetShader(std::recursive_mutex& mutex, T* const& slot, Interface** out)
+HRESULT GetShader(DeviceMutex& mutex, T* const& slot, Interface** out)
 {
     if (!out)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex);
+    std::lock_guard<DeviceMutex> guard(mutex);
     *out = slot;
     if (slot)
         slot->AddRef();
@@ -234,7 +234,7 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
     const UINT maxSize = static_cast<UINT>(adapter().maxTextureSize);
     if (Width > maxSize || Height > maxSize)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     Texture* texture = Texture::Create(this, Width, Height, Levels, Usage, *info, Pool);
     if (!texture)
         return E_OUTOFMEMORY;
@@ -255,7 +255,7 @@ HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3D
         return D3DERR_INVALIDCALL;
     if (EdgeLength > static_cast<UINT>(adapter().maxCubeMapSize))
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     CubeTexture* texture = CubeTexture::Create(this, EdgeLength, Levels, Usage, *info, Pool);
     if (!texture)
         return E_OUTOFMEMORY;
@@ -279,7 +279,7 @@ HRESULT Device::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Le
     const UINT maxSize = static_cast<UINT>(adapter().max3DTextureSize);
     if (Width > maxSize || Height > maxSize || Depth > maxSize)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     VolumeTexture* texture = VolumeTexture::Create(this, Width, Height, Depth, Levels, Usage, *info, Pool);
     if (!texture)
         return E_OUTOFMEMORY;
@@ -301,7 +301,7 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
         if (stride == 0 || Length < stride)
             return D3DERR_INVALIDCALL;
     }
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     const D3DVERTEXBUFFER_DESC desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, Usage, Pool, Length, FVF};
     VertexBuffer* buffer = new VertexBuffer(this, desc);
     if (!buffer->store().allocate(Length, Usage)) {
@@ -321,7 +321,7 @@ HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3
     if (pSharedHandle || Length == 0 || Pool > D3DPOOL_SYSTEMMEM ||
         (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     const D3DINDEXBUFFER_DESC desc = {Format, D3DRTYPE_INDEXBUFFER, Usage, Pool, Length};
     IndexBuffer* buffer = new IndexBuffer(this, desc);
     if (!buffer->store().allocate(Length, Usage)) {
@@ -337,7 +337,7 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements
     if (!ppDecl)
         return D3DERR_INVALIDCALL;
     *ppDecl = nullptr;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     VertexDeclaration* declaration = VertexDeclaration::Create(this, pVertexElements, 0, false);
     if (!declaration)
         return D3DERR_INVALIDCALL;
@@ -347,15 +347,38 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements
 
 // ---- Bindings -----------------------------------------------------------------------------------
 
+namespace {
+
+// Only this layer implements the texture interfaces, so the resource type names the class; a cast across the
+// two bases by type information costs about a thousand instructions, and textures change on nearly every draw.
+TextureBase* AsTextureBase(IDirect3DBaseTexture9* texture)
+{
+    switch (texture->GetType()) {
+    case D3DRTYPE_TEXTURE:
+        return static_cast<Texture*>(static_cast<IDirect3DTexture9*>(texture));
+    case D3DRTYPE_CUBETEXTURE:
+        return static_cast<CubeTexture*>(static_cast<IDirect3DCubeTexture9*>(texture));
+    case D3DRTYPE_VOLUMETEXTURE:
+        return static_cast<VolumeTexture*>(static_cast<IDirect3DVolumeTexture9*>(texture));
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
 {
     const int slot = SamplerSlot(Stage);
     if (slot < 0)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
+    // The bound texture holds a reference, so the same pointer is the same, already checked, texture.
+    if (pTexture && pTexture == textureInterfaces_[slot])
+        return D3D_OK;
     TextureBase* texture = nullptr;
     if (pTexture) {
-        texture = dynamic_cast<TextureBase*>(pTexture);
+        texture = AsTextureBase(pTexture);
         if (!texture || texture->resource().device() != this)
             return D3DERR_INVALIDCALL;
     }
@@ -366,6 +389,7 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture)
         texture->resource().bind();
     TextureBase* old = current;
     current = texture;
+    textureInterfaces_[slot] = pTexture;
     if (static_cast<DWORD>(slot) < kFixedStages)
         dirty_ |= kDirtyProgram;
     if (old)
@@ -378,7 +402,7 @@ HRESULT Device::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture)
     const int slot = SamplerSlot(Stage);
     if (slot < 0 || !ppTexture)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *ppTexture = nullptr;
     if (TextureBase* texture = textures_[slot]) {
         *ppTexture = texture->baseInterface();
@@ -403,7 +427,7 @@ VertexDeclaration* Device::FvfDeclaration(DWORD fvf)
 
 HRESULT Device::SetFVF(DWORD FVF)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     if (FVF == fvf_ && declaration_ && declaration_->fvf() == FVF)
         return D3D_OK;
     VertexDeclaration* declaration = nullptr;
@@ -423,14 +447,14 @@ HRESULT Device::GetFVF(DWORD* pFVF)
 {
     if (!pFVF)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *pFVF = fvf_;
     return D3D_OK;
 }
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     VertexDeclaration* declaration = nullptr;
     if (pDecl) {
         declaration = dynamic_cast<VertexDeclaration*>(pDecl);
@@ -447,7 +471,7 @@ HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
 {
     if (!ppDecl)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *ppDecl = declaration_;
     if (declaration_)
         declaration_->AddRef();
@@ -459,7 +483,7 @@ HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStre
 {
     if (StreamNumber >= kMaxStreams)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     VertexBuffer* buffer = nullptr;
     if (pStreamData) {
         buffer = dynamic_cast<VertexBuffer*>(pStreamData);
@@ -479,7 +503,7 @@ HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppSt
 {
     if (StreamNumber >= kMaxStreams || !ppStreamData || !pOffsetInBytes || !pStride)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     const StreamBinding& stream = streams_[StreamNumber];
     *ppStreamData = stream.buffer;
     if (stream.buffer)
@@ -491,7 +515,7 @@ HRESULT Device::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppSt
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* pIndexData)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     IndexBuffer* buffer = nullptr;
     if (pIndexData) {
         buffer = dynamic_cast<IndexBuffer*>(pIndexData);
@@ -507,7 +531,7 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
 {
     if (!ppIndexData)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     *ppIndexData = indices_;
     if (indices_)
         indices_->AddRef();
@@ -516,6 +540,8 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
 
 void Device::UnbindDrawing()
 {
+    for (IDirect3DBaseTexture9*& bound : textureInterfaces_)
+        bound = nullptr;
     for (TextureBase*& texture : textures_) {
         TextureBase* old = texture;
         texture = nullptr;
@@ -883,7 +909,7 @@ bool Device::PrepareDraw(const DrawSource& source)
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     GLenum mode;
     GLsizei count;
     if (!PrimitiveMode(PrimitiveType, PrimitiveCount, mode, count) || !enterGL())
@@ -903,7 +929,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
 {
     (void)MinVertexIndex; // OpenGL needs no vertex range
     (void)NumVertices;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     GLenum mode;
     GLsizei count;
     if (!PrimitiveMode(PrimitiveType, primCount, mode, count) || !enterGL())
@@ -926,7 +952,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                 const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     GLenum mode;
     GLsizei count;
     if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || !declaration_ ||
@@ -957,7 +983,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
                                        UINT PrimitiveCount, const void* pIndexData, D3DFORMAT IndexDataFormat,
                                        const void* pVertexStreamZeroData, UINT VertexStreamZeroStride)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     GLenum mode;
     GLsizei count;
     if (!pVertexStreamZeroData || !pIndexData || VertexStreamZeroStride == 0 || !declaration_ ||
@@ -1050,11 +1076,19 @@ HRESULT GetRegisters(const T* registers, size_t total, size_t width, UINT start,
 template <class T>
 void Pack(const std::vector<RegisterRange>& ranges, const T* registers, size_t width, size_t total, std::vector<T>& out)
 {
-    out.clear();
+    size_t size = 0;
     for (const RegisterRange& range : ranges)
-        for (UINT r = range.first; r < range.first + range.count; ++r)
-            for (size_t c = 0; c < width; ++c)
-                out.push_back(r < total ? registers[r * width + c] : T{});
+        size += static_cast<size_t>(range.count) * width;
+    out.resize(size);
+    T* at = out.data();
+    for (const RegisterRange& range : ranges) {
+        // Registers past the stage's count read as zero.
+        const size_t first = range.first;
+        const size_t inside = first >= total ? 0 : std::min<size_t>(range.count, total - first);
+        std::copy(registers + first * width, registers + (first + inside) * width, at);
+        std::fill(at + inside * width, at + static_cast<size_t>(range.count) * width, T{});
+        at += static_cast<size_t>(range.count) * width;
+    }
 }
 
 } // namespace
@@ -1071,7 +1105,7 @@ HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9*
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* pShader)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     return SetShader(this, vertexShader_, pShader);
 }
 
@@ -1082,7 +1116,7 @@ HRESULT Device::GetVertexShader(IDirect3DVertexShader9** ppShader)
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* pShader)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<DeviceMutex> guard(mutex_);
     return SetShader(this, pixelShader_, pShader);
 }
 
@@ -1095,12 +1129,12 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** ppShader)
 #define D3D9_REGISTERS(Stage, Kind, Type, registers, registerCount, width, version)                            \
     HRESULT Device::Set##Stage##ShaderConstant##Kind(UINT start, const Type* data, UINT count)                 \
     {                                                                                                          \
-        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
+        std::lock_guard<DeviceMutex> guard(mutex_);                                                   \
         return SetRegisters(registers, registerCount, width, start, data, count, version);                     \
     }                                                                                                          \
     HRESULT Device::Get##Stage##ShaderConstant##Kind(UINT start, Type* data, UINT count)                       \
     {                                                                                                          \
-        std::lock_guard<std::recursive_mutex> guard(mutex_);                                                   \
+        std::lock_guard<DeviceMutex> guard(mutex_);                                                   \
         return GetRegisters(registers, registerCount, width, start, data, count);                              \
     }
 
@@ -1183,8 +1217,9 @@ void Device::UploadShaderConstants()
         glProgramUniform4fv(program, p.stages, kUniformCount - kUniformFragmentFirst, &uniforms_[kUniformFragmentFirst][0]);
         p.stagesVersion = fragmentUniformVersion_;
     }
-    std::vector<float> floats;
-    std::vector<int> ints;
+    // Kept between draws so that packing allocates nothing.
+    std::vector<float>& floats = packedFloats_;
+    std::vector<int>& ints = packedInts_;
     auto upload = [&](const ShaderCode& shader, GLint floatLocation, GLint intLocation, GLint boolLocation,
                       const float* f, size_t fCount, const int* i, const BOOL* b) {
         if (floatLocation >= 0) {

@@ -22,7 +22,7 @@ ResourceBase::~ResourceBase()
 
 ULONG ResourceBase::addRef()
 {
-    std::lock_guard<std::recursive_mutex> guard(device_->mutex());
+    std::lock_guard<DeviceMutex> guard(device_->mutex());
     if (refs_.fetch_add(1) == 0)
         device_->AddRef();
     return refs_.load();
@@ -34,7 +34,7 @@ ULONG ResourceBase::release()
     ULONG left;
     bool destroy = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(device->mutex());
+        std::lock_guard<DeviceMutex> guard(device->mutex());
         left = refs_.load();
         if (left == 0)
             return 0; // an unbalanced Release is ignored rather than corrupting the count
@@ -77,7 +77,7 @@ void ResourceBase::clearEntry(PrivateEntry& entry)
 
 HRESULT ResourceBase::setPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags)
 {
-    std::lock_guard<std::recursive_mutex> guard(device_->mutex());
+    std::lock_guard<DeviceMutex> guard(device_->mutex());
     if (!data && size != 0)
         return D3DERR_INVALIDCALL;
     const bool object = (flags & D3DSPD_IUNKNOWN) != 0;
@@ -102,7 +102,7 @@ HRESULT ResourceBase::setPrivateData(REFGUID guid, const void* data, DWORD size,
 
 HRESULT ResourceBase::getPrivateData(REFGUID guid, void* data, DWORD* size)
 {
-    std::lock_guard<std::recursive_mutex> guard(device_->mutex());
+    std::lock_guard<DeviceMutex> guard(device_->mutex());
     if (!size)
         return D3DERR_INVALIDCALL;
     for (PrivateEntry& entry : privateData_) {
@@ -131,7 +131,7 @@ HRESULT ResourceBase::getPrivateData(REFGUID guid, void* data, DWORD* size)
 
 HRESULT ResourceBase::freePrivateData(REFGUID guid)
 {
-    std::lock_guard<std::recursive_mutex> guard(device_->mutex());
+    std::lock_guard<DeviceMutex> guard(device_->mutex());
     for (auto it = privateData_.begin(); it != privateData_.end(); ++it) {
         if (it->guid == guid) {
             clearEntry(*it);
@@ -145,7 +145,7 @@ HRESULT ResourceBase::freePrivateData(REFGUID guid)
 // Priorities only mean something for managed resources, as in Direct3D.
 DWORD ResourceBase::setPriority(DWORD priority)
 {
-    std::lock_guard<std::recursive_mutex> guard(device_->mutex());
+    std::lock_guard<DeviceMutex> guard(device_->mutex());
     if (pool_ != D3DPOOL_MANAGED)
         return 0;
     DWORD old = priority_;
@@ -155,7 +155,7 @@ DWORD ResourceBase::setPriority(DWORD priority)
 
 DWORD ResourceBase::getPriority()
 {
-    std::lock_guard<std::recursive_mutex> guard(device_->mutex());
+    std::lock_guard<DeviceMutex> guard(device_->mutex());
     return pool_ == D3DPOOL_MANAGED ? priority_ : 0;
 }
 

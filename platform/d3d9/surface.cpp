@@ -69,7 +69,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* pDesc)
 {
     if (!pDesc)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     *pDesc = desc_;
     return D3D_OK;
 }
@@ -105,7 +105,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
 {
     if (!pLockedRect)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     pLockedRect->pBits = nullptr;
     pLockedRect->Pitch = 0;
     if (locked_ || !canLock())
@@ -144,7 +144,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
 
 HRESULT Surface::UnlockRect()
 {
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     if (!locked_)
         return D3DERR_INVALIDCALL;
     locked_ = false;

@@ -47,7 +47,7 @@ HRESULT TextureResource<Interface, kIid>::QueryInterface(REFIID riid, void** obj
 template <class Interface, const GUID& kIid>
 DWORD TextureResource<Interface, kIid>::SetLOD(DWORD LODNew)
 {
-    std::lock_guard<std::recursive_mutex> guard(this->device()->mutex());
+    std::lock_guard<DeviceMutex> guard(this->device()->mutex());
     if (this->pool() != D3DPOOL_MANAGED)
         return 0;
     const DWORD old = lod_;
@@ -58,7 +58,7 @@ DWORD TextureResource<Interface, kIid>::SetLOD(DWORD LODNew)
 template <class Interface, const GUID& kIid>
 DWORD TextureResource<Interface, kIid>::GetLOD()
 {
-    std::lock_guard<std::recursive_mutex> guard(this->device()->mutex());
+    std::lock_guard<DeviceMutex> guard(this->device()->mutex());
     return this->pool() == D3DPOOL_MANAGED ? lod_ : 0;
 }
 
@@ -114,7 +114,7 @@ HRESULT SurfaceTexture<Interface, kIid>::SetAutoGenFilterType(D3DTEXTUREFILTERTY
 {
     if (FilterType != D3DTEXF_POINT && FilterType != D3DTEXF_LINEAR)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(this->device()->mutex());
+    std::lock_guard<DeviceMutex> guard(this->device()->mutex());
     autoGenFilter_ = FilterType;
     if (usage_ & D3DUSAGE_AUTOGENMIPMAP)
         mipmapsDue_ = true;
@@ -130,7 +130,7 @@ D3DTEXTUREFILTERTYPE SurfaceTexture<Interface, kIid>::GetAutoGenFilterType()
 template <class Interface, const GUID& kIid>
 void SurfaceTexture<Interface, kIid>::GenerateMipSubLevels()
 {
-    std::lock_guard<std::recursive_mutex> guard(this->device()->mutex());
+    std::lock_guard<DeviceMutex> guard(this->device()->mutex());
     if (usage_ & D3DUSAGE_AUTOGENMIPMAP)
         mipmapsDue_ = true;
 }

@@ -58,7 +58,7 @@ HRESULT Volume::LockBox(D3DLOCKED_BOX* pLockedVolume, const D3DBOX* pBox, DWORD 
 {
     if (!pLockedVolume)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     *pLockedVolume = {0, 0, nullptr};
     if (locked_ || !lockable_)
         return D3DERR_INVALIDCALL;
@@ -85,7 +85,7 @@ HRESULT Volume::LockBox(D3DLOCKED_BOX* pLockedVolume, const D3DBOX* pBox, DWORD 
 
 HRESULT Volume::UnlockBox()
 {
-    std::lock_guard<std::recursive_mutex> guard(device()->mutex());
+    std::lock_guard<DeviceMutex> guard(device()->mutex());
     if (!locked_)
         return D3DERR_INVALIDCALL;
     locked_ = false;

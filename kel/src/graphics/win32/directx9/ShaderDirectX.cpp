@@ -292,8 +292,17 @@ void ShaderDirectX::writeVectors(uint32_t hash, const float* vectors, uint32_t c
     if (!constant)
         return;
     uint32_t registers = std::min(count, constant->registerCount);
-    for (uint32_t i = 0; i < registers; ++i)
-        std::memcpy(&constant->values[i * 4], vectors + i * width, width * sizeof(float));
+    float* out = constant->values.data();
+    // Whole registers go in one copy; narrower values land in each register's first lanes (bones: one a register).
+    if (width == 4)
+        std::memcpy(out, vectors, registers * 4 * sizeof(float));
+    else if (width == 1)
+        for (uint32_t i = 0; i < registers; ++i)
+            out[i * 4] = vectors[i];
+    else
+        for (uint32_t i = 0; i < registers; ++i)
+            for (uint32_t lane = 0; lane < width; ++lane)
+                out[i * 4 + lane] = vectors[i * width + lane];
     upload(*constant);
 }
 
