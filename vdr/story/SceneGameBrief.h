@@ -239,12 +239,4 @@ private:
 // The rotation block (upper-left 3x3) of a row-major 4x4 matrix.
 void Matrix3FromMatrix4(const kel::Matrix4f& in, kel::Matrix3f& out);
 
-// A location's env tree tag "tag_env_tree_<season>_<n>": the tree slot (n - 1, and 0 for 0 or no number; -1
-// for 4 or more or below 0) and the season material (0 normal, 1 autumn, 2 winter) by the words in the name.
-struct EnvTreeTag {
-    int32_t tree;
-    int32_t season;
-};
-EnvTreeTag ParseEnvTreeTag(const char* name, size_t length);
-
 } // namespace vdr

@@ -10,6 +10,7 @@
 #include "resource/MOModel.h"
 #include "resource/MOTag.h"
 #include "sound/Sound.h"
+#include "story/EnvTreeTag.h"
 #include "story/HubLocations.h"
 #include "story/SceneGameBrief.h"
 
