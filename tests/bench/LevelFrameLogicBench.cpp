@@ -165,7 +165,10 @@ void BM_LevelFrameLogic(benchmark::State& state)
     state.counters["pests"] = static_cast<double>(level.scene->molesAndTargets.size());
 }
 // 0: the loaded location with its level's own entities (baseline); 1: with 50 animals, the 17 buildings,
-// three moles and four targets. The figure to read is the CPU time (the main thread's).
+// three moles and four targets. The figure to read is the CPU time (the main thread's). On llvmpipe the
+// driver's vertex, setup and binning stages run inside each draw call on this thread; GALLIUM_NOOP=1 drops
+// them (as a GPU would take them off the CPU) and leaves the game, the engine, our device layer and Mesa's
+// state handling on the bill.
 BENCHMARK(BM_LevelFrameLogic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
