@@ -1,4 +1,5 @@
-// The story's people and hub locations drawn offscreen against reference pictures: a line-up of figures mid-stride, and each location from its first camera pose with two givers on their tags.
+// The story's people and hub locations drawn offscreen against reference pictures: a line-up of figures mid-stride,
+// each location from its first camera pose with two givers on their tags, and the wheel tracks and ground shadows.
 #include "../../kel/graphics/DrawingSupport.h"
 #include "core/Utils.h"
 #include "graphics/Camera.h"
@@ -7,7 +8,10 @@
 #include "resource/MOAnimation.h"
 #include "resource/MOModel.h"
 #include "resource/MOTag.h"
+#include "story/SceneGameBrief.h"
+#include "story/TrailRibbon.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -133,6 +137,41 @@ TEST_F(HubPicturesTest, EachLocationFromItsFirstPose)
         look(row.eye, row.target);
         ExpectMatchesReference(kReferences + "hub_" + row.location, draw(models));
     }
+}
+
+// Two wheel tracks along a bend, and ground shadows at heights 0, 32 and 64: full, half and none.
+TEST_F(HubPicturesTest, WheelTracksAndShadowsByHeight)
+{
+    look({0, -420, 420}, {0, 0, 0});
+    vdr::SceneGameBrief scene(nullptr, 19);
+    kel::Texture* shadow = content.LoadTexture2D("store/textures/shadow.png");
+    ASSERT_NE(shadow, nullptr);
+    vdr::TrailRibbon tracks[2];
+    for (int w = 0; w < 2; ++w) {
+        tracks[w].setColor(0xc8ffffffu);
+        tracks[w].halfWidth = 12.0f;
+        tracks[w].setUpVector(0.0f, 0.0f, 1.0f);
+        tracks[w].loadTexture();
+        ASSERT_NE(tracks[w].texture, nullptr);
+        for (int i = 0; i <= 24; ++i) {
+            const float a = 3.14159265f * static_cast<float>(i) / 24.0f;
+            const float r = w == 0 ? 260.0f : 200.0f;
+            tracks[w].addPoint(r * std::cos(a), -120.0f + r * std::sin(a) * 0.6f, 2.0f);
+        }
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    renderer->setRenderState(kel::RS_CULL_CW, 0);
+    for (vdr::TrailRibbon& track : tracks)
+        track.draw();
+    for (int i = 0; i < 3; ++i) {
+        kel::Matrix4f m;
+        kel::MatrixIdentity4x4(m);
+        m.m[12] = -150.0f + 150.0f * i;
+        m.m[13] = 60.0f;
+        m.m[14] = 32.0f * i;
+        scene.drawShadow(shadow, m, 128.0f);
+    }
+    ExpectMatchesReference(kReferences + "tracks_and_shadows", readBack());
 }
 
 } // namespace
