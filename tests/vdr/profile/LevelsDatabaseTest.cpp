@@ -195,8 +195,9 @@ TEST(LevelsFileTest, TheGamesNinetyLevels)
         givers.insert(r->giver);
         scenes.insert(LevelsDatabase::sceneCode(r->scene));
     }
-    EXPECT_EQ(givers.size(), 9u);
-    EXPECT_EQ(*givers.begin(), 0);
+    // The grandma and the helper offer no levels of their own: the grandparents offer the granddad's.
+    EXPECT_EQ(givers, std::set<int32_t>({vdr::GIVER_GRANDDAD, vdr::GIVER_HEAD, vdr::GIVER_CONFECT, vdr::GIVER_MAYOR,
+                                         vdr::GIVER_CHEF, vdr::GIVER_TRADER, vdr::GIVER_ALIEN}));
     EXPECT_EQ(scenes, std::set<int32_t>({0, 1, 2, 3}));
     EXPECT_EQ(db.getIndexByName("1_warm_welcome"), 0) << "the name a new game asks for";
 
@@ -206,6 +207,52 @@ TEST(LevelsFileTest, TheGamesNinetyLevels)
         ASSERT_TRUE(r->flags & LevelRecord::FLAG_OPEN) << r->name;
         r->flags |= LevelRecord::FLAG_COMPLETED;
         db.updateAvailability();
+    }
+}
+
+// The story's parts: each level's giver is one whose hub offers it while it is the next level (the grandparents
+// offer the granddad's and the trader's, the trader his own), and it plays at that hub's location, which has opened
+// by then; the first twelve are the granddad's on the player's farm, where the story starts.
+TEST(LevelsFileTest, EachLevelBelongsToItsPartOfTheStoryAndItsGiversLocation)
+{
+    std::string path = std::string(std::getenv("VDR_SOURCE_DIR")) + "/store/levels.xml";
+    std::unique_ptr<kel::ResourceData> resource(kel::ResourceData::OpenFile(path.c_str()));
+    LevelsDatabase db;
+    ASSERT_TRUE(db.updateData(resource.get()));
+    enum { TOWN = 0, PLAYER_FARM = 1, VILLAGE = 2, GRAND_FARM = 3 };
+    const struct Part {
+        uint32_t first, last;
+        std::set<int32_t> givers;
+        int32_t scene;
+    } parts[] = {
+        {1, 12, {vdr::GIVER_GRANDDAD}, PLAYER_FARM},
+        {13, 19, {vdr::GIVER_GRANDDAD, vdr::GIVER_TRADER}, GRAND_FARM},
+        {20, 20, {vdr::GIVER_TRADER}, PLAYER_FARM},
+        {21, 35, {vdr::GIVER_CHEF}, TOWN},
+        {36, 50, {vdr::GIVER_MAYOR}, TOWN},
+        {51, 65, {vdr::GIVER_CONFECT}, VILLAGE},
+        {66, 80, {vdr::GIVER_HEAD}, VILLAGE},
+        {81, 90, {vdr::GIVER_ALIEN}, GRAND_FARM},
+    };
+    for (const Part& part : parts) {
+        for (uint32_t lid = part.first; lid <= part.last; ++lid) {
+            LevelRecord* r = db.findLevelByLid(lid);
+            ASSERT_NE(r, nullptr) << lid;
+            EXPECT_EQ(part.givers.count(r->giver), 1u) << "lid " << lid << " giver " << r->giver;
+            EXPECT_EQ(LevelsDatabase::sceneCode(r->scene), part.scene) << "lid " << lid;
+        }
+    }
+    // A location's icon opens when a level of lid 7 (player farm), 12 (grand farm), 20 (town) or 50 (village) or
+    // more is finished; only the first levels play before theirs.
+    const uint32_t opens[4] = {20, 7, 50, 12};
+    for (uint32_t index = 0; index < db.count; ++index) {
+        LevelRecord* r = db.getLevelByIndex(index);
+        ASSERT_NE(r, nullptr);
+        const int32_t scene = LevelsDatabase::sceneCode(r->scene);
+        ASSERT_GE(scene, 0) << r->name;
+        if (scene != PLAYER_FARM) {
+            EXPECT_GT(r->lid, opens[scene]) << r->name;
+        }
     }
 }
 
