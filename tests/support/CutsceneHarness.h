@@ -254,7 +254,7 @@ public:
                 if (!shown.empty())
                     result.lines.push_back({speakerOf(*menu), shown});
             } else if (menu && !result.lines.empty() && menu->storedText == result.lines.back().key &&
-                       menu->state == vdr::PRESENTER_IDLE) {
+                       menu->state == vdr::PRESENTER_IDLE && menu->currentSpeaker != vdr::SPEAKER_NONE) {
                 result.lines.back().speaker = menu->currentSpeaker; // the portrait in place once the line is in
             }
             if (scene->stageIndex < stage)
