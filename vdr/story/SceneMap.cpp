@@ -227,6 +227,7 @@ void SceneMap::frame()
     renderer->setLights(lights);
     renderer->setCamera(camera);
     renderer->applyCamera(camera);
+    pickObject();
     update(1, true);
     drawMenu();
 }
