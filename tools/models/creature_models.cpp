@@ -317,6 +317,18 @@ std::string Quadruped(const Animal& a)
     return s.str();
 }
 
+// The story's bear gallops off: front and back legs in pairs, swinging far enough to lift its feet clear of the
+// ground and back (so it leaves prints); the body stays level, so the feet come down again.
+std::string Gallop()
+{
+    return "clip run fps 20 frames 12 loop\n"
+           "key 0 leg_fl rotate 0 40 0\nkey 0.3 leg_fl rotate 0 -40 0\nkey 0.6 leg_fl rotate 0 40 0\n"
+           "key 0 leg_fr rotate 0 35 0\nkey 0.3 leg_fr rotate 0 -45 0\nkey 0.6 leg_fr rotate 0 35 0\n"
+           "key 0 leg_bl rotate 0 -40 0\nkey 0.3 leg_bl rotate 0 40 0\nkey 0.6 leg_bl rotate 0 -40 0\n"
+           "key 0 leg_br rotate 0 -45 0\nkey 0.3 leg_br rotate 0 35 0\nkey 0.6 leg_br rotate 0 -45 0\n"
+           "key 0 head rotate 0 8 0\nkey 0.3 head rotate 0 -4 0\nkey 0.6 head rotate 0 8 0\n";
+}
+
 // The puff where an animal lands: dust rolling outwards and sinking, sparkles flying up; sized to the kind.
 std::string Appear(const std::string& kind, float radius)
 {
@@ -485,6 +497,10 @@ void MakeAll(const std::string& chickenDescription)
         if (n == "cow") {
             clips.push_back("fear");
             description += FearCopy(description);
+        }
+        if (n == "bear") {
+            clips.push_back("run");
+            description += Gallop();
         }
         std::vector<std::string> requests = ClipRequests(n, clips);
         requests.insert(requests.begin(), "mob=" + n + ".mob");

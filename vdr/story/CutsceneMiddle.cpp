@@ -1,0 +1,101 @@
+// The middle cutscenes' shared loading of figures and props, stage clocks and dialogue rows.
+#include "story/CutsceneMiddle.h"
+
+#include "core/DeviceManager.h"
+#include "resource/ContentManager.h"
+#include "resource/MOModel.h"
+#include "story/CutsceneActors.h"
+#include "story/PlayerAvatar.h"
+#include "ui/BriefMenu.h"
+
+#include <string>
+
+namespace vdr::middle {
+
+namespace {
+
+void FullSizeForwards(kel::MOModel* model)
+{
+    if (!model)
+        return;
+    model->scale = {1.0f, 1.0f, 1.0f};
+    model->reverse = false;
+}
+
+} // namespace
+
+kel::MOModel* LoadFigure(const char* model, const char* prefix, std::initializer_list<const char*> clips)
+{
+    kel::ContentManager& content = kel::ContentManager::instance();
+    kel::MOModel* figure = content.LoadModel(model);
+    if (!figure)
+        return nullptr;
+    for (const char* clip : clips)
+        figure->AddAnimation(content.LoadAnimation(std::string("store/models/animation/") + prefix + "_" + clip + ".mobsa"));
+    FullSizeForwards(figure);
+    return figure;
+}
+
+void LoadAvatar(kel::MOModel*& slot)
+{
+    LoadPlayerAvatar(slot, false, false);
+    FullSizeForwards(slot);
+}
+
+kel::MOModel* LoadProp(const char* model, std::initializer_list<const char*> animations)
+{
+    kel::ContentManager& content = kel::ContentManager::instance();
+    kel::MOModel* prop = content.LoadModelInstance(model);
+    if (!prop)
+        return nullptr;
+    for (const char* animation : animations)
+        prop->AddAnimation(content.LoadAnimation(animation));
+    return prop;
+}
+
+void StartClip(kel::MOModel* model, const char* clip, bool loop)
+{
+    if (!model)
+        return;
+    model->SetAnimation(clip);
+    model->playing = true;
+    model->looping = loop ? 1 : 0;
+    kel::RewindAnimation(model);
+}
+
+float FrameTime()
+{
+    return kel::DeviceManager::instance().getFrameTime();
+}
+
+float StageTime(const kel::MOModel* stage)
+{
+    return stage ? stage->animationClock : 0.0f;
+}
+
+bool StagePlays(const kel::MOModel* stage)
+{
+    return stage && stage->playing;
+}
+
+bool RunRow(const Row* rows, int32_t count, int32_t index, kel::MOModel* const* actors, BriefMenu& menu)
+{
+    if (index < 0 || index >= count)
+        return false;
+    const Row& row = rows[index];
+    if (row.figure >= 0 && row.clip)
+        PlayNpcAnimation(actors[row.figure], row.clip);
+    if (row.figure2 >= 0 && row.clip2)
+        PlayNpcAnimation(actors[row.figure2], row.clip2);
+    if (row.speaker != 0 && row.key)
+        menu.SetText(row.speaker, row.key);
+    if (row.finish == 1)
+        menu.Finish(true);
+    if (row.finish == 2) {
+        menu.Finish(false);
+        menu.SetBriefMode(false);
+    }
+    return true;
+}
+
+} // namespace vdr::middle
