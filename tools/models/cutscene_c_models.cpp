@@ -52,6 +52,7 @@ std::string Furrow()
     s << "# The UFO's furrow across the grand farm\njoint root pivot 0 0 0\n";
     for (int i = 0; i < 6; ++i)
         s << "joint mound_" << i + 1 << " parent root pivot 0 0 0\n";
+    s << "joint scar parent root pivot 0 0 0\n";
     const float dx = kToX - kFromX, dy = kToY - kFromY;
     s << "mesh ground_ufo material cutscene_earth.mom\n";
     for (int i = 0; i < 6; ++i) {
@@ -61,20 +62,22 @@ std::string Furrow()
         const float side = 70 + 20 * f, height = 14 + 14 * f;
         const float nx = -dy / std::sqrt(dx * dx + dy * dy), ny = dx / std::sqrt(dx * dx + dy * dy);
         for (int k = -1; k <= 1; k += 2)
-            s << "sphere center " << V(x + nx * side * k, y + ny * side * k, 0) << " radius "
+            s << "sphere center " << V(x + nx * side * k, y + ny * side * k, -40) << " radius "
               << V(40, 40, height) << " rings 3 segments 8 joint mound_" << i + 1 << "\n";
     }
     s << "mesh ground_ufo_scar material cutscene_scorch.mom\n"
-      << "box center " << V((kFromX + kToX) / 2, (kFromY + kToY) / 2, 0.6f) << " size "
-      << V(std::sqrt(dx * dx + dy * dy) + 80, 120, 1) << " joint root\n";
-    s << "clip process fps 10 frames 13\n";
+      << "box center " << V((kFromX + kToX) / 2, (kFromY + kToY) / 2, -4.4f) << " size "
+      << V(std::sqrt(dx * dx + dy * dy) + 80, 120, 1) << " joint scar\n";
+    // Everything rests under the ground (so a furrow without its clip, or at its first frame, is not seen) and
+    // rises out of it as the saucer slides by.
+    s << "clip process fps 10 frames 13\nkey 0 scar\nkey 0.2 scar move 0 0 5\n";
     for (int i = 0; i < 6; ++i) {
         const std::string j = "mound_" + std::to_string(i + 1);
         const float rise = 0.15f * i;
-        s << "key 0 " << j << " move 0 0 -40\n";
+        s << "key 0 " << j << "\n";
         if (rise > 0)
-            s << "key " << F(rise) << " " << j << " move 0 0 -40\n";
-        s << "key " << F(rise + 0.4f) << " " << j << "\n";
+            s << "key " << F(rise) << " " << j << "\n";
+        s << "key " << F(rise + 0.4f) << " " << j << " move 0 0 40\n";
     }
     return s.str();
 }
