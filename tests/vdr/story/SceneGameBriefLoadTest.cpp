@@ -14,6 +14,7 @@
 #include "ui/AchievementsMenu.h"
 #include "ui/BriefMenu.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,7 +136,12 @@ TEST_F(SceneGameBriefLoadTest, EachIdLoadsItsLocationsGiversPathsReportsMusicAnd
         for (int32_t slot = 0; slot < 4; ++slot)
             if (scene->hub->pathModels[slot])
                 paths.push_back(slot);
-        EXPECT_EQ(actors, c.actors);
+        // A cutscene's own content may add figures to the location's.
+        if (scene->isCutscene()) {
+            EXPECT_TRUE(std::includes(actors.begin(), actors.end(), c.actors.begin(), c.actors.end()));
+        } else {
+            EXPECT_EQ(actors, c.actors);
+        }
         const vdr::HubLocationData* location = vdr::HubLocationDataOf(c.id);
         // Path models come when the store has the location's path.
         kel::MOModel* probe = kel::ContentManager::instance().LoadModelInstance(location->pathModel);
@@ -147,7 +153,8 @@ TEST_F(SceneGameBriefLoadTest, EachIdLoadsItsLocationsGiversPathsReportsMusicAnd
             if (p.npc) {
                 EXPECT_EQ(actor, kel::ContentManager::instance().LoadModel(p.npc->model)) << p.slot;
             }
-            if (p.firstClip && actor && actor->HasAnimation(p.firstClip)) {
+            // A cutscene starts its own clips.
+            if (p.firstClip && actor && actor->HasAnimation(p.firstClip) && !scene->isCutscene()) {
                 EXPECT_EQ(clipOf(actor), p.firstClip) << p.slot;
             }
         }
