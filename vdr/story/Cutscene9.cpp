@@ -120,17 +120,17 @@ void SceneGameBrief::cutscene9()
         startStageModel(3, 0.001f);
     }
     if (stageIndex == 6) {
-        const kel::Vector3f at = player ? GetMatrixPosition(player->transform) : kel::Vector3f{};
+        auto playerAt = [&] { return player ? GetMatrixPosition(player->transform) : kel::Vector3f{}; };
         if (middle::StagePlays(stageModels[3])) {
             // The player runs up; the confectioner stays where the last run left it and turns.
             setCameraFromTags(stageTag(3, "tag_cam_9"), stageTag(3, "tag_cam_target_9"));
             glueToStageTag(player, 3, "tag_npc_boy");
             PlayNpcAnimation(player, "run");
-            TurnNpcTowards(confect, at, false, kTurnThreshold, 1.0f);
+            TurnNpcTowards(confect, playerAt(), false, kTurnThreshold, 1.0f);
             playLoopSound("sfx_run_earth", 0.5f);
         } else {
             sounds["sfx_run_earth"]->Stop();
-            TurnNpcTowards(confect, at, false, kTurnThreshold, 2.5f);
+            TurnNpcTowards(confect, playerAt(), false, kTurnThreshold, 2.5f);
             if (menu.TakeClosed() || lineIndex == 0) {
                 const int32_t row = lineIndex++;
                 // A close report after the last line only ends these rows.
