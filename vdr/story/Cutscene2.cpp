@@ -291,21 +291,23 @@ void SceneGameBrief::cutscene2()
         }
     } else if (stageIndex == 4) {
         playLoopSound("sfx_plate_stall", 0.6f);
+        // Each clip is selected before the light plays, so it starts from its beginning instead of running on
+        // from the clock of the clip before (which would end "light_out" on the frame it starts).
         if (cutscene2Step == 0 && light && !light->playing) {
-            light->playing = true;
             light->SetAnimation("light_in");
+            light->playing = true;
             playLoopSound("sfx_plate_light", 0.5f);
             cutscene2Step = 1;
         }
         if (cutscene2Step == 1 && light && !light->playing) {
-            light->playing = true;
             light->SetAnimation("steal_cycle");
+            light->playing = true;
             playLoopSound("sfx_animal_steal", 3.0f);
             cutscene2Step = 2;
         }
         if (cutscene2Step >= 2 && light && !light->playing) {
-            light->playing = true;
             light->SetAnimation("light_out");
+            light->playing = true;
             playLoopSound("sfx_plate_light", 0.5f);
             ++cutscene2Step;
         }

@@ -45,6 +45,7 @@ void ClickIn(LevelDriver& driver, kel::GUI::MenuManager* menus, const char* wind
 // Start-up, a player, and the new game's first cutscene on screen.
 void ToFirstCutscene(LevelDriver& driver)
 {
+    driver.processors = 1;
     ASSERT_TRUE(driver.startUp());
     driver.screens()->benchmarkFrames = 2;
     ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
@@ -69,11 +70,14 @@ TEST(CutsceneFlowTest, TheFirstCutsceneClickedThroughItsEightLinesLeadsToLevelZe
     ASSERT_FALSE(HasFatalFailure());
     vdr::BriefMenu* menu = Brief(driver)->briefMenu.get();
     const vdr::CutsceneScript script = vdr::CutsceneLines(vdr::BRIEF_CUTSCENE_1);
+    // The scene steps at most 50 ms a frame: longer frames would not play it faster, shorter ones only cost time.
+    driver.frameMs = 50;
     for (size_t line = 0; line < script.count; ++line) {
         SCOPED_TRACE(line);
+        // The first line waits for the car to arrive (14 s of the stage).
         ASSERT_TRUE(StepUntil(driver, [&] {
             return menu->state == vdr::PRESENTER_IDLE && menu->popupVisible && menu->storedText == script.lines[line].key;
-        }, 200));
+        }, line == 0 ? 400 : 200));
         driver.step();
         ClickIn(driver, menu->presenterMenu(), "cutscene", "cutscene-next");
     }
