@@ -59,6 +59,8 @@ void ScenePlanet::update()
     camera->setHeight(device.height);
     renderer->setLights(lights);
     renderer->setCamera(camera);
+    // The other scenes build their views with the renderer's up vector as they find it: it is given back at the end.
+    const kel::Vector3f previousUp = renderer->upVector();
     renderer->setUpVector({0.0f, 1.0f, 0.0f});
     // 2, 3. The clocks; ten seconds without input zoom the camera back out.
     const uint32_t deltaMs = timer.clocks[kel::Timer::CLOCK_GAME].delta;
@@ -351,7 +353,7 @@ void ScenePlanet::update()
     hoveredIcon = pickIcon();
     if (drawScene)
         renderer->endOffscreenPass();
-    renderer->setUpVector({0.0f, 0.0f, 1.0f});
+    renderer->setUpVector(previousUp);
     // 27.
     if (isShowingHelp() && helpPresenter)
         helpPresenter->onDraw();

@@ -94,7 +94,7 @@ protected:
     void iconPoint(int icon, int& x, int& y)
     {
         kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
-        // The scene's view is built with y up; the frame leaves z up for the menus.
+        // The scene builds its view with y up.
         const kel::Vector3f up = renderer->upVector();
         renderer->setUpVector({0.0f, 1.0f, 0.0f});
         renderer->applyCamera(planet()->camera);
