@@ -294,7 +294,8 @@ void ShaderDirectX::writeVectors(uint32_t hash, const float* vectors, uint32_t c
     uint32_t registers = std::min(count, constant->registerCount);
     float* out = constant->values.data();
     // Whole registers go in one copy; narrower values land in each register's first lanes (bones: one a register).
-    if (width == 4)
+    // memcpy wants real pointers even for no bytes: a constant with no registers has no storage.
+    if (width == 4 && registers > 0)
         std::memcpy(out, vectors, registers * 4 * sizeof(float));
     else if (width == 1)
         for (uint32_t i = 0; i < registers; ++i)
