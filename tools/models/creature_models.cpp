@@ -317,7 +317,7 @@ std::string Quadruped(const Animal& a)
     return s.str();
 }
 
-// The story's bear gallops off: front and back legs in pairs, swinging far enough to lift its feet clear of the
+// The run (the story's bear gallops off with it): front and back legs in pairs, swinging far enough to lift its feet clear of the
 // ground and back (so it leaves prints); the body stays level, so the feet come down again.
 std::string Gallop()
 {
@@ -328,6 +328,258 @@ std::string Gallop()
            "key 0 leg_br rotate 0 -45 0\nkey 0.3 leg_br rotate 0 35 0\nkey 0.6 leg_br rotate 0 -45 0\n"
            "key 0 head rotate 0 8 0\nkey 0.3 head rotate 0 -4 0\nkey 0.6 head rotate 0 8 0\n";
 }
+
+// The clips each animal's AI and the menus' preload name beside the shared eight, on the same skeleton.
+struct Pose {
+    std::string legs[4]; // front left, front right, back left, back right (the chicken's two legs twice)
+    float lift;          // how far the root rises to rest the animal on its side
+    float sink;          // how far the body sinks when it crouches
+    bool twoLegs;
+};
+
+std::string Legs(const Pose& p, float time, float front, float back)
+{
+    std::ostringstream s;
+    for (int i = 0; i < (p.twoLegs ? 2 : 4); ++i)
+        s << "key " << F(time) << " " << p.legs[i] << " rotate 0 " << F(i < 2 ? front : back) << " 0\n";
+    return s.str();
+}
+
+// Tips over onto its side, legs stiff, and stays there.
+std::string Fall(const Pose& p)
+{
+    std::ostringstream s;
+    s << "clip fall fps 20 frames 20\n"
+      << "key 0 root\nkey 0.3 root rotate -12 0 0\nkey 0.7 root rotate 90 0 0 move 0 0 " << F(p.lift)
+      << "\nkey 0.8 root rotate 82 0 0 move 0 0 " << F(p.lift + 1) << "\nkey 0.95 root rotate 88 0 0 move 0 0 "
+      << F(p.lift) << "\n"
+      << Legs(p, 0, 0, 0) << Legs(p, 0.7f, -15, 15) << "key 0 head\nkey 0.8 head rotate -20 0 0\n";
+    return s.str();
+}
+
+// From lying on its side, rolls back onto its legs and shakes itself.
+std::string StandUp(const Pose& p)
+{
+    std::ostringstream s;
+    s << "clip stand_up fps 20 frames 24\n"
+      << "key 0 root rotate 88 0 0 move 0 0 " << F(p.lift) << "\nkey 0.3 root rotate 70 0 0 move 0 0 " << F(p.lift)
+      << "\nkey 0.65 root rotate -8 0 0\nkey 0.85 root rotate 5 0 0\nkey 1.1 root\n"
+      << Legs(p, 0, -15, 15) << Legs(p, 0.5f, 20, -20) << Legs(p, 0.85f, 0, 0)
+      << "key 0 head rotate -20 0 0\nkey 0.65 head\nkey 0.85 head rotate 12 0 0\nkey 1.1 head\n";
+    return s.str();
+}
+
+// Freezes, then tilts its head one way and the other, puzzled.
+std::string Wonder()
+{
+    return "clip wonder fps 20 frames 40\n"
+           "key 0 head\nkey 0.4 head rotate 22 -15 0\nkey 1 head rotate -22 -15 0\nkey 1.6 head rotate 0 -10 0\n"
+           "key 1.95 head\nkey 0 body\nkey 0.3 body move -1.5 0 0\nkey 1.6 body move -1.5 0 0\nkey 1.95 body\n";
+}
+
+// Turns round on the spot to look behind, stepping, and back.
+std::string Turn(const Pose& p)
+{
+    std::ostringstream s;
+    s << "clip turn fps 20 frames 30\n"
+      << "key 0 root\nkey 0.7 root rotate 0 0 50\nkey 1.45 root\n"
+      << "key 0 head\nkey 0.5 head rotate 0 0 25\nkey 1.1 head rotate 0 0 -10\nkey 1.45 head\n";
+    for (int i = 0; i < 4; ++i)
+        s << Legs(p, 0.35f * i, i % 2 ? 20.0f : -20.0f, i % 2 ? -20.0f : 20.0f);
+    s << Legs(p, 1.45f, 0, 0);
+    return s.str();
+}
+
+// The pig roots in the ground: snout down, nudging, a front trotter scraping.
+std::string Dig()
+{
+    std::ostringstream s;
+    s << "clip dig fps 20 frames 40\nkey 0 body\nkey 0.3 body rotate 0 10 0\nkey 1.7 body rotate 0 10 0\nkey 1.95 body\n"
+      << "key 0 head\n";
+    for (int i = 0; i < 6; ++i)
+        s << "key " << F(0.3f + i * 0.25f) << " head rotate 0 " << (i % 2 ? 35 : 55) << " 0\n";
+    s << "key 1.95 head\nkey 0 leg_fl\nkey 0.4 leg_fl rotate 0 -30 0\nkey 0.7 leg_fl rotate 0 20 0\n"
+      << "key 1 leg_fl rotate 0 -30 0\nkey 1.3 leg_fl rotate 0 20 0\nkey 1.6 leg_fl\n";
+    return s.str();
+}
+
+// The dog hops twice on its hind legs, its tail wagging fast.
+std::string Happy()
+{
+    std::ostringstream s;
+    s << "clip happy fps 20 frames 20\n";
+    for (int i = 0; i < 5; ++i)
+        s << "key " << F(i * 0.2f) << " body" << (i % 2 ? " rotate 0 -20 0 move 0 0 4" : "") << "\n"
+          << "key " << F(i * 0.2f) << " leg_fl rotate 0 " << (i % 2 ? -45 : 0) << " 0\n"
+          << "key " << F(i * 0.2f) << " leg_fr rotate 0 " << (i % 2 ? -45 : 0) << " 0\n";
+    for (int i = 0; i < 10; ++i)
+        s << "key " << F(i * 0.1f) << " tail rotate 0 0 " << (i % 2 ? -40 : 40) << "\n";
+    s << "key 0 head\nkey 0.2 head rotate 0 -20 0\nkey 0.8 head rotate 0 -20 0\nkey 0.95 head\n";
+    return s.str();
+}
+
+// One sharp bark: the head jerks up twice, the body rocks back.
+std::string Yip()
+{
+    return "clip yip fps 20 frames 16\n"
+           "key 0 head\nkey 0.15 head rotate 0 -30 0\nkey 0.3 head rotate 0 10 0\nkey 0.45 head rotate 0 -25 0\n"
+           "key 0.7 head\nkey 0 body\nkey 0.15 body move -1.5 0 0.5\nkey 0.3 body\nkey 0.45 body move -1.5 0 0.5\n"
+           "key 0.7 body\nkey 0 tail\nkey 0.15 tail rotate 0 -30 0\nkey 0.7 tail\n";
+}
+
+// The dog sits back and scratches behind its ear with a hind leg.
+std::string Scratch(const Pose& p)
+{
+    std::ostringstream s;
+    s << "clip scratch fps 20 frames 30\nkey 0 body\nkey 0.3 body rotate 0 -20 0 move 0 0 " << F(-p.sink)
+      << "\nkey 1.2 body rotate 0 -20 0 move 0 0 " << F(-p.sink) << "\nkey 1.45 body\n"
+      << "key 0 head\nkey 0.3 head rotate 25 0 0\nkey 1.2 head rotate 25 0 0\nkey 1.45 head\nkey 0 leg_bl\n";
+    for (int i = 0; i < 9; ++i)
+        s << "key " << F(0.3f + i * 0.1f) << " leg_bl rotate 0 " << (i % 2 ? -50 : -75) << " 0\n";
+    s << "key 1.45 leg_bl\n";
+    return s.str();
+}
+
+// Crouches, springs at its target with the front legs out and snaps.
+std::string Pounce(const std::string& name, float reach)
+{
+    std::ostringstream s;
+    s << "clip " << name << " fps 20 frames 24\n"
+      << "key 0 body\nkey 0.3 body rotate 0 10 0 move -3 0 -2\nkey 0.55 body rotate 0 -15 0 move " << F(reach)
+      << " 0 3\nkey 0.75 body move " << F(reach) << " 0 0\nkey 1.15 body\n"
+      << "key 0 leg_fl\nkey 0.3 leg_fl rotate 0 20 0\nkey 0.55 leg_fl rotate 0 -60 0\nkey 0.8 leg_fl\n"
+      << "key 0 leg_fr\nkey 0.3 leg_fr rotate 0 20 0\nkey 0.55 leg_fr rotate 0 -60 0\nkey 0.8 leg_fr\n"
+      << "key 0 head\nkey 0.55 head rotate 0 -15 0\nkey 0.7 head rotate 0 25 0\nkey 1.15 head\n"
+      << "key 0 tail\nkey 0.3 tail rotate 0 -35 0\nkey 1.15 tail\n";
+    return s.str();
+}
+
+// The cat swipes three times with a front paw.
+std::string Swipe()
+{
+    std::ostringstream s;
+    s << "clip attack_2 fps 20 frames 24\nkey 0 body\nkey 0.2 body rotate 0 -10 0\nkey 1 body rotate 0 -10 0\n"
+      << "key 1.15 body\nkey 0 leg_fl\n";
+    for (int i = 0; i < 3; ++i)
+        s << "key " << F(0.2f + i * 0.3f) << " leg_fl rotate 0 -80 0\nkey " << F(0.35f + i * 0.3f)
+          << " leg_fl rotate -30 -50 0\n";
+    s << "key 1.15 leg_fl\nkey 0 head\nkey 0.2 head rotate 0 -10 0\nkey 1.15 head\n";
+    return s.str();
+}
+
+// Front legs far forward, chest low, rear up: the long stretch; the second arches the back with the hind legs out.
+std::string Stretches(const Pose& p)
+{
+    std::ostringstream s;
+    s << "clip stretch fps 20 frames 40\nkey 0 body\nkey 0.5 body rotate 0 12 0 move 0 0 " << F(-p.sink * 0.5f)
+      << "\nkey 1.5 body rotate 0 12 0 move 0 0 " << F(-p.sink * 0.5f) << "\nkey 1.95 body\n"
+      << Legs(p, 0, 0, 0) << Legs(p, 0.5f, -70, -10) << Legs(p, 1.5f, -70, -10) << Legs(p, 1.95f, 0, 0)
+      << "key 0 tail\nkey 0.5 tail rotate 0 -50 0\nkey 1.95 tail\n"
+      << "clip stretch_2 fps 20 frames 40\nkey 0 body\nkey 0.5 body rotate 0 -10 0 move 0 0 1.5\n"
+      << "key 1.5 body rotate 0 -10 0 move 0 0 1.5\nkey 1.95 body\n"
+      << Legs(p, 0, 0, 0) << Legs(p, 0.5f, -10, 45) << Legs(p, 1.5f, -10, 45) << Legs(p, 1.95f, 0, 0)
+      << "key 0 head\nkey 0.5 head rotate 0 -25 0\nkey 1.5 head rotate 0 -25 0\nkey 1.95 head\n";
+    return s.str();
+}
+
+// The cat sits, lifts a paw to its face and licks it.
+std::string Washes(const Pose& p)
+{
+    std::ostringstream s;
+    s << "clip washes fps 20 frames 40\nkey 0 body\nkey 0.3 body rotate 0 -25 0 move 0 0 " << F(-p.sink)
+      << "\nkey 1.7 body rotate 0 -25 0 move 0 0 " << F(-p.sink) << "\nkey 1.95 body\n"
+      << "key 0 leg_fl\nkey 0.4 leg_fl rotate 0 -100 0\nkey 1.6 leg_fl rotate 0 -100 0\nkey 1.95 leg_fl\nkey 0 head\n";
+    for (int i = 0; i < 6; ++i)
+        s << "key " << F(0.4f + i * 0.24f) << " head rotate 0 " << (i % 2 ? 10 : 30) << " 0\n";
+    s << "key 1.95 head\n";
+    return s.str();
+}
+
+// The bear's own clips: raiding the products, its two answers to a click, its jump, slump, stagger, the pull on
+// its chain and two more frights.
+std::string BearClips(const Pose& p)
+{
+    std::ostringstream s;
+    // Head down, paws raking the ground by turns.
+    s << "clip attack_products fps 20 frames 24\nkey 0 body\nkey 0.2 body rotate 0 15 0\nkey 1 body rotate 0 15 0\n"
+      << "key 1.15 body\nkey 0 head\nkey 0.2 head rotate 0 40 0\nkey 1 head rotate 0 40 0\nkey 1.15 head\n"
+      << "key 0 leg_fl\nkey 0.3 leg_fl rotate 0 -50 0\nkey 0.5 leg_fl rotate 0 20 0\nkey 0.7 leg_fl rotate 0 -50 0\n"
+      << "key 0.9 leg_fl rotate 0 20 0\nkey 1.15 leg_fl\n"
+      << "key 0 leg_fr\nkey 0.4 leg_fr rotate 0 -50 0\nkey 0.6 leg_fr rotate 0 20 0\nkey 0.8 leg_fr rotate 0 -50 0\n"
+      << "key 1 leg_fr rotate 0 20 0\nkey 1.15 leg_fr\n";
+    // Rears up, puffed out, arms wide.
+    s << "clip click_swell fps 20 frames 24\nkey 0 body\nkey 0.35 body rotate 0 -45 0 move 0 0 4\n"
+      << "key 0.85 body rotate 0 -45 0 move 0 0 4\nkey 1.15 body\n"
+      << "key 0 leg_fl\nkey 0.35 leg_fl rotate -40 -40 0\nkey 0.85 leg_fl rotate -40 -40 0\nkey 1.15 leg_fl\n"
+      << "key 0 leg_fr\nkey 0.35 leg_fr rotate 40 -40 0\nkey 0.85 leg_fr rotate 40 -40 0\nkey 1.15 leg_fr\n"
+      << "key 0 head\nkey 0.35 head rotate 0 -20 0\nkey 0.85 head rotate 0 -20 0\nkey 1.15 head\n";
+    // Half up, clutching its head, which rocks from side to side.
+    s << "clip click_psyduck fps 20 frames 30\nkey 0 body\nkey 0.3 body rotate 0 -30 0\nkey 1.2 body rotate 0 -30 0\n"
+      << "key 1.45 body\nkey 0 leg_fl\nkey 0.3 leg_fl rotate 0 -110 0\nkey 1.2 leg_fl rotate 0 -110 0\nkey 1.45 leg_fl\n"
+      << "key 0 leg_fr\nkey 0.3 leg_fr rotate 0 -110 0\nkey 1.2 leg_fr rotate 0 -110 0\nkey 1.45 leg_fr\nkey 0 head\n";
+    for (int i = 0; i < 4; ++i)
+        s << "key " << F(0.3f + i * 0.25f) << " head rotate " << (i % 2 ? -20 : 20) << " 0 0\n";
+    s << "key 1.45 head\n";
+    // Crouches, leaps with its legs tucked, lands with a squash.
+    s << "clip jump fps 20 frames 24\nkey 0 root\nkey 0.25 root\nkey 0.55 root move 0 0 18\nkey 0.8 root\n"
+      << "key 0 body\nkey 0.2 body move 0 0 " << F(-p.sink) << "\nkey 0.35 body\nkey 0.8 body\nkey 0.9 body move 0 0 "
+      << F(-p.sink) << "\nkey 1.1 body\n"
+      << Legs(p, 0, 0, 0) << Legs(p, 0.25f, 0, 0) << Legs(p, 0.55f, 35, -35) << Legs(p, 0.8f, 0, 0);
+    // Sags down, worn out, the head hanging.
+    s << "clip slump fps 20 frames 30\nkey 0 body\nkey 0.6 body rotate 0 10 0 move 0 0 " << F(-p.sink * 1.5f)
+      << "\nkey 1.45 body rotate 0 10 0 move 0 0 " << F(-p.sink * 1.5f) << "\nkey 0 head\nkey 0.6 head rotate 0 50 0\n"
+      << "key 1.45 head rotate 0 45 0\n" << Legs(p, 0, 0, 0) << Legs(p, 0.6f, -30, 30);
+    // Staggers from side to side, dizzy.
+    s << "clip totter fps 20 frames 40 loop\nkey 0 root\nkey 0.5 root rotate 12 0 0 move 0 3 0\nkey 1 root\n"
+      << "key 1.5 root rotate -12 0 0 move 0 -3 0\nkey 0 head\nkey 0.5 head rotate 0 0 20\nkey 1 head\n"
+      << "key 1.5 head rotate 0 0 -20\n"
+      << Legs(p, 0, 10, -10) << Legs(p, 0.5f, -10, 10) << Legs(p, 1, 10, -10) << Legs(p, 1.5f, -10, 10);
+    // Strains forward against its chain and is jerked back, three times.
+    s << "clip chain fps 20 frames 30\nkey 0 body\n";
+    for (int i = 0; i < 3; ++i)
+        s << "key " << F(0.2f + i * 0.4f) << " body rotate 0 12 0 move 4 0 0\nkey " << F(0.35f + i * 0.4f)
+          << " body rotate 0 -5 0 move -2 0 0\n";
+    s << "key 1.45 body\n" << Legs(p, 0, 0, 0) << Legs(p, 0.2f, 25, 35) << Legs(p, 1.2f, 25, 35) << Legs(p, 1.45f, 0, 0)
+      << "key 0 head\nkey 0.2 head rotate 0 -15 0\nkey 1.45 head\n";
+    // Startled: a hop backwards, head up, then back in place.
+    s << "clip fear_1 fps 20 frames 20\nkey 0 root\nkey 0.2 root move -6 0 5\nkey 0.4 root move -6 0 0\n"
+      << "key 0.7 root move -6 0 0\nkey 0.95 root\nkey 0 head\nkey 0.2 head rotate 0 -25 0\nkey 0.7 head rotate 0 -25 0\n"
+      << "key 0.95 head\n" << Legs(p, 0, 0, 0) << Legs(p, 0.2f, -25, 25) << Legs(p, 0.4f, 0, 0);
+    // Cowers low, paws over its head, trembling.
+    s << "clip fear_3 fps 20 frames 20\nkey 0 head rotate 0 45 0\n" << Legs(p, 0, -90, 0);
+    for (int i = 0; i < 10; ++i)
+        s << "key " << F(i * 0.1f) << " body rotate " << (i % 2 ? -5 : 5) << " 0 0 move 0 0 " << F(-p.sink * 0.6f)
+          << "\n";
+    return s.str();
+}
+
+// The chicken scratching the ground, then ruffling its feathers.
+const char* const kChickenIdles = R"(
+clip idle_2 fps 20 frames 30
+key 0    head
+key 0.2  head rotate 0 30 0
+key 1.2  head rotate 0 30 0
+key 1.45 head
+key 0    leg_l
+key 0.3  leg_l rotate 0 -30 0
+key 0.5  leg_l rotate 0 30 0
+key 0.7  leg_l
+key 0    leg_r
+key 0.8  leg_r rotate 0 -30 0
+key 1    leg_r rotate 0 30 0
+key 1.2  leg_r
+clip idle_3 fps 20 frames 30
+key 0    body
+key 0.2  body rotate 10 0 0
+key 0.3  body rotate -10 0 0
+key 0.4  body rotate 10 0 0
+key 0.5  body rotate -10 0 0
+key 0.6  body
+key 0    head
+key 0.7  head rotate 0 0 120 move -3 0 -3
+key 1.1  head rotate 0 0 120 move -3 0 -3
+key 1.45 head
+)";
 
 // The puff where an animal lands: dust rolling outwards and sinking, sparkles flying up; sized to the kind.
 std::string Appear(const std::string& kind, float radius)
@@ -480,9 +732,12 @@ void MakeAll(const std::string& chickenDescription)
     for (const char* clip : kClips)
         if (std::string(clip) != "walk")
             chickenClips.push_back(clip);
-    chickenClips.push_back("run");
-    chickenClips.push_back("fear");
-    Make("chicken", ReadFile(chickenDescription) + kChickenClips + FearCopy(kChickenClips),
+    for (const char* clip : {"run", "fear", "fall", "stand_up", "idle_2", "idle_3"})
+        chickenClips.push_back(clip);
+    const Pose chicken{{"leg_l", "leg_r", "leg_l", "leg_r"}, 8, 3, true};
+    Make("chicken",
+         ReadFile(chickenDescription) + kChickenClips + FearCopy(kChickenClips) + Fall(chicken) + StandUp(chicken) +
+             kChickenIdles,
          ClipRequests("chicken", chickenClips));
     Make("chicken_appear", Appear("chicken", 14),
          {"mob=chicken_appear.mob", "mobva:process=animation/chicken_appear.mobva"});
@@ -494,14 +749,41 @@ void MakeAll(const std::string& chickenDescription)
         Material(n + "_legs", a.legs, true);
         std::vector<std::string> clips(kClips, kClips + 8);
         std::string description = Quadruped(a);
+        const Pose pose{{"leg_fl", "leg_fr", "leg_bl", "leg_br"}, a.width * 0.5f, a.legHeight * 0.3f, false};
+        std::vector<std::string> more;
+        if (n == "cow" || n == "pig" || n == "sheep") {
+            more = {"fear", "fall", "stand_up"};
+            description += FearCopy(description) + Fall(pose) + StandUp(pose);
+        }
+        if (n == "pig" || n == "sheep") {
+            more.push_back("wonder");
+            description += Wonder();
+        }
         if (n == "cow") {
-            clips.push_back("fear");
-            description += FearCopy(description);
+            more.push_back("turn");
+            description += Turn(pose);
+        }
+        if (n == "pig") {
+            more.push_back("dig");
+            description += Dig();
+        }
+        if (n == "dog") {
+            more = {"attack", "happy", "yip", "scratch"};
+            description += Pounce("attack", 8) + Happy() + Yip() + Scratch(pose);
+        }
+        if (n == "cat") {
+            more = {"attack", "attack_2", "stretch", "stretch_2", "washes"};
+            description += Pounce("attack", 10) + Swipe() + Stretches(pose) + Washes(pose);
         }
         if (n == "bear") {
-            clips.push_back("run");
-            description += Gallop();
+            more = {"fall", "attack_products", "click_swell", "click_psyduck", "jump", "slump", "totter", "chain",
+                    "fear_1", "fear_3"};
+            description += Fall(pose) + BearClips(pose);
         }
+        // Every animal runs; the bear's gallop is the story's, and fits the others' legs as well.
+        more.push_back("run");
+        description += Gallop();
+        clips.insert(clips.end(), more.begin(), more.end());
         std::vector<std::string> requests = ClipRequests(n, clips);
         requests.insert(requests.begin(), "mob=" + n + ".mob");
         Make(n, description, requests);

@@ -1,4 +1,4 @@
-// firework_models: writes the results fireworks (nine bursts, their tails with the variants for bursts 6 and 8, the rocket spray), each with its "process" clip.
+// firework_models: writes the results fireworks (twelve bursts, their tails with the variants for bursts 6 and 8, the four shell types, the rocket with its sparks, the rocket spray), each with its "process" clip.
 #include "generator_support.h"
 
 #include <cmath>
@@ -179,6 +179,42 @@ void MakeAll()
         spray.push_back({std::sin(a) * h * 0.6f, std::cos(a) * h, 0});
     }
     Write("rocket_spray", Burst("The finale's rocket spray", "rocket_spray", spray, 2.5f, 120, 7));
+
+    // Three more bursts and the four shell types the menus keep ready beside the show's own.
+    const Colour more[3] = {{255, 120, 120}, {150, 255, 150}, {255, 235, 150}};
+    for (int i = 0; i < 3; ++i)
+        Material("firework_" + std::to_string(i + 10), more[i]);
+    Write("firework_10", Burst("Burst 10: a crossette of four split arms", "firework_10",
+                               Arms(4, {80, 160, 240}, 0.7853982f) + Ring(8, 120, 0.3926991f), 2.0f, 40, 9));
+    Write("firework_11", Burst("Burst 11: a peony in a ring", "firework_11", Ring(24, 300) + Ring(6, 90), 2.0f, 50, 9));
+    Write("firework_12", Burst("Burst 12: falling glitter", "firework_12", Sparkles(20, 260, 7), 2.6f, 220, 6));
+    const Colour types[4] = {{255, 110, 80}, {110, 170, 255}, {255, 230, 90}, {220, 130, 255}};
+    for (int i = 0; i < 4; ++i)
+        Material("firework_type_" + std::to_string(i + 1), types[i]);
+    Write("firework_type_1", Burst("Shell type 1: a ring", "firework_type_1", Ring(12, 200), 1.6f, 30, 8));
+    Write("firework_type_2", Burst("Shell type 2: a star", "firework_type_2", Arms(5, {120, 240}, 1.5707964f),
+                                   1.6f, 30, 8));
+    Write("firework_type_3", Burst("Shell type 3: a willow", "firework_type_3", Ring(12, 200), 2.2f, 150, 7));
+    Write("firework_type_4", Burst("Shell type 4: a heart", "firework_type_4", Heart(12, 15), 1.8f, 30, 8));
+
+    // The rocket that carries a shell up, wobbling a little, and the sparks it sheds on the way.
+    Material("firework_rocket", {230, 60, 50});
+    std::ostringstream rocket;
+    rocket << "# A rocket climbing from the bottom centre\njoint root pivot 0 0 0\njoint rocket parent root pivot 0 0 0\n"
+           << "mesh rocket material firework_rocket.mom\n"
+           << "cylinder center 0 0 0 radius 6 height 30 axis y segments 8 joint rocket\n"
+           << "cylinder center 0 20 0 radius 6 top 0 height 10 axis y segments 8 joint rocket\n"
+           << "mesh flame material rocket_spray.mom\nsphere center 0 -21 0 radius 4 8 4 rings 3 segments 6 joint rocket\n"
+           << "clip process fps 15 frames 25\nkey 0 rocket\nkey 0.6 rocket rotate 0 0 4 move 8 180 0\n"
+           << "key 1.1 rocket rotate 0 0 -3 move -4 360 0\nkey 1.6 rocket rotate 0 0 2 move 2 520 0\n";
+    Write("firework_rocket", rocket.str());
+    std::vector<Spark> trail;
+    for (int i = 0; i < 14; ++i) {
+        const float side = (i % 2 ? 1.0f : -1.0f) * (20.0f + 6.0f * float(i % 5));
+        trail.push_back({side, 40.0f * float(i), float((i % 3) * 90)});
+    }
+    Write("firework_rocket_spray",
+          Burst("The sparks a climbing rocket sheds, drifting aside and falling", "rocket_spray", trail, 1.8f, 90, 5));
 }
 
 } // namespace

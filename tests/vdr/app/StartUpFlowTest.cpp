@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,6 +68,14 @@ TEST(StartUpFlowTest, LogosThenTheLoadingWindowThenTheMenus)
 
     ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_LOADING_TO_MENU, 100));
     EXPECT_EQ(log.count("UserMenuManager::LoadMenuResources() Menu resources loaded"), 1);
+    // Every name of both preload lists is in the store: no model, clip or texture is reported missing.
+    std::string missing;
+    std::istringstream lines(log.text());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Can't load") != std::string::npos || line.find("loading failed") != std::string::npos ||
+            line.find("Can't open") != std::string::npos)
+            missing += line + "\n";
+    EXPECT_EQ(missing, "");
     ASSERT_NE(screens->planetScene, nullptr);
     ASSERT_NE(screens->cloudModel, nullptr);
     EXPECT_TRUE(screens->menuSounds.has("menu_theme1"));
