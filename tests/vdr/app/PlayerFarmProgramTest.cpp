@@ -66,6 +66,8 @@ bool SeedFarmer(const std::string& appData)
         profiles.hintsOff = 0;
         profiles.hintShown[1] = 0;
         profiles.hintShown[9] = 1;
+        // The farm hub's first help note seen: it would hold the pointer, the exit's click too, until closed.
+        profiles.hintShown[35] = 1;
         ok = profiles.save(); // windowed, as the device says while it saves
     }
     device.fullscreen = wasFullscreen;
