@@ -2,6 +2,7 @@
 // at several frame steps and avatars, the script details that are easy to get wrong, one picture of each, and the
 // last level opening on cutscene 15 through the screen manager.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "CutsceneChecks.h"
 #include "CutsceneHarness.h"
 #include "LevelDriver.h"
 
@@ -30,49 +31,23 @@ using cutscene_harness::CutsceneHarness;
 using cutscene_harness::Line;
 using cutscene_harness::Options;
 using cutscene_harness::Result;
-
-std::string Problems(const Result& r)
-{
-    std::string all;
-    for (const std::string& p : r.problems)
-        all += p + "\n";
-    return all;
-}
-
-std::vector<Line> Lines(const char* scene, std::initializer_list<int32_t> speakers)
-{
-    std::vector<Line> lines;
-    int n = 1;
-    for (int32_t speaker : speakers) {
-        const std::string key = std::string("$cut_scene_") + scene + "_text_" + std::to_string(n++);
-        lines.push_back({speaker, std::u16string(key.begin(), key.end())});
-    }
-    return lines;
-}
+using cutscene_checks::Brief;
+using cutscene_checks::Describe;
+using cutscene_checks::Lines;
+using cutscene_checks::Problems;
+using cutscene_checks::StepUntil;
+using cutscene_checks::Time;
 
 // The lines of each cutscene in order with the portrait each is shown with.
 std::vector<Line> ExpectedLines(int32_t id)
 {
     switch (id) {
-    case 20: return Lines("11", {11, 2, 1, 11, 2, 1, 11, 1, 2});
-    case 21: return Lines("12", {1, 11, 9, 1, 11, 9, 11});
-    case 22: return Lines("13", {9, 11, 1, 9, 11, 9, 11, 1, 9, 11, 9, 11});
-    case 23: return Lines("14", {11});
-    default: return Lines("15", {6, 9, 6, 1, 8, 6, 8, 6, 6});
+    case 20: return Lines("$cut_scene_11_text_", {11, 2, 1, 11, 2, 1, 11, 1, 2});
+    case 21: return Lines("$cut_scene_12_text_", {1, 11, 9, 1, 11, 9, 11});
+    case 22: return Lines("$cut_scene_13_text_", {9, 11, 1, 9, 11, 9, 11, 1, 9, 11, 9, 11});
+    case 23: return Lines("$cut_scene_14_text_", {11});
+    default: return Lines("$cut_scene_15_text_", {6, 9, 6, 1, 8, 6, 8, 6, 6});
     }
-}
-
-std::string Describe(const std::vector<Line>& lines)
-{
-    std::string s;
-    for (const Line& l : lines)
-        s += std::to_string(l.speaker) + " " + std::string(l.key.begin(), l.key.end()) + "\n";
-    return s;
-}
-
-float Time(const kel::MOModel* stage)
-{
-    return stage ? stage->animationClock : -1.0f;
 }
 
 kel::Vector3f Translation(const kel::Matrix4f& m)
@@ -441,19 +416,6 @@ INSTANTIATE_TEST_SUITE_P(Cutscenes, CutscenesLastPictureTest,
                                          Shot{23, 2, 2, 2.5f, "cutscene_14_swoon"},
                                          Shot{24, 1, 0, 11.0f, "cutscene_15_drop"}),
                          [](const testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
-
-template <typename Done>
-bool StepUntil(level_driver::LevelDriver& driver, Done done, int frames)
-{
-    for (int i = 0; i < frames && !done(); ++i)
-        driver.step();
-    return done();
-}
-
-vdr::SceneGameBrief* Brief(level_driver::LevelDriver& driver)
-{
-    return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
-}
 
 // Through the screen manager: the last chapter's levels open on their cutscenes (79 on cutscene 11, 80 on 12, 87
 // on 13, 88 on 14, 89 on 15), and the end of cutscene 15 (a skip here) starts level 89 itself.

@@ -2,6 +2,7 @@
 // end with its lines at several frame steps and avatars, skips end them at once, the script details easy to get
 // wrong, one picture of each, and their levels opening on them through the screen manager.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "CutsceneChecks.h"
 #include "CutsceneHarness.h"
 #include "LevelDriver.h"
 
@@ -29,52 +30,26 @@ using cutscene_harness::CutsceneHarness;
 using cutscene_harness::Line;
 using cutscene_harness::Options;
 using cutscene_harness::Result;
-
-std::string Problems(const Result& r)
-{
-    std::string all;
-    for (const std::string& p : r.problems)
-        all += p + "\n";
-    return all;
-}
-
-std::vector<Line> Lines(const char* scene, std::initializer_list<int32_t> speakers)
-{
-    std::vector<Line> lines;
-    int n = 1;
-    for (int32_t speaker : speakers) {
-        const std::string key = std::string("$cut_scene_") + scene + "_text_" + std::to_string(n++);
-        lines.push_back({speaker, std::u16string(key.begin(), key.end())});
-    }
-    return lines;
-}
+using cutscene_checks::Brief;
+using cutscene_checks::Describe;
+using cutscene_checks::Lines;
+using cutscene_checks::Problems;
+using cutscene_checks::StepUntil;
+using cutscene_checks::Time;
 
 // The lines of each cutscene in order with the portrait each is shown with.
 std::vector<Line> ExpectedLines(int32_t id)
 {
     switch (id) {
-    case 10: return Lines("2a", {11, 1});
-    case 11: return Lines("3", {8, 1, 8, 1, 8, 11, 8});
-    case 14: return Lines("5", {6, 11, 6});
-    case 15: return Lines("6", {7, 11});
-    case 16: return Lines("7", {6, 7});
-    case 17: return Lines("8", {4, 11, 4, 11});
-    case 18: return Lines("9", {11, 5, 11, 5});
+    case 10: return Lines("$cut_scene_2a_text_", {11, 1});
+    case 11: return Lines("$cut_scene_3_text_", {8, 1, 8, 1, 8, 11, 8});
+    case 14: return Lines("$cut_scene_5_text_", {6, 11, 6});
+    case 15: return Lines("$cut_scene_6_text_", {7, 11});
+    case 16: return Lines("$cut_scene_7_text_", {6, 7});
+    case 17: return Lines("$cut_scene_8_text_", {4, 11, 4, 11});
+    case 18: return Lines("$cut_scene_9_text_", {11, 5, 11, 5});
     default: return {};
     }
-}
-
-std::string Describe(const std::vector<Line>& lines)
-{
-    std::string s;
-    for (const Line& l : lines)
-        s += std::to_string(l.speaker) + " " + std::string(l.key.begin(), l.key.end()) + "\n";
-    return s;
-}
-
-float Time(const kel::MOModel* stage)
-{
-    return stage ? stage->animationClock : -1.0f;
 }
 
 std::string ClipOf(const kel::MOModel* model)
@@ -502,19 +477,6 @@ TEST(CutscenesMiddleTest, PicturesOfEachCutsceneAtAFixedStageTime)
         ASSERT_TRUE(taken);
         renderer_test::ExpectMatchesReference(std::string("../../../vdr/story/reference/") + shot.name, picture);
     }
-}
-
-template <typename Done>
-bool StepUntil(level_driver::LevelDriver& driver, Done done, int frames)
-{
-    for (int i = 0; i < frames && !done(); ++i)
-        driver.step();
-    return done();
-}
-
-vdr::SceneGameBrief* Brief(level_driver::LevelDriver& driver)
-{
-    return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
 }
 
 // Through the screen manager: a middle level of each location opens on its cutscene (17 on 2_5 at the grand farm,

@@ -2,6 +2,7 @@
 // with its lines at several frame steps and avatars, skips end them at once, the script details easy to get wrong,
 // and one picture of each.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "CutsceneChecks.h"
 #include "CutsceneHarness.h"
 #include "LevelDriver.h"
 
@@ -26,38 +27,12 @@ using cutscene_harness::CutsceneHarness;
 using cutscene_harness::Line;
 using cutscene_harness::Options;
 using cutscene_harness::Result;
-
-std::string Problems(const Result& r)
-{
-    std::string all;
-    for (const std::string& p : r.problems)
-        all += p + "\n";
-    return all;
-}
-
-std::vector<Line> Lines(const std::string& prefix, std::initializer_list<int32_t> speakers)
-{
-    std::vector<Line> lines;
-    int n = 1;
-    for (int32_t speaker : speakers) {
-        const std::string key = prefix + std::to_string(n++);
-        lines.push_back({speaker, std::u16string(key.begin(), key.end())});
-    }
-    return lines;
-}
-
-template <typename Done>
-bool StepUntil(level_driver::LevelDriver& driver, Done done, int frames)
-{
-    for (int i = 0; i < frames && !done(); ++i)
-        driver.step();
-    return done();
-}
-
-vdr::SceneGameBrief* Brief(level_driver::LevelDriver& driver)
-{
-    return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
-}
+using cutscene_checks::Brief;
+using cutscene_checks::Describe;
+using cutscene_checks::Lines;
+using cutscene_checks::Problems;
+using cutscene_checks::StepUntil;
+using cutscene_checks::Time;
 
 // A left click in the middle of a control of the presenter, through the platform's event path.
 void ClickIn(level_driver::LevelDriver& driver, vdr::BriefMenu& menu, const char* window, const char* name)
@@ -80,19 +55,6 @@ std::vector<Line> ExpectedLines(int32_t id)
     case 26: return Lines("$cutscene_intro_text_", {11, 11});
     default: return {};
     }
-}
-
-std::string Describe(const std::vector<Line>& lines)
-{
-    std::string s;
-    for (const Line& l : lines)
-        s += std::to_string(l.speaker) + " " + std::string(l.key.begin(), l.key.end()) + "\n";
-    return s;
-}
-
-float Time(const kel::MOModel* stage)
-{
-    return stage ? stage->animationClock : -1.0f;
 }
 
 const char* ClipOf(const kel::MOModel* model)
