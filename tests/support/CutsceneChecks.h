@@ -6,7 +6,11 @@
 #include "LevelDriver.h"
 #include "resource/MOModel.h"
 #include "story/SceneGameBrief.h"
+#include "ui/GameMenu.h"
 #include "ui/UserMenuManager.h"
+#include "win32/ui_testing.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -61,6 +65,32 @@ bool StepUntil(level_driver::LevelDriver& driver, Done done, int frames)
 inline vdr::SceneGameBrief* Brief(level_driver::LevelDriver& driver)
 {
     return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
+}
+
+// The loading window waits for a click before the freshly loaded scene starts.
+inline void EnterLoadedScene(level_driver::LevelDriver& driver)
+{
+    ASSERT_TRUE(StepUntil(driver, [&] {
+        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
+            driver.clickPoint(640, 360);
+        return driver.screens()->GetState() == vdr::SCREEN_SCENE;
+    }, 600));
+}
+
+// Escape, then the confirmation's OK clicked through the platform's event path; the cutscene's level follows.
+inline void SkipIntoLevel(level_driver::LevelDriver& driver, vdr::BriefMenu& menu)
+{
+    driver.steps(10);
+    platform::InjectKey(VK_ESCAPE, true);
+    platform::InjectKey(VK_ESCAPE, false);
+    ASSERT_TRUE(StepUntil(driver, [&] { return menu.confirmationShown; }, 10));
+    driver.step();
+    kel::GUI::Control* ok = vdr::FindControl(menu.presenterMenu()->getWindow("confirmation"), "button-ok-confirmation");
+    ASSERT_NE(ok, nullptr);
+    kel::Rect r;
+    ok->GetAbsoluteRect(r);
+    driver.clickPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    ASSERT_TRUE(StepUntil(driver, [&] { return driver.level() != nullptr; }, 900)) << "the level follows the cutscene";
 }
 
 } // namespace cutscene_checks

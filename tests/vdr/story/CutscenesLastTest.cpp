@@ -442,25 +442,10 @@ TEST(CutscenesLastFlowTest, TheLastLevelsOpenOnTheirCutscenesAndCutscene15LeadsI
         driver.screens()->OpenCurrentLevel(false);
         ASSERT_TRUE(StepUntil(driver, [&] { return Brief(driver) && Brief(driver)->sceneId == row.id; }, 300));
     }
-    // The loaded scene waits for a click before it starts.
-    ASSERT_TRUE(StepUntil(driver, [&] {
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        return driver.screens()->GetState() == vdr::SCREEN_SCENE;
-    }, 600));
+    ASSERT_NO_FATAL_FAILURE(cutscene_checks::EnterLoadedScene(driver));
     vdr::BriefMenu* menu = Brief(driver)->briefMenu.get();
     ASSERT_NE(menu, nullptr);
-    driver.steps(10);
-    platform::InjectKey(VK_ESCAPE, true);
-    platform::InjectKey(VK_ESCAPE, false);
-    ASSERT_TRUE(StepUntil(driver, [&] { return menu->confirmationShown; }, 10));
-    driver.step();
-    kel::GUI::Control* ok = vdr::FindControl(menu->presenterMenu()->getWindow("confirmation"), "button-ok-confirmation");
-    ASSERT_NE(ok, nullptr);
-    kel::Rect r;
-    ok->GetAbsoluteRect(r);
-    driver.clickPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
-    ASSERT_TRUE(StepUntil(driver, [&] { return driver.level() != nullptr; }, 900)) << "the level follows the cutscene";
+    ASSERT_NO_FATAL_FAILURE(cutscene_checks::SkipIntoLevel(driver, *menu));
     EXPECT_EQ(profile.currentLevel, 89);
 }
 

@@ -467,12 +467,7 @@ TEST(CutscenesOpeningFlowTest, Level7OpensOnTheIntroWhoseEndStartsTheLevel)
     profile.currentLevel = 7;
     driver.screens()->OpenCurrentLevel(false);
     ASSERT_TRUE(StepUntil(driver, [&] { return Brief(driver) && Brief(driver)->sceneId == vdr::BRIEF_INTRO; }, 300));
-    // The loaded scene waits for a click before it starts.
-    ASSERT_TRUE(StepUntil(driver, [&] {
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        return driver.screens()->GetState() == vdr::SCREEN_SCENE;
-    }, 600));
+    ASSERT_NO_FATAL_FAILURE(cutscene_checks::EnterLoadedScene(driver));
     vdr::BriefMenu* menu = Brief(driver)->briefMenu.get();
     ASSERT_NE(menu, nullptr);
     for (const Line& line : ExpectedLines(vdr::BRIEF_INTRO)) {
