@@ -6,7 +6,6 @@
 #include "resource/MOModel.h"
 #include "resource/MOTag.h"
 #include "story/CutsceneActors.h"
-#include "story/CutsceneDialogue.h"
 #include "story/HubLocations.h"
 #include "ui/BriefMenu.h"
 
@@ -158,12 +157,6 @@ void SceneGameBrief::endWhenLetterboxGone()
 {
     if (briefMenu && briefMenu->letterboxState == LETTERBOX_NONE)
         setStatus(GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
-}
-
-void SceneGameBrief::playDialogueOnly()
-{
-    if (briefMenu && dialogue)
-        dialogue->step(sceneId, *briefMenu, *this);
 }
 
 } // namespace vdr

@@ -5,7 +5,6 @@
 #include "resource/ContentManager.h"
 #include "resource/MOModel.h"
 #include "story/CutsceneActors.h"
-#include "story/CutsceneDialogue.h"
 #include "story/HubLocations.h"
 #include "story/TrailRibbon.h"
 #include "ui/AchievementsMenu.h"
@@ -70,7 +69,6 @@ void SceneGameBrief::load()
     }
     if (farmMenu)
         armFarmHelp();
-    dialogue = std::make_unique<CutsceneDialogue>();
     if (briefMenu && (sceneId == BRIEF_TOWN_HUB || sceneId == BRIEF_GRAND_FARM_HUB || sceneId == BRIEF_VILLAGE_HUB))
         briefMenu->ShowBrief();
     loadCutsceneContent();

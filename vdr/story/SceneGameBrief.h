@@ -19,7 +19,6 @@ namespace vdr {
 class AchievementsMenu;
 class BriefMenu;
 class IBriefScene;
-class CutsceneDialogue;
 struct ActorPlacement;
 struct FootprintRecord;
 struct HubContent;
@@ -94,7 +93,6 @@ public:
     int32_t outroStep = 0;
     // The scene's menu: the hub's brief or the cutscene's presenter.
     std::unique_ptr<BriefMenu> briefMenu;
-    std::unique_ptr<CutsceneDialogue> dialogue;
     // The player-farm hub's screen, in place of the brief menu.
     std::unique_ptr<AchievementsMenu> farmMenu;
     bool helpTextOpen = false;
@@ -172,8 +170,6 @@ public:
     void loadCutsceneOutro();
     // The outro's five stage models and nine dancers with their moves, walk and idle clips (all shared).
     void loadOutroDance();
-    // Until a branch is written: its lines alone, through the presenter, to the ending.
-    void playDialogueOnly();
 
     // The credits' content, scroll and overlay.
     void loadCredits();
