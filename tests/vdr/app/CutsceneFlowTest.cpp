@@ -1,7 +1,7 @@
 // The real program from its start-up: a new game's first cutscene clicked through its eight lines, or skipped with
 // Escape and OK, leads to the first level (which then takes focus changes and a resize); from the planet menu the encyclopedia and the achievements open with
 // their first-run texts and return to it.
-#include "LevelDriver.h"
+#include "ProgramWalk.h"
 
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
@@ -19,36 +19,13 @@ namespace {
 
 using level_driver::LevelDriver;
 
-template <typename Done>
-bool StepUntil(LevelDriver& driver, Done done, int frames)
-{
-    for (int i = 0; i < frames && !done(); ++i)
-        driver.step();
-    return done();
-}
-
-vdr::SceneGameBrief* Brief(LevelDriver& driver)
-{
-    return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
-}
-
-// A left click in the middle of a control of a window of the menu manager, through the platform's event path.
-void ClickIn(LevelDriver& driver, kel::GUI::MenuManager* menus, const char* window, const char* name)
-{
-    kel::GUI::Control* control = vdr::FindControl(menus->getWindow(window), name);
-    ASSERT_NE(control, nullptr) << name << " in " << window << (menus->getWindow(window) ? "" : " (no such window)");
-    kel::Rect r;
-    control->GetAbsoluteRect(r);
-    driver.clickPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
-}
+using namespace program_walk;
 
 // Start-up, a player, and the new game's first cutscene on screen.
 void ToFirstCutscene(LevelDriver& driver)
 {
     driver.processors = 1;
-    ASSERT_TRUE(driver.startUp());
-    driver.screens()->benchmarkFrames = 2;
-    ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    ASSERT_NO_FATAL_FAILURE(StartUpToMainMenu(driver));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
     ASSERT_TRUE(profile.createProfile(u"Ann"));
     ASSERT_TRUE(profile.save());
@@ -56,11 +33,7 @@ void ToFirstCutscene(LevelDriver& driver)
     ASSERT_TRUE(StepUntil(driver, [&] { return Brief(driver) && Brief(driver)->briefMenu; }, 600));
     EXPECT_EQ(Brief(driver)->sceneId, vdr::BRIEF_CUTSCENE_1);
     // The loaded scene waits for a click before it starts.
-    ASSERT_TRUE(StepUntil(driver, [&] {
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        return driver.screens()->GetState() == vdr::SCREEN_SCENE;
-    }, 300));
+    ASSERT_NO_FATAL_FAILURE(EnterLoadedScene(driver));
 }
 
 TEST(CutsceneFlowTest, TheFirstCutsceneClickedThroughItsEightLinesLeadsToLevelZero)
@@ -69,18 +42,7 @@ TEST(CutsceneFlowTest, TheFirstCutsceneClickedThroughItsEightLinesLeadsToLevelZe
     ToFirstCutscene(driver);
     ASSERT_FALSE(HasFatalFailure());
     vdr::BriefMenu* menu = Brief(driver)->briefMenu.get();
-    const vdr::CutsceneScript script = vdr::CutsceneLines(vdr::BRIEF_CUTSCENE_1);
-    // The scene steps at most 50 ms a frame: longer frames would not play it faster, shorter ones only cost time.
-    driver.frameMs = 50;
-    for (size_t line = 0; line < script.count; ++line) {
-        SCOPED_TRACE(line);
-        // The first line waits for the car to arrive (14 s of the stage).
-        ASSERT_TRUE(StepUntil(driver, [&] {
-            return menu->state == vdr::PRESENTER_IDLE && menu->popupVisible && menu->storedText == script.lines[line].key;
-        }, line == 0 ? 400 : 200));
-        driver.step();
-        ClickIn(driver, menu->presenterMenu(), "cutscene", "cutscene-next");
-    }
+    ASSERT_NO_FATAL_FAILURE(ClickThroughCutscene(driver, menu, vdr::BRIEF_CUTSCENE_1));
     ASSERT_TRUE(StepUntil(driver, [&] { return driver.level() != nullptr; }, 900)) << "the level follows the cutscene";
     EXPECT_EQ(vdr::ProfileManager::instance().currentLevel, 0);
 }

@@ -2,7 +2,7 @@
 // starts that level, whose truck is loaded and sent through its shop before the pause menu's exit leads back to
 // the planet; F1 with and without the developer marker, a resize and the map's Escape back to the planet; input
 // through the platform layer.
-#include "LevelDriver.h"
+#include "ProgramWalk.h"
 
 #include "gui/List.h"
 #include "gui/Window.h"
@@ -24,34 +24,7 @@ namespace {
 
 using level_driver::LevelDriver;
 
-bool StepUntil(LevelDriver& driver, int32_t state, int frames)
-{
-    for (int i = 0; i < frames && driver.screens()->GetState() != state; ++i)
-        driver.step();
-    return driver.screens()->GetState() == state;
-}
-
-void ClickControl(LevelDriver& driver, kel::GUI::Control* control)
-{
-    ASSERT_NE(control, nullptr);
-    kel::Rect r;
-    control->GetAbsoluteRect(r);
-    driver.clickPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
-}
-
-vdr::SceneMap* RunningMap(LevelDriver& driver)
-{
-    vdr::SceneGame* scene = driver.screens()->currentScene;
-    return scene && scene->sceneKind == vdr::SceneMap::kSceneId ? dynamic_cast<vdr::SceneMap*>(scene) : nullptr;
-}
-
-template <typename Condition>
-bool StepUntilTrue(LevelDriver& driver, Condition done, int frames)
-{
-    for (int i = 0; i < frames && !done(); ++i)
-        driver.step();
-    return done();
-}
+using namespace program_walk;
 
 // The centre of a control of the HUD's current menu under the pointer for a frame, then a click there.
 bool Press(LevelDriver& driver, kel::GUI::Control* control)
@@ -69,9 +42,7 @@ bool Press(LevelDriver& driver, kel::GUI::Control* control)
 // A player who finished the levels before the one of that lid, from the main menu to the map.
 void OpenTheMap(LevelDriver& driver, vdr::LevelRecord*& next, uint32_t lid = 3)
 {
-    ASSERT_TRUE(driver.startUp());
-    driver.screens()->benchmarkFrames = 2;
-    ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_MAIN_MENU, 1200));
+    ASSERT_NO_FATAL_FAILURE(StartUpToMainMenu(driver));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
     if (!profile.current) {
         ASSERT_TRUE(profile.createProfile(u"Player"));
@@ -90,16 +61,14 @@ void OpenTheMap(LevelDriver& driver, vdr::LevelRecord*& next, uint32_t lid = 3)
     mainMenu->onActivate();
     for (int i = 0; i < 90 && mainMenu->slideState != 4; ++i)
         driver.step();
-    ClickControl(driver, vdr::FindControl(driver.screens()->menuManager->getCurrentMenu(), "continue_game"));
-    ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_PLANET_MENU, 300));
+    ClickAt(driver, vdr::FindControl(driver.screens()->menuManager->getCurrentMenu(), "continue_game"));
+    ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_PLANET_MENU, 300));
     kel::GUI::MenuManager* menus = driver.screens()->menuManager.get();
-    for (int i = 0; i < 30 && menus->getCurrentMenu() != menus->getWindow("planet_menu"); ++i)
-        driver.step();
-    driver.steps(5);
+    ASSERT_NO_FATAL_FAILURE(WaitForMenu(driver, "planet_menu"));
     kel::GUI::Control* mapButton = vdr::FindControl(menus->getWindow("planet_menu"), "map");
     ASSERT_NE(mapButton, nullptr);
     ASSERT_TRUE(mapButton->visible);
-    ClickControl(driver, mapButton);
+    ClickAt(driver, mapButton);
     for (int i = 0; i < 600 && !(RunningMap(driver) && driver.screens()->GetState() == vdr::SCREEN_SCENE); ++i)
         driver.step();
     ASSERT_NE(RunningMap(driver), nullptr);
@@ -127,15 +96,9 @@ TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevelWhoseTruckSellsBeforeThePause
     }
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->enabled);
-    ClickControl(driver, button);
+    ClickAt(driver, button);
     EXPECT_EQ(profile.currentLevel, static_cast<int32_t>(level->index));
-    for (int i = 0; i < 3000 && !(driver.screens()->GetState() == vdr::SCREEN_SCENE && driver.level()); ++i) {
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT) {
-            driver.clickPoint(640, 360);
-            continue;
-        }
-        driver.step();
-    }
+    ASSERT_NO_FATAL_FAILURE(EnterLoadedLevel(driver));
     vdr::SceneGamePlay* scene = driver.level();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(profile.currentLevel, static_cast<int32_t>(level->index));
@@ -143,10 +106,10 @@ TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevelWhoseTruckSellsBeforeThePause
     ASSERT_NE(hud, nullptr);
 
     // The goals, then the truck clicked where its tag shows, the flour loaded whole and the truck sent.
-    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_GOALS_SCREEN; }, 60));
+    ASSERT_TRUE(StepUntil(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_GOALS_SCREEN; }, 60));
     driver.steps(3);
     ASSERT_TRUE(driver.clickControl("goals-button-ok"));
-    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_PLAY; }, 60));
+    ASSERT_TRUE(StepUntil(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_PLAY; }, 60));
     driver.steps(3);
     constexpr uint32_t kFlour = 302;
     const uint32_t stock = profile.getStock(kFlour);
@@ -155,7 +118,7 @@ TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevelWhoseTruckSellsBeforeThePause
     ASSERT_NE(scene->truckTag, nullptr);
     const kel::Matrix4f at = scene->truckTag->GetMatrix();
     ASSERT_TRUE(driver.clickWorld({at.m[12], at.m[13], at.m[14]}));
-    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_SHOP_SELL; }, 10));
+    ASSERT_TRUE(StepUntil(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_SHOP_SELL; }, 10));
     driver.step();
     kel::GUI::Control* cell = vdr::FindControl(hud->menus()->getCurrentMenu(), "item_302");
     ASSERT_NE(cell, nullptr);
@@ -167,22 +130,12 @@ TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevelWhoseTruckSellsBeforeThePause
     ASSERT_TRUE(Press(driver, vdr::FindControl(cell->GetContainer(), "button_all")));
     EXPECT_EQ(profile.getOrderItemCount(vdr::ProfileManager::kTruck, kFlour), stock);
     ASSERT_TRUE(Press(driver, vdr::FindControl(hud->menus()->getCurrentMenu(), "button_shop_buy")));
-    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_PLAY; }, 30));
+    ASSERT_TRUE(StepUntil(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_PLAY; }, 30));
     EXPECT_FALSE(profile.isTransportReady(vdr::ProfileManager::kTruck)) << "on its trip";
     EXPECT_EQ(profile.getStock(kFlour), 0u);
 
     // Left through the pause menu's exit and the confirmation's OK: back on the planet.
-    driver.steps(3);
-    ASSERT_TRUE(driver.clickControl("button-pause"));
-    ASSERT_TRUE(StepUntilTrue(driver, [&] { return scene->getStatus() == vdr::GAME_STATUS_PAUSE; }, 10));
-    driver.steps(3);
-    ASSERT_TRUE(driver.clickControl("button-menu-exit"));
-    ASSERT_TRUE(StepUntilTrue(driver, [&] { return hud->confirmationKind == 1; }, 10));
-    driver.steps(3);
-    ASSERT_TRUE(driver.clickControl("button-ok-confirmation"));
-    ASSERT_TRUE(StepUntilTrue(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_PLANET_MENU; }, 900))
-        << "state " << driver.screens()->GetState();
-    EXPECT_EQ(driver.level(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LeaveByPause(driver));
 }
 
 // F1 shows the developer buttons only with the marker file in the working folder; a resize builds the map again
@@ -242,7 +195,7 @@ TEST(MapFlowTest, F1WithTheMarkerAResizeAndEscapeBackToThePlanetKeepingTheMapSee
     driver.deliver();
     EXPECT_EQ(RunningMap(driver), map) << "the request is carried out at the next frame";
     EXPECT_EQ(map->getStatus(), vdr::GAME_STATUS_TO_OPEN);
-    EXPECT_TRUE(StepUntil(driver, vdr::SCREEN_PLANET_MENU, 600));
+    EXPECT_TRUE(StepUntilState(driver, vdr::SCREEN_PLANET_MENU, 600));
     EXPECT_EQ(RunningMap(driver), nullptr);
     ASSERT_TRUE(profile.reload());
     EXPECT_EQ(profile.hintShown[0], 1) << "saved on leaving";
