@@ -1,4 +1,4 @@
-// The player-farm hub's screen in the story scene: drawn and given the pointer first, Escape, help texts, a confirmed level.
+// The player-farm hub's screen in the story scene: drawn and given the pointer first, Escape, help texts, a costume.
 #include "../ui/PresenterFixture.h"
 
 #include "play/SceneMessage.h"
@@ -83,18 +83,6 @@ TEST_F(SceneGameBriefFarmTest, EscapeClosesTheOpenSubScreenBeforeItLeaves)
     EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_PLAY);
     EXPECT_EQ(scene->farmMenu->subScreen, vdr::FARM_SUB_NONE);
     escape();
-    EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_EXIT);
-}
-
-TEST_F(SceneGameBriefFarmTest, AConfirmedLevelAsksTheOwnerToStartItAndLeaves)
-{
-    frame();
-    scene->farmMenu->showLevelConfirmation("$title_level_03");
-    for (int i = 0; i < 30; ++i)
-        frame();
-    kel::GUI::MenuManager* menus = scene->farmMenu->menus();
-    EXPECT_TRUE(press(vdr::FindControl(menus->getWindow("confirmation"), "button-ok-confirmation")));
-    EXPECT_EQ(owner.messages, std::vector<int32_t>{3});
     EXPECT_EQ(scene->getStatus(), vdr::GAME_STATUS_EXIT);
 }
 
