@@ -12,6 +12,7 @@
 #include "resource/MOTag.h"
 #include "story/HubLocations.h"
 #include "story/SceneGameBrief.h"
+#include "story/SceneMap.h"
 #include "ui/AchievementsMenu.h"
 #include "ui/BriefMenu.h"
 
@@ -477,6 +478,34 @@ TEST(HubInputTest, ThePlayerFarmsPlacesOpenTheirScreensAndItsHelpNotesShowOnce)
     driver.steps(70);
     EXPECT_FALSE(scene->helpTextOpen);
     EXPECT_EQ(std::count(std::begin(profile.hintShown), std::end(profile.hintShown), 1), 0);
+}
+
+// Marks set in memory, the farm's first note by the hub and the map's by its load, are in the file the screen
+// manager's save writes with its next request.
+TEST(HubInputTest, HelpMarksOfAHubAndOfTheMapSurviveTheNextRequestsSave)
+{
+    LevelDriver driver;
+    ToMainMenu(driver, false);
+    ASSERT_FALSE(HasFatalFailure());
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    ASSERT_TRUE(profile.save());
+    vdr::SceneGameBrief* scene = Open(driver, vdr::REQUEST_PLAYER_FARM_HUB, vdr::BRIEF_PLAYER_FARM_HUB, 0);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(StepUntil(driver, [&] { return scene->helpTextOpen; }, 100));
+    ASSERT_EQ(profile.hintShown[35], 1);
+    ASSERT_EQ(profile.hintShown[0], 0);
+
+    driver.screens()->RequestScreen(vdr::REQUEST_WORLD_MAP);
+    ASSERT_TRUE(StepUntil(driver, [&] {
+        vdr::SceneGame* now = driver.screens()->currentScene;
+        return now && now->sceneKind == vdr::SceneMap::kSceneId && driver.screens()->GetState() == vdr::SCREEN_SCENE;
+    }, 600));
+    EXPECT_EQ(profile.hintShown[0], 1) << "the map seen";
+    driver.screens()->RequestScreen(vdr::REQUEST_MAP_TO_PLANET);
+    driver.step();
+    ASSERT_TRUE(profile.reload());
+    EXPECT_EQ(profile.hintShown[35], 1) << "the farm's note";
+    EXPECT_EQ(profile.hintShown[0], 1) << "the map";
 }
 
 // The farm's hover follows only a move along both axes: the scene's own handler, with the pick set by hand.
