@@ -1,5 +1,6 @@
 // dance_models: writes the outro's nine dancers on the people's shared skeleton with their 21 dance moves, the outro's five stage models, and the credits' camera and walk paths over the town.
 #include "generator_support.h"
+#include "people_body.h"
 #include "tool.h"
 
 #include <cmath>
@@ -11,30 +12,13 @@ namespace {
 
 using gen::F;
 using gen::Make;
+using gen::people::Hat;
+namespace people = gen::people;
 
 std::string V(float x, float y, float z) { return F(x) + " " + F(y) + " " + F(z); }
 
-// The people's skeleton, joint for joint (names, order, pivots): the dancers take the people's walk and idle
-// clips, which fit only a skeleton of the same joints at the same scale.
-struct Joint {
-    const char* name;
-    const char* parent;
-    float x, y, z;
-};
-
-const Joint kJoints[] = {
-    {"root", nullptr, 0, 0, 0},        {"hips", "root", 0, 0, 80},       {"spine", "hips", 0, 0, 95},
-    {"chest", "spine", 0, 0, 112},     {"neck", "chest", 0, 0, 126},     {"head", "neck", 0, 0, 132},
-    {"arm_l", "chest", 20, 0, 122},    {"forearm_l", "arm_l", 22, 0, 100}, {"hand_l", "forearm_l", 23, 0, 80},
-    {"arm_r", "chest", -20, 0, 122},   {"forearm_r", "arm_r", -22, 0, 100}, {"hand_r", "forearm_r", -23, 0, 80},
-    {"leg_l", "hips", 9, 0, 80},       {"shin_l", "leg_l", 9, 0, 42},    {"foot_l", "shin_l", 9, 0, 8},
-    {"leg_r", "hips", -9, 0, 80},      {"shin_r", "leg_r", -9, 0, 42},   {"foot_r", "shin_r", -9, 0, 8},
-};
-
-enum class Hat { None, Cowboy, Chef, Top, Cap, Antennae };
-
 // A dancer: its file under store/models/dance, the stem of its move clips, the person it is (whose materials
-// and scale it shares), its skirt and hat.
+// and scale it shares), its skirt and hat (the alien has its antennae without one).
 struct Dancer {
     const char* file;
     const char* stem;
@@ -45,7 +29,7 @@ struct Dancer {
 };
 
 const Dancer kDancers[9] = {
-    {"npc_alien_dance", "npc_alien_dance_", "npc_alien", 0.9f, false, Hat::Antennae},
+    {"npc_alien_dance", "npc_alien_dance_", "npc_alien", 0.9f, false, Hat::None},
     {"npc_confect_dance", "npc_confect_", "npc_confect", 0.95f, true, Hat::Chef},
     {"npc_cook_dance", "npc_cook_", "npc_cook", 1.05f, false, Hat::Chef},
     {"npc_elder_dance", "npc_elder_", "npc_elder", 0.95f, false, Hat::None},
@@ -158,81 +142,19 @@ std::string Move(const std::string& name)
     return s.str();
 }
 
-// A dancer's body on the shared skeleton, dressed in its person's materials.
+// A dancer's body on the people's skeleton (the dancers take the people's walk and idle clips, which fit only the
+// same joints at the same scale), dressed in its person's materials.
 std::string Body(const Dancer& d)
 {
     const float k = d.scale;
-    auto P = [k](float x, float y, float z) { return V(x * k, y * k, z * k); };
     const std::string p = d.person;
     const bool alien = p == "npc_alien";
     std::ostringstream s;
-    s << "# " << d.file << ": the outro's dancing " << p << " on the people's skeleton\n";
-    for (const Joint& j : kJoints) {
-        s << "joint " << j.name;
-        if (j.parent)
-            s << " parent " << j.parent;
-        s << " pivot " << P(j.x, j.y, j.z) << "\n";
-    }
-    s << "mesh coat material people_" << p << "_coat.mom\n"
-      << "box center " << P(0, 0, 110) << " size " << P(32, 20, 30) << " joint chest\n"
-      << "box center " << P(0, 0, 90) << " size " << P(30, 19, 16) << " joint spine\n";
-    for (int side = -1; side <= 1; side += 2) {
-        const char* lr = side > 0 ? "l" : "r";
-        s << "cylinder center " << P(21.0f * side, 0, 111) << " radius " << F(4.8f * k) << " height " << F(22 * k)
-          << " segments 8 joint arm_" << lr << "\ncylinder center " << P(22.5f * side, 0, 91) << " radius "
-          << F(4.2f * k) << " height " << F(19 * k) << " segments 8 joint forearm_" << lr << "\n";
-    }
-    s << "mesh legs material people_" << p << "_legs.mom\nbox center " << P(0, 0, 79) << " size " << P(28, 18, 8)
-      << " joint hips\n";
-    for (int side = -1; side <= 1; side += 2) {
-        const char* lr = side > 0 ? "l" : "r";
-        s << "cylinder center " << P(9.0f * side, 0, 61) << " radius " << F(6 * k) << " height " << F(38 * k)
-          << " segments 8 joint leg_" << lr << "\ncylinder center " << P(9.0f * side, 0, 25) << " radius " << F(5 * k)
-          << " height " << F(34 * k) << " segments 8 joint shin_" << lr << "\nbox center " << P(9.0f * side, -4, 4)
-          << " size " << P(9, 17, 8) << " joint foot_" << lr << "\n";
-    }
-    if (d.skirt)
-        s << "cylinder center " << P(0, 0, 68) << " radius " << F(21 * k) << " top " << F(15 * k) << " height "
-          << F(28 * k) << " segments 12 joint hips\n";
-    s << "mesh skin material " << (alien ? "people_alien_skin.mom" : "people_skin.mom") << "\n"
-      << "sphere center " << P(0, 0, 141) << " radius " << P(11, 11, 12) << " rings 6 segments 10 joint head\n"
-      << "sphere center " << P(0, -11, 140) << " radius " << P(2.5f, 2.5f, 2.5f) << " rings 3 segments 6 joint head\n";
-    for (int side = -1; side <= 1; side += 2)
-        s << "sphere center " << P(23.0f * side, 0, 78) << " radius " << P(4.5f, 4.5f, 4.5f)
-          << " rings 3 segments 6 joint hand_" << (side > 0 ? "l" : "r") << "\n";
-    s << "mesh hair material people_" << p << "_hair.mom\n";
-    if (!alien)
-        s << "sphere center " << P(0, 3, 146) << " radius " << P(11.6f, 11.2f, 9) << " rings 5 segments 10 joint head\n";
-    switch (d.hat) {
-    case Hat::Antennae:
-        for (int side = -1; side <= 1; side += 2)
-            s << "cylinder center " << P(5.0f * side, 0, 158) << " radius " << F(1 * k) << " height " << F(12 * k)
-              << " segments 4 joint head\nsphere center " << P(5.0f * side, 0, 165) << " radius " << P(2.5f, 2.5f, 2.5f)
-              << " rings 3 segments 6 joint head\n";
-        break;
-    case Hat::Cowboy:
-        s << "cylinder center " << P(0, 0, 151) << " radius " << F(20 * k) << " height " << F(2 * k)
-          << " segments 14 joint head\ncylinder center " << P(0, 0, 157) << " radius " << F(10 * k) << " top "
-          << F(8 * k) << " height " << F(11 * k) << " segments 10 joint head\n";
-        break;
-    case Hat::Top:
-        s << "cylinder center " << P(0, 0, 151) << " radius " << F(15 * k) << " height " << F(2 * k)
-          << " segments 12 joint head\ncylinder center " << P(0, 0, 161) << " radius " << F(9 * k) << " height "
-          << F(18 * k) << " segments 10 joint head\n";
-        break;
-    case Hat::Chef:
-        s << "cylinder center " << P(0, 0, 157) << " radius " << F(10 * k) << " top " << F(13 * k) << " height "
-          << F(16 * k) << " segments 10 joint head\n";
-        break;
-    case Hat::Cap:
-        s << "sphere center " << P(0, 0, 150) << " radius " << P(11.5f, 11.5f, 5) << " rings 4 segments 10 joint head\n"
-          << "box center " << P(0, -12, 148) << " size " << P(14, 8, 1.5f) << " joint head\n";
-        break;
-    case Hat::None:
-        break;
-    }
-    s << "tag tag_foot_l position " << P(9, -4, 0) << " joint foot_l\n"
-      << "tag tag_foot_r position " << P(-9, -4, 0) << " joint foot_r\n";
+    s << "# " << d.file << ": the outro's dancing " << p << " on the people's skeleton\n" << people::Skeleton(k)
+      << people::Clothes(k, "people_" + p + "_coat.mom", "people_" + p + "_legs.mom", d.skirt)
+      << people::Skin(k, alien ? "people_alien_skin.mom" : "people_skin.mom", false) << "mesh hair material people_"
+      << p << "_hair.mom\n"
+      << (alien ? people::Antennae(k) : people::Hair(k)) << people::HatShapes(k, d.hat) << people::FootTags(k);
     for (const char* move : kMoves)
         s << Move(move);
     return s.str();
