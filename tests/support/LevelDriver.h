@@ -31,10 +31,15 @@
 #include "world/ProductionTable.h"
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace level_driver {
 
@@ -210,6 +215,39 @@ public:
     // Delivers the injected events without running a frame, so a test can look between them.
     void deliver() { kel::DeviceManager::instance().processMessages(); }
 
+    // The code the program ends with when a click on (x, y) ends it, as its main loop would go on running frames. The
+    // press comes in this process; the release, and the frames after it, in a copy forked here, so that this test
+    // lives on to report. -1 when the copy does not end by itself within `frames` frames (or within a minute).
+    int exitCodeAfterClick(int x, int y, int frames = 30)
+    {
+        HWND window = kel::DeviceManager::instance().window;
+        platform::InjectMouseMove(window, x, y);
+        platform::InjectMouseButton(window, 1, true, x, y);
+        step();
+        std::fflush(nullptr);
+        const pid_t copy = ::fork();
+        if (copy == 0) {
+            platform::InjectMouseButton(window, 1, false, x, y);
+            deliver();
+            steps(frames);
+            std::_Exit(kStillRunning);
+        }
+        if (copy < 0)
+            return -1;
+        int status = 0;
+        for (int waited = 0; waited < 600; ++waited) {
+            const pid_t done = ::waitpid(copy, &status, WNOHANG);
+            if (done == copy)
+                return WIFEXITED(status) && WEXITSTATUS(status) != kStillRunning ? WEXITSTATUS(status) : -1;
+            if (done < 0)
+                return -1;
+            ::usleep(100000);
+        }
+        ::kill(copy, SIGKILL);
+        ::waitpid(copy, &status, 0);
+        return -1;
+    }
+
     // Opens the level of that index as the start-up does, with rand seeded first; false when no level came up.
     bool openLevel(int32_t index, unsigned seed)
     {
@@ -367,6 +405,7 @@ public:
     std::vector<int32_t> hammerModes;
 
 private:
+    static constexpr int kStillRunning = 250;
     // Ground points of the field the scripted player plants on, the first that works tried first.
     const std::vector<kel::Vector3f> kGrassSpots{{0.0f, -200.0f, 0.0f}, {-200.0f, -300.0f, 0.0f},
                                                  {200.0f, -300.0f, 0.0f}, {0.0f, -450.0f, 0.0f}};

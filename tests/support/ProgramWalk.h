@@ -10,6 +10,7 @@
 #include "story/SceneMap.h"
 #include "ui/BriefMenu.h"
 #include "ui/GameMenu.h"
+#include "ui/MainMenuScreen.h"
 #include "ui/UserMenuManager.h"
 #include "win32/keys.h"
 #include "win32/ui_testing.h"
@@ -93,6 +94,36 @@ inline void WaitForMenu(LevelDriver& driver, const char* name)
     driver.steps(5);
 }
 
+// A control of the screen manager's current menu, nested windows included.
+inline kel::GUI::Control* FindInCurrentMenu(LevelDriver& driver, const char* name)
+{
+    return vdr::FindControl(driver.screens()->menuManager->getCurrentMenu(), name);
+}
+
+// A left click in the middle of a visible control of the screen manager's current menu.
+inline void ClickInCurrentMenu(LevelDriver& driver, const char* name)
+{
+    kel::GUI::Control* control = FindInCurrentMenu(driver, name);
+    ASSERT_NE(control, nullptr) << name;
+    ASSERT_TRUE(control->visible) << name;
+    ClickAt(driver, control);
+}
+
+// A button of the planet menu, once that menu is the current one.
+inline void ClickOnPlanet(LevelDriver& driver, const char* name)
+{
+    ASSERT_NO_FATAL_FAILURE(WaitForMenu(driver, "planet_menu"));
+    ClickIn(driver, driver.screens()->menuManager.get(), "planet_menu", name);
+}
+
+// The main menu with its buttons slid in.
+inline void MainMenuSlidIn(LevelDriver& driver)
+{
+    vdr::MainMenuScreen* mainMenu = driver.screens()->mainMenuScreen;
+    ASSERT_NE(mainMenu, nullptr);
+    ASSERT_TRUE(StepUntil(driver, [&] { return mainMenu->slideState == 4; }, 90));
+}
+
 // The loading window waits for a click before a freshly loaded scene starts; until the scene runs.
 inline void EnterLoadedScene(LevelDriver& driver, int frames = 300)
 {
@@ -114,6 +145,35 @@ inline void EnterLoadedLevel(LevelDriver& driver, int frames = 3000)
         driver.step();
     }
     ASSERT_NE(driver.level(), nullptr) << "state " << driver.screens()->GetState();
+}
+
+// A key as the keyboard gives it: press, its text, release; one frame delivers them.
+inline void Tap(LevelDriver& driver, BYTE key, const char* text = nullptr)
+{
+    platform::InjectKey(key, true);
+    if (text)
+        platform::InjectText(text);
+    platform::InjectKey(key, false);
+    driver.step();
+}
+
+// Every text a presenter shows, clicked on through its next button until it closes (up to `texts` of them).
+inline void ClickThroughTexts(LevelDriver& driver, vdr::CutsceneMenu* presenter, int texts = 8)
+{
+    ASSERT_NE(presenter, nullptr);
+    for (int i = 0; i < texts; ++i) {
+        // Still while a text is up, and once it has closed.
+        ASSERT_TRUE(StepUntil(driver, [&] {
+            return presenter->state == vdr::PRESENTER_IDLE || presenter->state == vdr::PRESENTER_CLOSED;
+        }, 120)) << "state " << presenter->state;
+        if (presenter->state == vdr::PRESENTER_CLOSED || !presenter->popupVisible)
+            return;
+        driver.step();
+        ClickIn(driver, presenter->presenterMenu(), "cutscene", "cutscene-next");
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(StepUntil(driver, [&] { return !presenter->popupVisible; }, 90)) << "the texts close";
 }
 
 // The game folder's entries linked into a folder of this test's own, with the developer's marker file beside them:
@@ -215,6 +275,23 @@ inline void ResultsOkToThePlanet(LevelDriver& driver)
     }
     ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_PLANET_MENU, 900)) << "state " << driver.screens()->GetState();
     EXPECT_EQ(driver.level(), nullptr);
+}
+
+// A level in play won through the cheat panel (F1, with the marker file where the game runs) and its skip-level
+// button: the road's way to win without playing the level out; its results lead back to the planet.
+inline void WinByTheCheat(LevelDriver& driver)
+{
+    vdr::GameMenu* hud = driver.hud();
+    ASSERT_NE(hud, nullptr);
+    kel::GUI::Control* cheats = vdr::FindControl(hud->menus()->getWindow("gameplay"), "cheats");
+    ASSERT_NE(cheats, nullptr);
+    EXPECT_FALSE(cheats->visible);
+    driver.key(VK_F1, true);
+    driver.key(VK_F1, false);
+    ASSERT_TRUE(cheats->visible);
+    ASSERT_TRUE(driver.clickControl("cheats-skip-level"));
+    EXPECT_TRUE(vdr::ProfileManager::instance().allGoalsDone);
+    ASSERT_NO_FATAL_FAILURE(ResultsOkToThePlanet(driver));
 }
 
 // A level in play left through the pause menu's exit and the confirmation's OK: back on the planet.

@@ -1,11 +1,10 @@
-// The real program from its start-up: a new game's first cutscene clicked through its eight lines, or skipped with
-// Escape and OK, leads to the first level (which then takes focus changes and a resize); from the planet menu the encyclopedia and the achievements open with
-// their first-run texts and return to it.
+// The real program from its start-up: a new game's first cutscene skipped with Escape and OK leads to the first level
+// (which then takes focus changes and a resize; the cutscene clicked through is the main road's); from the planet
+// menu the encyclopedia and the achievements open with their first-run texts and return to it.
 #include "ProgramWalk.h"
 
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
-#include "story/CutsceneDialogue.h"
 #include "story/SceneGameBrief.h"
 #include "ui/BriefMenu.h"
 #include "ui/GameMenu.h"
@@ -34,17 +33,6 @@ void ToFirstCutscene(LevelDriver& driver)
     EXPECT_EQ(Brief(driver)->sceneId, vdr::BRIEF_CUTSCENE_1);
     // The loaded scene waits for a click before it starts.
     ASSERT_NO_FATAL_FAILURE(EnterLoadedScene(driver));
-}
-
-TEST(CutsceneFlowTest, TheFirstCutsceneClickedThroughItsEightLinesLeadsToLevelZero)
-{
-    LevelDriver driver;
-    ToFirstCutscene(driver);
-    ASSERT_FALSE(HasFatalFailure());
-    vdr::BriefMenu* menu = Brief(driver)->briefMenu.get();
-    ASSERT_NO_FATAL_FAILURE(ClickThroughCutscene(driver, menu, vdr::BRIEF_CUTSCENE_1));
-    ASSERT_TRUE(StepUntil(driver, [&] { return driver.level() != nullptr; }, 900)) << "the level follows the cutscene";
-    EXPECT_EQ(vdr::ProfileManager::instance().currentLevel, 0);
 }
 
 TEST(CutsceneFlowTest, EscapeAndOkSkipTheFirstCutsceneToLevelZero)

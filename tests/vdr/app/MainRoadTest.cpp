@@ -1,20 +1,23 @@
-// The real program along its main road, headless: a new game's first cutscene, the first level with its real script
-// (goals, the tutorial's texts skipped through the presenter, F1 with the marker file, the skip-level cheat), its
-// results and back to the planet menu with the level saved as completed; then a level left by pause, exit and OK.
+// The real program along its main road, headless, from the logos to the end of the program: a new player's first
+// cutscene, levels won with the developer's cheat and left by pause, the planet's tour, the map, the player farm.
 #include "ProgramWalk.h"
 
+#include "gui/Edit.h"
+#include "gui/List.h"
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
 #include "story/SceneGameBrief.h"
-#include "ui/BriefMenu.h"
+#include "story/SceneMap.h"
+#include "ui/AchievementsMenu.h"
 #include "ui/GameMenu.h"
+#include "ui/MainMenuScreen.h"
+#include "ui/MapMenu.h"
 #include "win32/keys.h"
 #include "win32/ui_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -22,11 +25,38 @@ namespace {
 using level_driver::LevelDriver;
 using namespace program_walk;
 
-TEST(MainRoadTest, ANewGameToTheEndOfTheFirstLevelAndBackToThePlanetThenALevelLeftByPause)
+// One of the planet tour's help screens: its button, its first-run text clicked away, its OK back to the planet.
+void TourScreen(LevelDriver& driver, const char* button, int32_t state, const char* window, const char* ok)
+{
+    vdr::UserMenuManager* screens = driver.screens();
+    ASSERT_NO_FATAL_FAILURE(ClickOnPlanet(driver, button));
+    ASSERT_TRUE(StepUntilState(driver, state, 30)) << button;
+    ASSERT_TRUE(screens->presenterOpen) << "the first-run text";
+    ASSERT_NO_FATAL_FAILURE(ClickThroughTexts(driver, screens->presenter));
+    driver.step();
+    ClickIn(driver, screens->menuManager.get(), window, ok);
+    ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_PLANET_MENU, 30)) << "back from " << window;
+}
+
+bool Completed(uint32_t lid)
+{
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    EXPECT_TRUE(profile.reload());
+    const vdr::LevelRecord* level = profile.findLevelByLid(lid);
+    EXPECT_NE(level, nullptr) << lid;
+    return level && (level->flags & vdr::LevelRecord::FLAG_COMPLETED);
+}
+
+// The whole walk of a player, as one run of the real program with every input through the platform's event path:
+// logos, main menu, a new player typed in, the first cutscene clicked through, level 0 won, the planet's tour, the next
+// level won from the planet, the map and a level of it left by pause, the player farm and its exit, the main menu and
+// its quit question, whose OK ends the program with code 0. No error is logged on the way.
+TEST(MainRoadTest, TheWholeWalkFromTheLogosToTheQuitQuestionsOkEndingWithCodeZero)
 {
     const std::string own = OwnGameFolderWithMarker("main_road_game");
     ASSERT_FALSE(own.empty());
     const std::string game = std::getenv("VDR_GAME_DIR");
+    testing_support::LogCapture log;
     ::setenv("VDR_GAME_DIR", own.c_str(), 1);
     LevelDriver driver;
     driver.processors = 1;
@@ -35,68 +65,105 @@ TEST(MainRoadTest, ANewGameToTheEndOfTheFirstLevelAndBackToThePlanetThenALevelLe
     ASSERT_TRUE(started);
     vdr::UserMenuManager* screens = driver.screens();
     screens->benchmarkFrames = 2;
-    ASSERT_TRUE(StepUntil(driver, [&] { return screens->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_MAIN_MENU, 1200));
+    ASSERT_NO_FATAL_FAILURE(MainMenuSlidIn(driver));
 
-    // A new player's new game: the first cutscene, as its dialogue lines, skipped with Escape and OK.
+    // A new player typed in, with gender and costume: the new game's first cutscene, clicked through its lines.
+    ASSERT_NO_FATAL_FAILURE(ClickInCurrentMenu(driver, "new_game"));
+    auto* edit = dynamic_cast<kel::GUI::Edit*>(FindInCurrentMenu(driver, "edit-player-small-name"));
+    ASSERT_NE(edit, nullptr);
+    while (!edit->text.empty() && edit->text.size() < 20)
+        Tap(driver, VK_BACK);
+    for (const char* c : {"A", "n", "n"})
+        Tap(driver, static_cast<BYTE>(c[0] >= 'a' ? c[0] - 32 : c[0]), c);
+    ASSERT_NO_FATAL_FAILURE(ClickInCurrentMenu(driver, "button-player-small-create"));
+    ASSERT_NO_FATAL_FAILURE(ClickInCurrentMenu(driver, "button-player-male"));
+    ASSERT_NO_FATAL_FAILURE(ClickInCurrentMenu(driver, "button-player-gender-ok"));
+    ASSERT_NO_FATAL_FAILURE(ClickInCurrentMenu(driver, "button-custom-1"));
+    ASSERT_NO_FATAL_FAILURE(ClickInCurrentMenu(driver, "button-player-custom-ok"));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
-    ASSERT_TRUE(profile.createProfile(u"Ann"));
-    ASSERT_TRUE(profile.save());
-    screens->RequestScreen(vdr::REQUEST_NEW_GAME);
+    ASSERT_NE(profile.current, nullptr);
+    EXPECT_EQ(profile.current->name, u"Ann");
     ASSERT_TRUE(StepUntil(driver, [&] { return Brief(driver) && Brief(driver)->briefMenu; }, 600));
     EXPECT_EQ(Brief(driver)->sceneId, vdr::BRIEF_CUTSCENE_1);
-    ASSERT_TRUE(StepUntil(driver, [&] {
-        if (screens->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        return screens->GetState() == vdr::SCREEN_SCENE;
-    }, 300));
-    vdr::BriefMenu* cutscene = Brief(driver)->briefMenu.get();
-    driver.steps(10);
-    platform::InjectKey(VK_ESCAPE, true);
-    platform::InjectKey(VK_ESCAPE, false);
-    driver.step();
-    ASSERT_TRUE(StepUntil(driver, [&] { return cutscene->confirmationShown; }, 5));
-    driver.step();
-    ClickIn(driver, cutscene->presenterMenu(), "confirmation", "button-ok-confirmation");
+    ASSERT_NO_FATAL_FAILURE(EnterLoadedScene(driver));
+    ASSERT_NO_FATAL_FAILURE(ClickThroughCutscene(driver, Brief(driver)->briefMenu.get(), vdr::BRIEF_CUTSCENE_1));
 
-    // Level 0 with its real script.
+    // Level 0 with its real script: goals, the tutorial skipped, won; the saved profile has it completed.
     ASSERT_TRUE(StepUntil(driver, [&] { return driver.level() != nullptr; }, 900)) << "the level follows the cutscene";
     ASSERT_EQ(profile.currentLevel, 0);
     ASSERT_TRUE(driver.level()->tutorialActive) << "the first level teaches";
     ASSERT_NO_FATAL_FAILURE(GoalsOkThenSkipTheTutorial(driver));
-    vdr::SceneGamePlay* level = driver.level();
-    vdr::GameMenu* hud = driver.hud();
+    ASSERT_NO_FATAL_FAILURE(WinByTheCheat(driver));
+    EXPECT_TRUE(Completed(1));
 
-    // F1, with the marker file where the game runs, opens the cheat panel; its skip-level button ends the level.
-    kel::GUI::Control* cheats = vdr::FindControl(hud->menus()->getWindow("gameplay"), "cheats");
-    ASSERT_NE(cheats, nullptr);
-    EXPECT_FALSE(cheats->visible);
-    driver.key(VK_F1, true);
-    driver.key(VK_F1, false);
-    ASSERT_TRUE(cheats->visible);
-    ASSERT_TRUE(driver.clickControl("cheats-skip-level"));
-    EXPECT_TRUE(profile.allGoalsDone);
-    ASSERT_NO_FATAL_FAILURE(ResultsOkToThePlanet(driver));
+    // The planet's first tour: the encyclopedia, then the achievements, then the next level's quest button, won too.
+    ASSERT_NO_FATAL_FAILURE(TourScreen(driver, "help-animals", vdr::SCREEN_HELP_ANIMALS, "help-animals", "animals_ok"));
+    ASSERT_NO_FATAL_FAILURE(TourScreen(driver, "help-achieve", vdr::SCREEN_HELP_ACHIEVE, "help-achieve", "achieve_ok"));
+    ASSERT_NO_FATAL_FAILURE(ClickOnPlanet(driver, "quest_1"));
+    ASSERT_NO_FATAL_FAILURE(EnterLoadedLevel(driver));
+    EXPECT_EQ(profile.currentLevel, 1);
+    ASSERT_NO_FATAL_FAILURE(GoalsOkThenSkipTheTutorial(driver));
+    ASSERT_NO_FATAL_FAILURE(WinByTheCheat(driver));
+    EXPECT_TRUE(Completed(2));
 
-    // The saved profile, read again from its file, has the first level completed.
-    ASSERT_TRUE(profile.reload());
-    const vdr::LevelRecord* first = profile.findLevelByLid(1);
-    ASSERT_NE(first, nullptr);
-    EXPECT_NE(first->flags & vdr::LevelRecord::FLAG_COMPLETED, 0u);
-
-    // The next level, left through the pause menu's exit and the confirmation's OK.
+    // The map, shown once the second level is won: its button for the third level, which is left by pause.
+    ASSERT_NO_FATAL_FAILURE(ClickOnPlanet(driver, "map"));
+    ASSERT_TRUE(StepUntil(driver, [&] { return RunningMap(driver) && screens->GetState() == vdr::SCREEN_SCENE; }, 600));
     driver.steps(5);
-    ASSERT_TRUE(driver.openLevel(1, 3));
-    level = driver.level();
-    hud = driver.hud();
-    ASSERT_TRUE(StepUntil(driver, [&] { return level->getStatus() == vdr::GAME_STATUS_GOALS_SCREEN; }, 30));
-    driver.steps(3);
-    ASSERT_TRUE(driver.clickControl("goals-button-ok"));
-    ASSERT_TRUE(StepUntil(driver, [&] { return level->getStatus() == vdr::GAME_STATUS_PLAY; }, 60));
+    vdr::SceneMap* map = RunningMap(driver);
+    const vdr::LevelRecord* third = profile.findLevelByLid(3);
+    ASSERT_NE(third, nullptr);
+    kel::GUI::Control* button = nullptr;
+    for (int g = 0; g < vdr::MapMenu::kGivers && !button; ++g) {
+        auto* list = dynamic_cast<kel::GUI::List*>(
+            map->mapMenu->container()->getControl(("list-" + std::to_string(g)).c_str()));
+        if (list)
+            button = list->items->getControl(("button-level-" + std::to_string(third->index)).c_str());
+    }
+    ASSERT_NE(button, nullptr);
+    ClickAt(driver, button);
+    ASSERT_NO_FATAL_FAILURE(EnterLoadedLevel(driver));
+    EXPECT_EQ(profile.currentLevel, static_cast<int32_t>(third->index));
+    ASSERT_NO_FATAL_FAILURE(GoalsOkThenSkipTheTutorial(driver));
+    // The farm's flag, given here as the fixture a saved profile holds: the story opens the farm only with the
+    // twelfth level won, which this walk does not play. The planet reads it when it comes back.
+    profile.planetIcons[3] = 1;
+    ASSERT_TRUE(profile.save());
     ASSERT_NO_FATAL_FAILURE(LeaveByPause(driver));
-    ASSERT_TRUE(profile.reload());
-    const vdr::LevelRecord* second = profile.findLevelByLid(2);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->flags & vdr::LevelRecord::FLAG_COMPLETED, 0u) << "left, not won";
+    EXPECT_FALSE(Completed(3)) << "left, not won";
+
+    // The player farm through the planet's farm button, its first note clicked away, its exit back to the planet.
+    ASSERT_NO_FATAL_FAILURE(ClickOnPlanet(driver, "farm"));
+    ASSERT_NO_FATAL_FAILURE(EnterLoadedScene(driver, 3000));
+    vdr::SceneGameBrief* hub = Brief(driver);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->sceneId, vdr::BRIEF_PLAYER_FARM_HUB);
+    ASSERT_NE(hub->farmMenu, nullptr);
+    // The farm's first note comes two seconds in and holds the pointer until it is read.
+    vdr::AchievementsMenu* farm = hub->farmMenu.get();
+    ASSERT_TRUE(StepUntil(driver, [&] { return farm->popupVisible && farm->storedText == u"$description_21"; }, 150));
+    ASSERT_NO_FATAL_FAILURE(ClickThroughTexts(driver, farm));
+    EXPECT_EQ(profile.hintShown[35], 1);
+    ClickIn(driver, hub->farmMenu->menus(), "player-farm", "exit");
+    ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_PLANET_MENU, 600));
+
+    // The planet's way back to the main menu, its quit question, and OK: the program ends with code 0.
+    ASSERT_NO_FATAL_FAILURE(ClickOnPlanet(driver, "menu"));
+    ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_MAIN_MENU, 600));
+    ASSERT_NO_FATAL_FAILURE(MainMenuSlidIn(driver));
+    ASSERT_NO_FATAL_FAILURE(ClickInCurrentMenu(driver, "exit"));
+    driver.steps(3);
+    EXPECT_EQ(screens->mainMenuScreen->confirmationKind, vdr::CONFIRM_EXIT);
+    kel::GUI::Control* ok = FindInCurrentMenu(driver, "button-ok-confirmation");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(ok->visible);
+    for (const testing_support::LogCapture::Entry& e : log.entries()) {
+        EXPECT_NE(e.level, "error") << e.message;
+    }
+    int x = 0, y = 0;
+    Centre(ok, x, y);
+    EXPECT_EQ(driver.exitCodeAfterClick(x, y), 0);
 }
 
 } // namespace
