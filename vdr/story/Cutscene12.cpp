@@ -14,15 +14,8 @@ namespace {
 
 enum Figure12 { GRANDDAD, GRANDMA, PLAYER, ALIEN };
 
-struct Line12 {
-    Figure12 figure;
-    const char* clip;
-    int32_t speaker;
-    const char16_t* key;
-};
-
 // Line 6 keeps the player's portrait while the alien gestures.
-const Line12 kLines12[] = {
+const CastLine kLines12[] = {
     {GRANDDAD, "talk_1", SPEAKER_GRANDDAD, u"$cut_scene_12_text_1"}, {PLAYER, "talk_1", SPEAKER_PLAYER, u"$cut_scene_12_text_2"},
     {ALIEN, "talk_2", SPEAKER_ALIEN, u"$cut_scene_12_text_3"},       {GRANDDAD, "talk_1", SPEAKER_GRANDDAD, u"$cut_scene_12_text_4"},
     {PLAYER, "talk_1", SPEAKER_PLAYER, u"$cut_scene_12_text_5"},     {ALIEN, "talk_2", SPEAKER_ALIEN, u"$cut_scene_12_text_6"},
@@ -42,26 +35,13 @@ void SceneGameBrief::loadCutscene12()
     delete hub->props[0];
     hub->props[0] = LoadCastProp("store/models/ufo.mob", {});
     delete hub->props[1];
-    hub->props[1] = LoadCastProp("store/models/npc_helper_1.mob",
-                                 {"store/models/animation/npc_helper_1_sorrow.mobsa",
-                                  "store/models/animation/npc_helper_1_walk.mobsa",
-                                  "store/models/animation/npc_helper_1_idle_2.mobsa",
-                                  "store/models/animation/npc_helper_1_idle.mobsa",
-                                  "store/models/animation/npc_helper_1_happy.mobsa"});
-    if (kel::MOModel* helper = hub->props[1]) {
-        helper->SetAnimation("sorrow");
-        helper->playing = true;
-        helper->looping = 1;
-    }
+    hub->props[1] = LoadCastHelper("sorrow", true);
     delete groundUfoModel;
     groundUfoModel = LoadCastProp("store/models/ground_ufo.mob", {"store/models/animation/ground_ufo.mobva"});
-    if (groundUfoModel) {
-        // Landed before the scene begins: the last frame of its descent.
-        groundUfoModel->SetAnimation("process");
-        groundUfoModel->playing = true;
-        groundUfoModel->looping = 0;
+    PlayProp(groundUfoModel, "process", false);
+    // Landed before the scene begins: the last frame of its descent.
+    if (groundUfoModel)
         groundUfoModel->SetLastFrame();
-    }
 }
 
 void SceneGameBrief::cutscene12()
@@ -103,12 +83,7 @@ void SceneGameBrief::cutscene12()
             PlayNpcAnimation(figure, "idle");
     } else if (stageIndex == 1) {
         if (briefMenu->TakeClosed() || lineIndex == 0) {
-            if (lineIndex < 7) {
-                const Line12& line = kLines12[lineIndex];
-                PlayNpcAnimation(figures[line.figure], line.clip);
-                briefMenu->SetText(line.speaker, line.key);
-                if (lineIndex == 0)
-                    briefMenu->Finish(true);
+            if (PlayCastLine(kLines12, lineIndex, figures, *briefMenu)) {
                 ++lineIndex;
             } else if (lineIndex == 7) {
                 PlayNpcAnimation(figures[GRANDDAD], "idle");

@@ -18,15 +18,8 @@ namespace {
 
 enum Figure13 { GRANDDAD, GRANDMA, PLAYER, ALIEN };
 
-struct Line13 {
-    Figure13 figure;
-    const char* clip;
-    int32_t speaker;
-    const char16_t* key;
-};
-
 // Lines 5, 6, 7, 9, 10 and 11 show another portrait than the gesturing figure's; the texts fit the portrait.
-const Line13 kLines13[] = {
+const CastLine kLines13[] = {
     {ALIEN, "talk_1", SPEAKER_ALIEN, u"$cut_scene_13_text_1"},     {PLAYER, "talk_1", SPEAKER_PLAYER, u"$cut_scene_13_text_2"},
     {GRANDDAD, "talk_2", SPEAKER_GRANDDAD, u"$cut_scene_13_text_3"}, {ALIEN, "talk_1", SPEAKER_ALIEN, u"$cut_scene_13_text_4"},
     {PLAYER, "talk_1", SPEAKER_PLAYER, u"$cut_scene_13_text_5"},   {GRANDDAD, "talk_1", SPEAKER_ALIEN, u"$cut_scene_13_text_6"},
@@ -34,7 +27,6 @@ const Line13 kLines13[] = {
     {ALIEN, "talk_3", SPEAKER_ALIEN, u"$cut_scene_13_text_9"},     {ALIEN, "talk_3", SPEAKER_PLAYER, u"$cut_scene_13_text_10"},
     {PLAYER, "talk_3", SPEAKER_ALIEN, u"$cut_scene_13_text_11"},   {ALIEN, "talk_3", SPEAKER_PLAYER, u"$cut_scene_13_text_12"},
 };
-constexpr int32_t kLineCount13 = sizeof(kLines13) / sizeof(kLines13[0]);
 
 } // namespace
 
@@ -54,17 +46,7 @@ void SceneGameBrief::loadCutscene13()
     delete hub->props[0];
     hub->props[0] = LoadCastProp("store/models/ufo.mob", {});
     delete hub->props[1];
-    hub->props[1] = LoadCastProp("store/models/npc_helper_1.mob",
-                                 {"store/models/animation/npc_helper_1_sorrow.mobsa",
-                                  "store/models/animation/npc_helper_1_walk.mobsa",
-                                  "store/models/animation/npc_helper_1_idle_2.mobsa",
-                                  "store/models/animation/npc_helper_1_idle.mobsa",
-                                  "store/models/animation/npc_helper_1_happy.mobsa"});
-    if (kel::MOModel* helper = hub->props[1]) {
-        helper->SetAnimation("idle");
-        helper->playing = true;
-        helper->looping = 1;
-    }
+    hub->props[1] = LoadCastHelper("idle", true);
 }
 
 void SceneGameBrief::cutscene13()
@@ -132,12 +114,7 @@ void SceneGameBrief::cutscene13()
             PlayNpcAnimation(player, r <= 5 ? "idle" : r <= 7 ? "relief" : "talk_2");
         }
         if (briefMenu->TakeClosed() || lineIndex == 0) {
-            if (lineIndex < kLineCount13) {
-                const Line13& line = kLines13[lineIndex];
-                PlayNpcAnimation(figures[line.figure], line.clip);
-                briefMenu->SetText(line.speaker, line.key);
-                if (lineIndex == 0)
-                    briefMenu->Finish(true);
+            if (PlayCastLine(kLines13, lineIndex, figures, *briefMenu)) {
                 ++lineIndex;
             } else {
                 PlayNpcAnimation(figures[GRANDDAD], "idle");

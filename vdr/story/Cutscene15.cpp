@@ -21,21 +21,13 @@ enum Figure15 { CHEF, MAYOR, CONFECT, ELDER, ALIEN, GRANDMA, GRANDDAD, TRADER, P
 constexpr float kTurnThreshold15 = 0.314159274f; // pi / 10
 constexpr float kTurnSpeed15 = 1.5f;
 
-struct Line15 {
-    Figure15 figure;
-    const char* clip;
-    int32_t speaker;
-    const char16_t* key;
-};
-
-const Line15 kLines15[] = {
+const CastLine kLines15[] = {
     {MAYOR, "talk_1", SPEAKER_MAYOR, u"$cut_scene_15_text_1"},    {ALIEN, "talk_1", SPEAKER_ALIEN, u"$cut_scene_15_text_2"},
     {MAYOR, "talk_2", SPEAKER_MAYOR, u"$cut_scene_15_text_3"},    {GRANDDAD, "talk_1", SPEAKER_GRANDDAD, u"$cut_scene_15_text_4"},
     {TRADER, "talk_2", SPEAKER_TRADER, u"$cut_scene_15_text_5"},  {MAYOR, "talk_1", SPEAKER_MAYOR, u"$cut_scene_15_text_6"},
     {TRADER, "talk_2", SPEAKER_TRADER, u"$cut_scene_15_text_7"},  {MAYOR, "talk_2", SPEAKER_MAYOR, u"$cut_scene_15_text_8"},
     {MAYOR, "talk_2", SPEAKER_MAYOR, u"$cut_scene_15_text_9"},
 };
-constexpr int32_t kLineCount15 = sizeof(kLines15) / sizeof(kLines15[0]);
 
 bool Inside(float t, float from, float to)
 {
@@ -70,30 +62,12 @@ void SceneGameBrief::loadCutscene15()
     LoadCastAvatar(actors[PLAYER]);
     delete hub->props[0];
     hub->props[0] = LoadCastProp("store/models/ufo.mob", {"store/models/animation/ufo_idle.mobva"});
-    if (kel::MOModel* ufo = hub->props[0]) {
-        ufo->SetAnimation("idle");
-        ufo->playing = true;
-        ufo->looping = 1;
-    }
+    PlayProp(hub->props[0], "idle", true);
     delete hub->props[1];
-    hub->props[1] = LoadCastProp("store/models/npc_helper_1.mob",
-                                 {"store/models/animation/npc_helper_1_sorrow.mobsa",
-                                  "store/models/animation/npc_helper_1_walk.mobsa",
-                                  "store/models/animation/npc_helper_1_idle_2.mobsa",
-                                  "store/models/animation/npc_helper_1_idle.mobsa",
-                                  "store/models/animation/npc_helper_1_happy.mobsa"});
-    if (kel::MOModel* helper = hub->props[1]) {
-        helper->SetAnimation("idle");
-        helper->playing = true;
-        helper->looping = 0;
-    }
+    hub->props[1] = LoadCastHelper("idle", false);
     delete ufoGlowModel;
     ufoGlowModel = LoadCastProp("store/models/ufo_glow.mob", {"store/models/animation/ufo_glow_idle.mobva"});
-    if (ufoGlowModel) {
-        ufoGlowModel->SetAnimation("idle");
-        ufoGlowModel->playing = true;
-        ufoGlowModel->looping = 1;
-    }
+    PlayProp(ufoGlowModel, "idle", true);
     delete ufoLightModel;
     ufoLightModel = LoadCastProp("store/models/ufo_light.mob",
                                  {"store/models/animation/ufo_light_drop.mobva", "store/models/animation/ufo_light_in.mobva",
@@ -279,12 +253,7 @@ void SceneGameBrief::cutscene15()
         turnTowards(a[GRANDMA], a[ALIEN], false);
         turnTowards(a[GRANDDAD], a[ALIEN], false);
         if (briefMenu->TakeClosed() || lineIndex == 0) {
-            if (lineIndex < kLineCount15) {
-                const Line15& line = kLines15[lineIndex];
-                PlayNpcAnimation(a[line.figure], line.clip);
-                briefMenu->SetText(line.speaker, line.key);
-                if (lineIndex == 0)
-                    briefMenu->Finish(true);
+            if (PlayCastLine(kLines15, lineIndex, a, *briefMenu)) {
                 ++lineIndex;
             } else {
                 PlayNpcAnimation(a[MAYOR], "idle");

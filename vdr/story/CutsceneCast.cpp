@@ -10,6 +10,7 @@
 #include "story/CutsceneActors.h"
 #include "story/HubLocations.h"
 #include "story/PlayerAvatar.h"
+#include "ui/BriefMenu.h"
 
 #include <string>
 
@@ -69,6 +70,39 @@ kel::MOModel* LoadCastProp(const char* model, std::initializer_list<const char*>
     for (const char* clip : clips)
         prop->AddAnimation(content.LoadAnimation(clip));
     return prop;
+}
+
+void PlayProp(kel::MOModel* model, const char* clip, bool loop)
+{
+    if (!model)
+        return;
+    model->SetAnimation(clip);
+    model->playing = true;
+    model->looping = loop ? 1 : 0;
+}
+
+kel::MOModel* LoadCastHelper(const char* clip, bool loop)
+{
+    kel::MOModel* helper = LoadCastProp("store/models/npc_helper_1.mob",
+                                        {"store/models/animation/npc_helper_1_sorrow.mobsa",
+                                         "store/models/animation/npc_helper_1_walk.mobsa",
+                                         "store/models/animation/npc_helper_1_idle_2.mobsa",
+                                         "store/models/animation/npc_helper_1_idle.mobsa",
+                                         "store/models/animation/npc_helper_1_happy.mobsa"});
+    PlayProp(helper, clip, loop);
+    return helper;
+}
+
+bool PlayCastLine(const CastLine* lines, int32_t count, int32_t index, kel::MOModel* const* figures, BriefMenu& menu)
+{
+    if (index < 0 || index >= count)
+        return false;
+    const CastLine& line = lines[index];
+    PlayNpcAnimation(figures[line.figure], line.clip);
+    menu.SetText(line.speaker, line.key);
+    if (index == 0)
+        menu.Finish(true);
+    return true;
 }
 
 void HideFigure(kel::MOModel* model)

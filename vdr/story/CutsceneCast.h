@@ -1,6 +1,7 @@
 // What the last chapter's cutscenes share: their cast and props loaded, figures hidden, shown and sized by stage tags.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -11,6 +12,7 @@ class MOTag;
 
 namespace vdr {
 
+class BriefMenu;
 struct NpcModel;
 
 // The shared cached figure with the clips "store/models/animation/<prefix>_<clip>.mobsa"; null when it is missing.
@@ -21,6 +23,26 @@ kel::MOModel* LoadCastFigure(const NpcModel& npc);
 void LoadCastAvatar(kel::MOModel*& slot);
 // A new instance, owned by the caller, with each clip file attached; null when the model is missing.
 kel::MOModel* LoadCastProp(const char* model, std::initializer_list<const char*> clips);
+// The clip selected and playing, looping as asked; nothing without the model.
+void PlayProp(kel::MOModel* model, const char* clip, bool loop);
+// The UFO's helper ("npc_helper_1" with its five clips) as a prop owned by the caller, playing the clip.
+kel::MOModel* LoadCastHelper(const char* clip, bool loop);
+
+// One dialogue line: the clip on a figure slot, then the speaker's portrait and the text.
+struct CastLine {
+    int32_t figure;
+    const char* clip;
+    int32_t speaker;
+    const char16_t* key;
+};
+
+// Line `index` of the table on the figure slots, the presenter finishing after the first line; false past the table.
+bool PlayCastLine(const CastLine* lines, int32_t count, int32_t index, kel::MOModel* const* figures, BriefMenu& menu);
+template <std::size_t N>
+bool PlayCastLine(const CastLine (&lines)[N], int32_t index, kel::MOModel* const* figures, BriefMenu& menu)
+{
+    return PlayCastLine(lines, static_cast<int32_t>(N), index, figures, menu);
+}
 
 // Scale 0.001 on all three axes (the update then neither advances nor draws an actor) and back to 1.
 void HideFigure(kel::MOModel* model);
