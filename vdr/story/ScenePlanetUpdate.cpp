@@ -59,8 +59,7 @@ void ScenePlanet::update()
     camera->setHeight(device.height);
     renderer->setLights(lights);
     renderer->setCamera(camera);
-    // The other scenes build their views with the renderer's up vector as they find it: it is given back at the end.
-    const kel::Vector3f previousUp = renderer->upVector();
+    // The planet is built with y up; the scenes after it (z up) find z up left at the end.
     renderer->setUpVector({0.0f, 1.0f, 0.0f});
     // 2, 3. The clocks; ten seconds without input zoom the camera back out.
     const uint32_t deltaMs = timer.clocks[kel::Timer::CLOCK_GAME].delta;
@@ -353,7 +352,7 @@ void ScenePlanet::update()
     hoveredIcon = pickIcon();
     if (drawScene)
         renderer->endOffscreenPass();
-    renderer->setUpVector(previousUp);
+    renderer->setUpVector({0.0f, 0.0f, 1.0f});
     // 27.
     if (isShowingHelp() && helpPresenter)
         helpPresenter->onDraw();

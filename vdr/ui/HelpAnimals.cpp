@@ -336,7 +336,6 @@ void HelpAnimals::RenderPreview(int32_t kind)
     camera.setFar(7071.0f);
     camera.setFov(25.0f);
     kel::Camera* remembered = renderer->camera();
-    const kel::Vector3f rememberedUp = renderer->upVector();
     renderer->setCamera(&camera);
     renderer->beginFrame(0);
     renderer->setClearColor(0);
@@ -376,8 +375,8 @@ void HelpAnimals::RenderPreview(int32_t kind)
 
     renderer->popMatrix();
     renderer->endOffscreenPass();
-    // The view's up vector goes back to what it was: the scene drawn after the preview keeps its view.
-    renderer->setUpVector(rememberedUp);
+    // The scenes around the preview have z up.
+    renderer->setUpVector({0.0f, 0.0f, 1.0f});
     renderer->setCamera(remembered);
     renderer->resetRenderTarget();
 }

@@ -43,6 +43,8 @@ protected:
         start(kWidth, kHeight);
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
+        // The planet has drawn before a level in the program, and it leaves z up.
+        renderer->setUpVector({0.0f, 0.0f, 1.0f});
         kel::DeviceManager& engine = kel::DeviceManager::instance();
         savedSize[0] = engine.width;
         savedSize[1] = engine.height;

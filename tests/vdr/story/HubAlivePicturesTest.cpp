@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         PresenterFixture::SetUp();
+        // The planet has drawn before a hub in the program, and it leaves z up.
+        renderer->setUpVector({0.0f, 0.0f, 1.0f});
         vdr::ProfileManager& profile = vdr::ProfileManager::instance();
         savedLevels.swap(profile.levels);
         savedCached = profile.cached;

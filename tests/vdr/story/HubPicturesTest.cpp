@@ -35,6 +35,8 @@ protected:
         start(kWidth, kHeight);
         ASSERT_FALSE(HasFatalFailure());
         installRenderer();
+        // The planet has drawn before a hub in the program, and it leaves z up.
+        renderer->setUpVector({0.0f, 0.0f, 1.0f});
         content.PushResourceGroup("HubPicturesTest");
         pushed = true;
         folder = kel::GetCurrentFolder();

@@ -44,6 +44,8 @@ protected:
         PresenterFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The planet has drawn before the map in the program, and it leaves z up.
+        renderer->setUpVector({0.0f, 0.0f, 1.0f});
         vdr::ProfileManager& profile = vdr::ProfileManager::instance();
         std::swap(savedLevels, profile.levels);
         profile.hintShown[2] = 1; // the first visit's help is over
