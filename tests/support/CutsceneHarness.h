@@ -1,9 +1,11 @@
 // Cutscene test harness: the real story scene for a cutscene id on the real renderer and store content, a
-// fixture profile (avatar, last open level), the manual clock at a fixed frame step, the presenter's buttons
-// clicked and Escape pressed through the platform's event path, the lines shown and the log's missing names
-// recorded, and a frame cap so a broken script fails instead of hanging. Header-only: it needs the game library.
+// fixture profile (avatar, last open level), the manual clock at a fixed frame step (the frame rate sampled and
+// the sound mixed on it), the presenter's buttons clicked and Escape pressed through the platform's event path, the lines shown and
+// the log's missing names recorded, and a frame cap so a broken script fails instead of hanging. Header-only: it
+// needs the game library.
 #pragma once
 
+#include "../kel/sound/SoundTestSupport.h"
 #include "LogCapture.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
@@ -154,7 +156,14 @@ public:
         device.initialised = device.renderer->onApplicationInit();
         if (!device.initialised)
             return false;
-        device.soundManager = new kel::OpenALSoundManager();
+        // The planet has drawn before any scene in the program, and it leaves z up.
+        device.renderer->setUpVector({0.0f, 0.0f, 1.0f});
+        // Sounds run on the loopback device, mixed as the manual clock moves, so a script that waits for a sound
+        // to end sees the same frame every run; the default device plays in real time.
+        if (loop.ready())
+            device.soundManager = new kel::OpenALSoundManager(loop.device, loop.context, false);
+        else
+            device.soundManager = new kel::OpenALSoundManager();
         platform::InjectFocus(device.window, true);
         device.processMessages();
         device.active = true;
@@ -199,14 +208,29 @@ public:
         crt::srand(options.seed);
         scene = std::make_unique<vdr::SceneGameBrief>(&owner, options.id);
         scene->load();
+        // The scripts' extra advances read the measured frame rate: sampled from here on the manual clock at the
+        // options' step, it is the same on every run.
+        kel::DeviceManager& device = kel::DeviceManager::instance();
+        device.sampleStartTick = kel::Timer::instance().elapsedMs();
+        device.framesInSample = 0;
+        device.fps = 1000.0f / static_cast<float>(options.frameMs ? options.frameMs : 1);
         return scene.get();
     }
 
-    // One frame of the device loop after the manual clock moved by ms.
+    // One frame of the device loop after the manual clock, and the sound mixed on the loopback device, moved by ms.
     void step(uint32_t ms)
     {
         platform::AdvanceManualClock(ms);
-        kel::DeviceManager::instance().runFrame();
+        kel::DeviceManager& device = kel::DeviceManager::instance();
+        if (loop.ready() && device.soundManager) {
+            soundMs += ms;
+            const uint64_t due = soundMs * sound_test::kRate / 1000;
+            if (due > soundFrames)
+                loop.render(static_cast<int>(due - soundFrames));
+            soundFrames = due;
+            device.soundManager->UpdateSounds();
+        }
+        device.runFrame();
     }
 
     // make(), then frames until the status leaves PLAY (or the cap), clicking and skipping as the options say.
@@ -405,6 +429,8 @@ private:
     }
 
     std::string appData, previousFolder;
+    sound_test::Loopback loop;
+    uint64_t soundMs = 0, soundFrames = 0;
     kel::GUI::MenuManager* menus = nullptr;
     bool saved = false;
     std::map<std::string, std::unique_ptr<vdr::LevelRecord>> savedLevels;

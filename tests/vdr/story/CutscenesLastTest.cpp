@@ -410,8 +410,8 @@ TEST_P(CutscenesLastPictureTest, AtAFixedStageTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cutscenes, CutscenesLastPictureTest,
-                         // Cutscene 11's arrival is left out: its car differs between runs (under investigation).
-                         testing::Values(Shot{21, 1, 0, 2.0f, "cutscene_12_broken_ufo"},
+                         testing::Values(Shot{20, 1, 0, 4.5f, "cutscene_11_arrival"},
+                                         Shot{21, 1, 0, 2.0f, "cutscene_12_broken_ufo"},
                                          Shot{22, 1, 0, 3.0f, "cutscene_13_helper"},
                                          Shot{23, 2, 2, 2.5f, "cutscene_14_swoon"},
                                          Shot{24, 1, 0, 11.0f, "cutscene_15_drop"}),
