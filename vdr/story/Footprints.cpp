@@ -82,8 +82,11 @@ void SceneGameBrief::drawFootprints()
     const float dt = device.getFrameTime();
     kel::Renderer* renderer = device.renderer;
     kel::VertexBatch* batch = renderer ? renderer->newVertexBatch() : nullptr;
+    // The fade is in the diffuse alpha: the stage multiplies it with the texel's, and is given back afterwards.
+    const uint32_t stage = batch ? renderer->getRenderState(kel::RS_TEXTURE_STAGE0) : 0;
     if (batch) {
         renderer->pushMatrix();
+        renderer->setRenderState(kel::RS_TEXTURE_STAGE0, 1);
         renderer->setRenderState(kel::RS_LIT_MATERIAL_COLOURS, 1);
         renderer->setRenderState(kel::RS_ALPHA_BLEND, 1);
         renderer->setRenderState(kel::RS_DEPTH_TEST, 1);
@@ -117,6 +120,7 @@ void SceneGameBrief::drawFootprints()
     renderer->setRenderState(kel::RS_DEPTH_WRITE, 1);
     renderer->setRenderState(kel::RS_DEPTH_TEST, 1);
     renderer->setRenderState(kel::RS_ALPHA_BLEND, 0);
+    renderer->setRenderState(kel::RS_TEXTURE_STAGE0, stage);
     renderer->popMatrix();
     delete batch;
 }

@@ -127,8 +127,11 @@ void Creature::updateFootprints()
     const float dt = kel::DeviceManager::instance().getFrameTime();
     kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
     kel::VertexBatch* batch = renderer ? renderer->newVertexBatch() : nullptr;
+    // The fade is in the diffuse alpha: the stage multiplies it with the texel's, and is given back afterwards.
+    const uint32_t stage = batch ? renderer->getRenderState(kel::RS_TEXTURE_STAGE0) : 0;
     if (batch) {
         renderer->pushMatrix();
+        renderer->setRenderState(kel::RS_TEXTURE_STAGE0, 1);
         renderer->setRenderState(kel::RS_LIT_MATERIAL_COLOURS, 1);
         renderer->setRenderState(kel::RS_ALPHA_BLEND, 1);
         renderer->setRenderState(kel::RS_DEPTH_TEST, 1);
@@ -163,6 +166,7 @@ void Creature::updateFootprints()
     renderer->setRenderState(kel::RS_DEPTH_WRITE, 1);
     renderer->setRenderState(kel::RS_DEPTH_TEST, 1);
     renderer->setRenderState(kel::RS_ALPHA_BLEND, 0);
+    renderer->setRenderState(kel::RS_TEXTURE_STAGE0, stage);
     renderer->popMatrix();
     delete batch;
 }

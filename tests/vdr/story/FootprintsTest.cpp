@@ -30,6 +30,8 @@ protected:
         if (HasFatalFailure())
             return;
         kel::DeviceManager::instance().fps = 50.0f; // frame time 0.02 s
+        // The planet has drawn before a story scene in the program, and it leaves z up.
+        renderer->setUpVector({0.0f, 0.0f, 1.0f});
         scene = std::make_unique<vdr::SceneGameBrief>(&owner, 19);
         texture = kel::ContentManager::instance().LoadTexture2D("store/textures/footprint/npc_trail.png", true);
         boy = kel::ContentManager::instance().LoadModel("store/models/npc_boy.mob");
@@ -178,8 +180,10 @@ TEST_F(FootprintsTest, PrintsFadeOnTheGroundPicture)
         scene->footprints.back()->age = ages[i];
     }
     kel::DeviceManager::instance().fps = 1e6f; // no aging in the drawn frame
-    renderer->setRenderState(kel::RS_TEXTURE_STAGE0, 1); // the 3D pass's texture stage: texel times colour
+    // Whatever stage the last model's material left, the prints multiply the texel by their fading colour.
+    renderer->setRenderState(kel::RS_TEXTURE_STAGE0, 0);
     scene->drawFootprints();
+    EXPECT_EQ(renderer->getRenderState(kel::RS_TEXTURE_STAGE0), 0u) << "the stage is given back";
     renderer_test::ExpectMatchesReference("../../../vdr/story/reference/story_footprints", readBack());
 }
 
