@@ -477,7 +477,10 @@ void CutsceneMenu::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlE
     } else if (NameIs(control, "cutscene-skip")) {
         closed_ = true;
     } else if (NameIs(control, "cutscene-windows-close")) {
-        ShowSkipConfirmation(true);
+        // The close button moves with the popup while it grows or shrinks: a click aimed at the next control can
+        // land on it then, and would raise the skip question in the middle of the dialogue.
+        if (!popupMoving())
+            ShowSkipConfirmation(true);
     } else if (NameIs(control, "button-ok-confirmation")) {
         skipped_ = true;
     } else if (NameIs(control, "button-cancel-confirmation")) {
@@ -485,6 +488,8 @@ void CutsceneMenu::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlE
         presenterMenus->switchMenu("cutscene");
     }
 }
+
+bool CutsceneMenu::popupMoving() const { return state == PRESENTER_OPENING || state == PRESENTER_CLOSING; }
 
 bool CutsceneMenu::onPointerMove(int32_t x, int32_t y)
 {

@@ -138,6 +138,8 @@ protected:
     kel::GUI::Window* confirmation() const;
     kel::GUI::Control* cutsceneControl(const char* name) const;
     kel::GUI::Label* textLabel() const;
+    // The popup grows or shrinks (opening or closing), so its controls move under the pointer.
+    bool popupMoving() const;
 
 private:
     void SetSpeaker(int32_t speaker);

@@ -101,6 +101,51 @@ TEST(CutsceneRunnerTest, ClicksOnEveryFrameLoseNoLineOfCutscenesOneFourAndAHalfA
     }
 }
 
+// Clicks on every frame at the next control: the popup's close button moves with the popup while it shrinks for a
+// stage and grows for the next line, and such a click lands on it. No skip question, no line lost or repeated; the
+// run stops after the given number of lines unless it plays to the end.
+void ClickEveryFrameThroughTheLines(int32_t id, uint32_t frameMs, size_t lines, bool toTheEnd)
+{
+    CutsceneHarness harness;
+    ASSERT_TRUE(harness.start());
+    Options options;
+    options.id = id;
+    options.frameMs = frameMs;
+    options.clickEveryFrame = true;
+    bool asked = false;
+    size_t shown = 0;
+    std::u16string last;
+    options.afterFrame = [&](vdr::SceneGameBrief& scene, int) {
+        asked = asked || scene.briefMenu->confirmationShown;
+        if (scene.briefMenu->storedText != last && !scene.briefMenu->storedText.empty())
+            ++shown;
+        last = scene.briefMenu->storedText;
+        // The skip question ends the run at once: nobody answers it.
+        if (asked || (!toTheEnd && shown == lines))
+            scene.statusStack.back() = vdr::GAME_STATUS_EXIT;
+    };
+    const Result r = harness.run(options);
+    EXPECT_FALSE(asked) << "the skip question";
+    if (toTheEnd) {
+        EXPECT_TRUE(r.ended()) << "frames " << r.frames;
+    }
+    ASSERT_EQ(r.lines.size(), lines) << "frames " << r.frames;
+    for (size_t i = 0; i < r.lines.size(); ++i)
+        EXPECT_EQ(LineNumber(r.lines[i].key), static_cast<int>(i) + 1) << i;
+}
+
+TEST(CutsceneRunnerTest, ClicksOnEveryFrameWhileThePopupShrinksAndGrowsRaiseNoSkipQuestionInCutsceneTwo)
+{
+    // The popup closes after the first line and opens again for stage 5's.
+    ClickEveryFrameThroughTheLines(9, 200, 6, true);
+}
+
+TEST(CutsceneRunnerTest, ClicksOnEveryFrameWhileThePopupShrinksAndGrowsRaiseNoSkipQuestionInCutsceneNine)
+{
+    // The popup closes after the first line; the third is past the place where the question came.
+    ClickEveryFrameThroughTheLines(18, 16, 3, false);
+}
+
 TEST(CutsceneRunnerTest, AStageModelCarriesItsTagsKeysAndEndsOnItsLength)
 {
     CutsceneHarness harness;
