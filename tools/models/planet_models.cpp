@@ -1,5 +1,8 @@
 // planet_models: writes the planet behind the start menus (the globe with its icons and vegetation tags) and what it and the world map load beside it: hares and squirrels with their stages, the UFO with its beam and flight paths, the satellite, the birds' path, the avatar's path, grass, water, stones, the unfolding map, the map's wave and clouds.
 #include "generator_support.h"
+#include "tool.h"
+
+#include <png.h>
 
 #include <cmath>
 #include <sstream>
@@ -20,6 +23,44 @@ void Material(const std::string& name, Colour c, bool skinned)
 {
     gen::AddShadedTexture("planet", name, 8, c, [](int x, int y) { return ((2 * x + y) % 5 == 0) ? 1.15f : 1.0f; });
     gen::AddMaterial(name, "Planet", "planet", name, skinned);
+}
+
+// The UFO's beam is light, not a solid: its texture is see-through and the material blends it and writes no depth,
+// so whatever stands in the beam shows through it.
+void BeamMaterial(const std::string& name, Colour c, int alpha)
+{
+    constexpr int kSize = 8;
+    std::string rgba;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float s = ((2 * x + y) % 5 == 0) ? 1.15f : 1.0f;
+            for (int v : {c.r, c.g, c.b})
+                rgba += static_cast<char>(v * s > 255 ? 255 : v * s);
+            rgba += static_cast<char>(alpha);
+        }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = kSize;
+    png.height = kSize;
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(png, size, 0, rgba.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgba.data(), 0, nullptr))
+        throw mdl::Error("cannot encode texture " + name);
+    bytes.resize(size);
+    gen::outputs.push_back({gen::storeFolder + "/textures/planet/" + name + ".png", bytes});
+    gen::outputs.push_back({gen::storeFolder + "/models/materials/" + name + ".mom",
+                            "<!-- Planet: " + name + ", a see-through colour texture on the plain mesh shader pair, "
+                            "blended without depth writes. -->\n"
+                            "<material>\n"
+                            "    <texture name=\"diffuse\" src=\"store/textures/planet/" + name +
+                                ".png\" wrap=\"repeat\"/>\n"
+                            "    <blend/>\n"
+                            "    <depth write=\"false\" test=\"true\"/>\n"
+                            "    <program filename=\"store/shaders/mesh.hlsl\"/>\n"
+                            "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
+                            "</material>\n"});
 }
 
 // A point on the planet's face towards the camera (+z), at the given degrees across (about y) and up (about x).
@@ -190,7 +231,7 @@ void MakeAll()
     Material("planet_squirrel", {200, 100, 40}, true);
     Material("planet_marker", {255, 255, 255}, false);
     Material("planet_ufo", {170, 180, 200}, false);
-    Material("planet_beam", {200, 255, 200}, false);
+    BeamMaterial("planet_beam", {200, 255, 200}, 110);
     Material("planet_satellite", {220, 220, 120}, false);
     Material("planet_grass", {80, 170, 60}, false);
     Material("planet_water", {60, 130, 220}, false);
