@@ -3,6 +3,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/DeviceManager.h"
@@ -451,6 +452,18 @@ void MOMesh::WriteSkinnedPositions(const Skeleton& skeleton, MORenderVertex* out
     }
 }
 
+uint32_t MOMesh::NamedJointSpan() const
+{
+    uint32_t span = 0;
+    for (const MOVertex& vertex : vertices)
+        for (int32_t k = 0; k < vertex.weightCount && k < 4; ++k) {
+            // The byte the card gets (see WriteSkinnedVertices).
+            const uint32_t joint = static_cast<uint8_t>(weights[size_t(vertex.firstWeight + k)].joint);
+            span = std::max(span, joint + 1);
+        }
+    return std::min(span, kMaxGpuJoints);
+}
+
 void MOMesh::Skin(Skeleton* skeleton)
 {
     Renderer* renderer = DeviceManager::instance().renderer;
@@ -459,6 +472,11 @@ void MOMesh::Skin(Skeleton* skeleton)
     const uint32_t joints = skeleton->JointCount();
     if (joints <= kMaxGpuJoints && renderer->shadersEnabled()) {
         skinSkeleton = skeleton;
+        if (!namedJointsCounted_) {
+            namedJoints_ = NamedJointSpan();
+            namedJointsCounted_ = true;
+        }
+        boneRegisters = std::max(joints, namedJoints_) * 7;
         for (uint32_t j = 0; j < joints; ++j) {
             const Joint& joint = skeleton->joints[j];
             const float values[7] = {joint.orientation.x, joint.orientation.y, joint.orientation.z, joint.orientation.w,
@@ -495,8 +513,10 @@ void MOMesh::Draw(MOMaterial* material)
         geometry->setIndiciesData(reinterpret_cast<const uint8_t*>(indices.data()), false, faceCount * 3);
         dirty = false;
     }
+    // Registers past the skeleton's joints are never read by this mesh's vertices.
+    static const uint32_t kBones = ShaderDirectX::nameHash("bones");
     if (skinSkeleton && material->program)
-        material->program->setFloatArray("bones", boneConstants, kMaxGpuJoints * 7);
+        material->program->writeLeadingScalars(kBones, boneConstants, boneRegisters);
     geometry->draw(GEOMETRY_TRIANGLES, 0);
     material->Unapply();
 }

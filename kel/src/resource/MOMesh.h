@@ -105,6 +105,9 @@ public:
     StaticGeometry* geometry = nullptr;
     Skeleton* skinSkeleton = nullptr;
     float boneConstants[kMaxGpuJoints * 7] = {};
+    // The leading "bones" registers a draw sends: those of the skeleton's joints and of every joint a
+    // vertex names (all of them until the first skinning on the card has counted).
+    uint32_t boneRegisters = kMaxGpuJoints * 7;
     bool hasPickColour = false;
     uint32_t pickColour = 0;
     bool visible = true;
@@ -118,6 +121,10 @@ private:
     // Replaces the vertex format when its vertex size is not the wanted one; true when it changed.
     bool ChooseFormat(bool skinned);
     uint32_t FormatVertexSize() const;
+    // One past the highest joint the card's four weights of any vertex name, at most kMaxGpuJoints.
+    uint32_t NamedJointSpan() const;
+    uint32_t namedJoints_ = 0;
+    bool namedJointsCounted_ = false;
 };
 
 // One mesh of a model with the material chosen by file name.

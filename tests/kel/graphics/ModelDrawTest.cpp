@@ -5,6 +5,7 @@
 #include "graphics/Camera.h"
 #include "graphics/Light.h"
 #include "graphics/VertexFormat.h"
+#include "graphics/win32/directx9/ShaderDirectX.h"
 #include "resource/ContentManager.h"
 #include "resource/MOAnimation.h"
 #include "resource/MOMaterial.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using renderer_test::ExpectMatchesReference;
 using renderer_test::Image;
@@ -278,8 +280,9 @@ TEST_F(ModelDrawTest, PervertexFramesReachTheFirstDraw)
     EXPECT_NE(frame(*vane).pixels, first.pixels) << "the arrow turns on screen";
 }
 
-// One triangle whose corners hang on joint 0, to be skinned by skeletons of different sizes.
-std::unique_ptr<kel::ResourceData> Triangle()
+// One triangle whose corners hang on joint 0 (the last one on lastJoint), to be skinned by skeletons of
+// different sizes.
+std::unique_ptr<kel::ResourceData> Triangle(int lastJoint = 0)
 {
     const std::string xml =
         "<mesh name=\"t\"><verts vertsCount=\"3\" weightsCount=\"3\">"
@@ -288,7 +291,7 @@ std::unique_ptr<kel::ResourceData> Triangle()
         "<vert coord=\"(1;0;0)\" normal=\"(0;0;1)\" texCoord=\"(1;0)\" weights=\"1\"><weights>"
         "<weight bone=\"0\" offset=\"(0;0;0)\"/></weights></vert>"
         "<vert coord=\"(0;1;0)\" normal=\"(0;0;1)\" texCoord=\"(0;1)\" weights=\"1\"><weights>"
-        "<weight bone=\"0\" offset=\"(0;0;0)\"/></weights></vert>"
+        "<weight bone=\"" + std::to_string(lastJoint) + "\" offset=\"(0;0;0)\"/></weights></vert>"
         "</verts><faces count=\"1\"><face verts=\"(0;1;2)\"/></faces></mesh>";
     char* block = static_cast<char*>(std::malloc(xml.size() + 1));
     std::memcpy(block, xml.data(), xml.size());
@@ -326,6 +329,49 @@ TEST_F(ModelDrawTest, ThirtyJointsAndShadersSkinOnTheCardOtherwiseTheProcessor)
                     EXPECT_EQ(last[k], expected[k]) << k;
             }
             EXPECT_TRUE(mesh.animatedVertices);
+        }
+        end();
+    }
+}
+
+// A draw sends the "bones" registers of the skeleton's joints and of every joint a vertex names, and leaves
+// the rest of the array's registers as they were (nothing reads them).
+TEST_F(ModelDrawTest, ADrawSendsTheBonesItsVerticesCanRead)
+{
+    struct Case {
+        uint32_t joints;
+        int lastJoint;
+        uint32_t sent; // registers
+    } cases[] = {{5, 0, 35}, {3, 7, 56}, {30, 2, 210}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.joints << " joints, a vertex on joint " << c.lastJoint);
+        begin(true);
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            kel::MOModel* chicken = kel::ContentManager::instance().LoadModel("store/models/chicken.mob");
+            ASSERT_TRUE(chicken && !chicken->meshes.empty());
+            kel::MOMaterial* material = chicken->meshes[0]->material;
+            ASSERT_TRUE(material && material->program);
+            const kel::ShaderConstant* bones = material->program->findConstant("bones");
+            ASSERT_NE(bones, nullptr);
+            ASSERT_EQ(bones->registerCount, kel::kMaxGpuJoints * 7);
+            std::vector<float> registers(bones->registerCount * 4, -9.0f);
+            device->SetVertexShaderConstantF(bones->startRegister, registers.data(), bones->registerCount);
+
+            auto res = Triangle(c.lastJoint);
+            kel::MOMesh mesh(*res);
+            kel::Skeleton skeleton;
+            skeleton.Reset(c.joints);
+            for (uint32_t j = 0; j < c.joints; ++j)
+                skeleton.Append(kel::Joint{-1, {float(j + 1), 2, 3}, {0, 0, 0, 1}});
+            mesh.Skin(&skeleton);
+            ASSERT_EQ(mesh.skinSkeleton, &skeleton);
+            mesh.Draw(material);
+            device->GetVertexShaderConstantF(bones->startRegister, registers.data(), bones->registerCount);
+            for (uint32_t r = 0; r < bones->registerCount; ++r) {
+                const float expected = r < c.sent ? mesh.boneConstants[r] : -9.0f;
+                ASSERT_EQ(registers[r * 4], expected) << "register " << r;
+            }
         }
         end();
     }

@@ -307,6 +307,19 @@ void ShaderDirectX::writeVectors(uint32_t hash, const float* vectors, uint32_t c
     upload(*constant);
 }
 
+void ShaderDirectX::writeLeadingScalars(uint32_t hash, const float* values, uint32_t count)
+{
+    ShaderConstant* constant = lookup(hash);
+    if (!constant)
+        return;
+    const uint32_t registers = std::min(count, constant->registerCount);
+    float* out = constant->values.data();
+    for (uint32_t i = 0; i < registers; ++i)
+        out[i * 4] = values[i];
+    if (device_ && registers)
+        uploadFloats(device_, constant->stage, constant->startRegister, out, registers);
+}
+
 void ShaderDirectX::setFloat2(const char* name, const float* values) { writeVectors(name, values, 1, 2); }
 void ShaderDirectX::setFloat3(const char* name, const float* values) { writeVectors(name, values, 1, 3); }
 void ShaderDirectX::setFloat4(const char* name, const float* values) { writeVectors(name, values, 1, 4); }

@@ -78,6 +78,9 @@ public:
     static uint32_t nameHash(const char* name);
     // As the named setters, for the constant of a name's hash: count vectors of width floats.
     void writeVectors(uint32_t hash, const float* vectors, uint32_t count, uint32_t width);
+    // As writeVectors with one float a register, but only the registers written go to the device: for a
+    // constant whose later registers the draw never reads (the bones of a skeleton shorter than the array).
+    void writeLeadingScalars(uint32_t hash, const float* values, uint32_t count);
     const std::map<uint32_t, ShaderConstant>& constants() const { return constants_; }
     const std::vector<std::pair<std::string, std::string>>& defines() const { return defines_; }
     IDirect3DPixelShader9* pixelShader() const { return pixelShader_; }
