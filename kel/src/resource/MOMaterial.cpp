@@ -254,6 +254,7 @@ bool MOMaterial::LoadFromResource(ResourceData& stream)
             const char* value = Attribute(e, "value");
             MaterialUniform uniform;
             uniform.name = name;
+            uniform.hash = ShaderDirectX::nameHash(name);
             if (!std::strcmp(name, "time")) {
                 uniform.kind = UNIFORM_TIME;
             } else if (!std::strcmp(name, "eyePos")) {
@@ -363,14 +364,14 @@ void MOMaterial::Apply()
     for (const MaterialUniform& uniform : uniforms) {
         switch (uniform.kind) {
         case UNIFORM_INT:
-            program->setInt(uniform.name.c_str(), uniform.value.i);
+            program->writeInt(uniform.hash, uniform.value.i);
             break;
         case UNIFORM_FLOAT:
-            program->setFloat(uniform.name.c_str(), uniform.value.f);
+            program->writeVectors(uniform.hash, &uniform.value.f, 1, 1);
             break;
         case UNIFORM_TEXTURE:
             if (state[MS_TEXTURING] == 1)
-                program->setTexture(uniform.name.c_str(), uniform.value.texture);
+                program->bindTexture(uniform.hash, uniform.value.texture);
             break;
         case UNIFORM_TIME:
             program->writeVectors(kTime, &time, 1, 1);

@@ -31,6 +31,7 @@ enum MaterialUniformKind : int32_t {
 
 struct MaterialUniform {
     std::string name;
+    uint32_t hash = 0; // the program's constant key for the name, taken once when the uniform is read
     int32_t kind = UNIFORM_UNKNOWN;
     union {
         int32_t i;

@@ -343,9 +343,11 @@ void ShaderDirectX::setFloatArray(const char* name, const float* values, int32_t
 void ShaderDirectX::setMatrix3(const char* name, const float* values) { writeVectors(name, values, 3, 3); }
 void ShaderDirectX::setMatrix4(const char* name, const float* values) { writeVectors(name, values, 4, 4); }
 
-void ShaderDirectX::setInt(const char* name, int32_t value)
+void ShaderDirectX::setInt(const char* name, int32_t value) { writeInt(hashName(name ? name : ""), value); }
+
+void ShaderDirectX::writeInt(uint32_t hash, int32_t value)
 {
-    ShaderConstant* constant = lookup(name);
+    ShaderConstant* constant = lookup(hash);
     if (!constant || !device_ || !constant->registerCount)
         return;
     // One register of integers: the rest of a longer constant is zero.
@@ -356,7 +358,12 @@ void ShaderDirectX::setInt(const char* name, int32_t value)
 
 int32_t ShaderDirectX::setTexture(const char* name, Texture* texture)
 {
-    ShaderConstant* constant = lookup(name);
+    return bindTexture(hashName(name ? name : ""), texture);
+}
+
+int32_t ShaderDirectX::bindTexture(uint32_t hash, Texture* texture)
+{
+    ShaderConstant* constant = lookup(hash);
     if (!constant)
         return -1;
     int32_t stage = static_cast<int32_t>(constant->startRegister);

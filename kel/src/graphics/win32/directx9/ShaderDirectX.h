@@ -78,6 +78,9 @@ public:
     static uint32_t nameHash(const char* name);
     // As the named setters, for the constant of a name's hash: count vectors of width floats.
     void writeVectors(uint32_t hash, const float* vectors, uint32_t count, uint32_t width);
+    // setInt and setTexture for the constant of a name's hash.
+    void writeInt(uint32_t hash, int32_t value);
+    int32_t bindTexture(uint32_t hash, Texture* texture);
     // As writeVectors with one float a register, but only the registers written go to the device: for a
     // constant whose later registers the draw never reads (the bones of a skeleton shorter than the array).
     void writeLeadingScalars(uint32_t hash, const float* values, uint32_t count);
