@@ -138,6 +138,7 @@ bool ShaderDirectX::parseShaderBinary(const uint8_t* data, size_t size, const ch
     }
     for (ShaderConstant& constant : records)
         constants_.emplace(constant.hash, std::move(constant)); // emplace keeps the first record of a hash
+    matricesFound_ = false;
     code.assign(data + offset, data + offset + codeSize);
     return true;
 }
@@ -378,15 +379,24 @@ void ShaderDirectX::bind()
     static const uint32_t names[3] = {hashName("mWorld"), hashName("mView"), hashName("mProjection")};
     if (!device_)
         return;
+    // Every draw binds: the three constants are looked up once per constant table.
+    if (!matricesFound_) {
+        for (int i = 0; i < 3; ++i)
+            matrices_[i] = lookup(names[i]);
+        matricesFound_ = true;
+    }
     for (int i = 0; i < 3; ++i) {
+        ShaderConstant* constant = matrices_[i];
         D3DMATRIX matrix;
-        if (FAILED(device_->GetTransform(kinds[i], &matrix)))
+        if (!constant || FAILED(device_->GetTransform(kinds[i], &matrix)))
             continue;
-        float transposed[16];
-        for (int r = 0; r < 4; ++r)
+        // Transposed into the constant's registers; a shorter constant takes its leading rows.
+        const uint32_t rows = std::min<uint32_t>(4, constant->registerCount);
+        float* out = constant->values.data();
+        for (uint32_t r = 0; r < rows; ++r)
             for (int c = 0; c < 4; ++c)
-                transposed[4 * r + c] = matrix.m[c][r];
-        writeVectors(names[i], transposed, 4, 4);
+                out[4 * r + c] = matrix.m[c][r];
+        upload(*constant);
     }
     device_->SetPixelShader(pixelShader_);
     device_->SetVertexShader(vertexShader_);

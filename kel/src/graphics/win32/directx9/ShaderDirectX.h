@@ -114,6 +114,9 @@ private:
     std::vector<std::pair<std::string, std::string>> defines_;
     std::string name_;
     std::map<uint32_t, ShaderConstant> constants_;
+    // The "mWorld", "mView" and "mProjection" constants (null when absent), found again after a table changes.
+    ShaderConstant* matrices_[3] = {nullptr, nullptr, nullptr};
+    bool matricesFound_ = false;
     bool cached_ = false; // in the cache under name_, which the destructor leaves
     bool failed_ = false; // loading failed: the cache answers null for it
 
