@@ -117,13 +117,27 @@ void SceneGamePlay::forgetTarget(const Entity* gone)
 
 void SceneGamePlay::sweepCreatures()
 {
+    // The living creatures' shadows go out in one flush (one buffer upload), in list order as before; what was
+    // queued ahead of them goes first, and nothing is left queued while a death is told.
+    kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
+    bool started = false, queued = false;
+    auto flushShadows = [&] {
+        if (queued)
+            Entity::flushQueuedShadows();
+        queued = false;
+    };
     for (auto it = creatures.begin(); it != creatures.end();) {
         Creature& creature = **it;
         if (!creature.isDead()) {
-            creature.drawShadow();
+            if (renderer && !started) {
+                renderer->geometryQueue().flush();
+                started = true;
+            }
+            queued = creature.queueShadow() || queued;
             ++it;
             continue;
         }
+        flushShadows();
         if (creature.kind == kCreatureBear) {
             if (bearsOnField > 0)
                 --bearsOnField;
@@ -135,6 +149,7 @@ void SceneGamePlay::sweepCreatures()
         it = creatures.erase(it);
         forgetTarget(gone.get());
     }
+    flushShadows();
 }
 
 void SceneGamePlay::sweepItems()

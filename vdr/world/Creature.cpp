@@ -230,6 +230,7 @@ bool Creature::playAnimation(const char* name)
 }
 
 void Creature::drawShadow() { Entity::drawShadow(shadowTexture, shadowSize); }
+bool Creature::queueShadow() { return Entity::queueShadow(shadowTexture, shadowSize); }
 
 Creature* Creature::findCollision(const std::vector<Creature*>& creatures, float x, float y, float z, float radius,
                                   float* overlap)

@@ -89,6 +89,8 @@ public:
     bool playAnimation(const char* name);
     void drawShadow();
     using Entity::drawShadow;
+    bool queueShadow();
+    using Entity::queueShadow;
     // The first creature of the list, other than this one, overlapping a circle of radius at (x, y, z).
     Creature* findCollision(const std::vector<Creature*>& creatures, float x, float y, float z, float radius,
                             float* overlap);

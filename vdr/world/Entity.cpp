@@ -81,6 +81,15 @@ kel::Renderer* CurrentRenderer() { return kel::DeviceManager::instance().rendere
 
 void Flush(kel::Renderer& renderer) { renderer.geometryQueue().flush(); }
 
+// A flush of chunks queued under other world matrices: each chunk loads its own into the stack's top, so that
+// level is pushed for them and the caller's comes back after.
+void FlushQueued(kel::Renderer& renderer)
+{
+    renderer.pushMatrix();
+    Flush(renderer);
+    renderer.popMatrix();
+}
+
 // Queues the square of half-side s at height z, blended, unlit, over whatever depth lies there.
 void QueueGroundSquare(kel::Renderer& renderer, kel::Texture* texture, float s, float z, float depthBias)
 {
@@ -109,15 +118,28 @@ void Entity::drawShadow(kel::Texture* texture, float size)
     if (!renderer)
         return;
     Flush(*renderer);
-    if (!texture || !(size > 0.0f) || !model)
-        return;
+    if (queueShadow(texture, size))
+        FlushQueued(*renderer);
+}
+
+void Entity::flushQueuedShadows()
+{
+    if (kel::Renderer* renderer = CurrentRenderer())
+        FlushQueued(*renderer);
+}
+
+bool Entity::queueShadow(kel::Texture* texture, float size)
+{
+    kel::Renderer* renderer = CurrentRenderer();
+    if (!renderer || !texture || !(size > 0.0f) || !model)
+        return false;
     const float s = (type == kEntityCreature ? size : size * 0.5f) * scale;
+    // The chunk keeps its own copy of the square and the matrices it was queued under.
     renderer->pushMatrix();
     renderer->multiplyMatrix(kel::MATRIX_WORLD, &model->transform);
     QueueGroundSquare(*renderer, texture, s, 5.0f, -0.001f);
-    // The vertex data lives only for this call.
-    Flush(*renderer);
     renderer->popMatrix();
+    return true;
 }
 
 void Entity::drawAura(kel::Texture* texture, float layer, float size)

@@ -71,6 +71,11 @@ public:
     virtual void drawAura(kel::Texture* texture, float layer, float size);
     // A textured square under the model: half-side size / 2 (a creature's is the full size), times `scale`.
     virtual void drawShadow(kel::Texture* texture, float size);
+    // The same square queued without the flushes around it, for a run of shadows drawn in one flush; false
+    // when there is nothing to draw.
+    bool queueShadow(kel::Texture* texture, float size);
+    // Draws the queued shadows (the caller's world matrix stays).
+    static void flushQueuedShadows();
     // The first mesh material's highlight: 1.5 with the glow flag, else 0.
     virtual void updateGlow();
     // The model's translation, (0, 0, 0) without a model.
