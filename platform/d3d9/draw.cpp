@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 namespace d3d9 {
 namespace {
@@ -161,13 +163,24 @@ void Bind(T*& slot, T* object)
         old->unbind();
 }
 
+// The device's object behind an application's interface, or null for one of another kind. Our classes are
+// final, so the exact type tells it: a cross-cast costs more than the rest of a binding call.
+template <class T, class Interface>
+T* OwnObject(Interface* object, T* bound)
+{
+    static_assert(std::is_final_v<T>, "only a final class is known by its exact type");
+    if (bound && object == static_cast<Interface*>(bound))
+        return bound;
+    return typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+}
+
 // Under the device's lock: binds an application's shader, which must be this device's (null unbinds).
 template <class T, class Interface>
 HRESULT SetShader(const Device* device, T*& slot, Interface* object)
 {
     T* shader = nullptr;
     if (object) {
-        shader = dynamic_cast<T*>(object);
+        shader = OwnObject(object, slot);
         if (!shader || shader->device() != device)
             return D3DERR_INVALIDCALL;
     }
@@ -457,7 +470,7 @@ HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
     std::lock_guard<DeviceMutex> guard(mutex_);
     VertexDeclaration* declaration = nullptr;
     if (pDecl) {
-        declaration = dynamic_cast<VertexDeclaration*>(pDecl);
+        declaration = OwnObject(pDecl, declaration_);
         if (!declaration || declaration->device() != this)
             return D3DERR_INVALIDCALL;
     }
@@ -484,13 +497,13 @@ HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStre
     if (StreamNumber >= kMaxStreams)
         return D3DERR_INVALIDCALL;
     std::lock_guard<DeviceMutex> guard(mutex_);
+    StreamBinding& stream = streams_[StreamNumber];
     VertexBuffer* buffer = nullptr;
     if (pStreamData) {
-        buffer = dynamic_cast<VertexBuffer*>(pStreamData);
+        buffer = OwnObject(pStreamData, stream.buffer);
         if (!buffer || buffer->device() != this)
             return D3DERR_INVALIDCALL;
     }
-    StreamBinding& stream = streams_[StreamNumber];
     Bind(stream.buffer, buffer);
     stream.offset = buffer ? OffsetInBytes : 0;
     stream.stride = buffer ? Stride : 0;
@@ -518,7 +531,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* pIndexData)
     std::lock_guard<DeviceMutex> guard(mutex_);
     IndexBuffer* buffer = nullptr;
     if (pIndexData) {
-        buffer = dynamic_cast<IndexBuffer*>(pIndexData);
+        buffer = OwnObject(pIndexData, indices_);
         if (!buffer || buffer->device() != this)
             return D3DERR_INVALIDCALL;
     }

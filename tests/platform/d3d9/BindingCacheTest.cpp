@@ -1,4 +1,4 @@
-// What the device keeps from OpenGL between draws: sampler objects per stage, fragment values apart from matrices.
+// What bindings keep between draws (samplers per stage, fragment values apart from matrices) and what they take.
 #include "DrawFixture.h"
 
 namespace {
@@ -87,6 +87,46 @@ TEST_F(D3D9Draw, FragmentValuesAndMatricesReachEachProgramWhicheverChanged)
         EXPECT_EQ(Pixel(pixels, step.pixelX, 24), step.expected) << "shift " << step.x;
         EXPECT_EQ(Pixel(pixels, kWidth - step.pixelX, 24), 0xFF000000u) << "shift " << step.x;
     }
+}
+
+// A binding knows the device's objects by their exact kind: one of another kind passed for it is refused and
+// leaves the binding alone, and binding the bound buffer again takes its new offset and stride.
+TEST_F(D3D9Draw, BindingsTakeOnlyTheirOwnKindOfObject)
+{
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+    ASSERT_EQ(device_->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    ASSERT_EQ(device_->SetStreamSource(0, vertices, 0, 16), D3D_OK);
+    ASSERT_EQ(device_->SetIndices(indices), D3D_OK);
+    // As a program written against the C interface could hand them over.
+    EXPECT_EQ(device_->SetStreamSource(0, reinterpret_cast<IDirect3DVertexBuffer9*>(indices), 0, 16),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->SetIndices(reinterpret_cast<IDirect3DIndexBuffer9*>(vertices)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->SetVertexDeclaration(reinterpret_cast<IDirect3DVertexDeclaration9*>(vertices)),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->SetVertexShader(reinterpret_cast<IDirect3DVertexShader9*>(indices)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->SetPixelShader(reinterpret_cast<IDirect3DPixelShader9*>(vertices)), D3DERR_INVALIDCALL);
+
+    EXPECT_EQ(device_->SetStreamSource(0, vertices, 32, 8), D3D_OK);
+    IDirect3DVertexBuffer9* bound = nullptr;
+    UINT offset = 0, stride = 0;
+    ASSERT_EQ(device_->GetStreamSource(0, &bound, &offset, &stride), D3D_OK);
+    EXPECT_EQ(bound, vertices);
+    EXPECT_EQ(offset, 32u);
+    EXPECT_EQ(stride, 8u);
+    if (bound)
+        bound->Release();
+    IDirect3DIndexBuffer9* boundIndices = nullptr;
+    ASSERT_EQ(device_->GetIndices(&boundIndices), D3D_OK);
+    EXPECT_EQ(boundIndices, indices);
+    if (boundIndices)
+        boundIndices->Release();
+
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    device_->SetIndices(nullptr);
+    EXPECT_EQ(vertices->Release(), 0u);
+    EXPECT_EQ(indices->Release(), 0u);
 }
 
 } // namespace
