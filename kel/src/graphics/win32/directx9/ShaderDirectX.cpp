@@ -139,6 +139,8 @@ bool ShaderDirectX::parseShaderBinary(const uint8_t* data, size_t size, const ch
     for (ShaderConstant& constant : records)
         constants_.emplace(constant.hash, std::move(constant)); // emplace keeps the first record of a hash
     matricesFound_ = false;
+    for (RecentConstant& slot : recent_)
+        slot = RecentConstant{};
     code.assign(data + offset, data + offset + codeSize);
     return true;
 }
@@ -267,8 +269,14 @@ ShaderConstant* ShaderDirectX::lookup(const char* name)
 
 ShaderConstant* ShaderDirectX::lookup(uint32_t hash)
 {
+    // A material sets the same few constants on every draw: they are answered without walking the table.
+    RecentConstant& slot = recent_[hash % kRecentSlots];
+    if (slot.known && slot.hash == hash)
+        return slot.constant;
     auto it = constants_.find(hash);
-    return it == constants_.end() ? nullptr : &it->second;
+    ShaderConstant* found = it == constants_.end() ? nullptr : &it->second;
+    slot = RecentConstant{hash, found, true};
+    return found;
 }
 
 uint32_t ShaderDirectX::nameHash(const char* name)

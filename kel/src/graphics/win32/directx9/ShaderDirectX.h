@@ -117,6 +117,14 @@ private:
     // The "mWorld", "mView" and "mProjection" constants (null when absent), found again after a table changes.
     ShaderConstant* matrices_[3] = {nullptr, nullptr, nullptr};
     bool matricesFound_ = false;
+    // Constants looked up lately by hash (also the absent ones), emptied when the table changes.
+    struct RecentConstant {
+        uint32_t hash = 0;
+        ShaderConstant* constant = nullptr;
+        bool known = false;
+    };
+    static constexpr uint32_t kRecentSlots = 16;
+    RecentConstant recent_[kRecentSlots];
     bool cached_ = false; // in the cache under name_, which the destructor leaves
     bool failed_ = false; // loading failed: the cache answers null for it
 
