@@ -38,6 +38,7 @@ void TourScreen(LevelDriver& driver, const char* button, int32_t state, const ch
     ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_PLANET_MENU, 30)) << "back from " << window;
 }
 
+// Whether the level of that lid is completed in the profile as read again from its file.
 bool Completed(uint32_t lid)
 {
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
@@ -48,8 +49,9 @@ bool Completed(uint32_t lid)
 }
 
 // The whole walk of a player, as one run of the real program with every input through the platform's event path:
-// logos, main menu, a new player typed in, the first cutscene clicked through, level 0 won, the planet's tour, the next
-// level won from the planet, the map and a level of it left by pause, the player farm and its exit, the main menu and
+// logos, main menu, a new player typed in, the first cutscene clicked through, level 0 won (through the developer's
+// cheat panel and its skip-level button, as every level the road wins), the planet's tour, the next level won from the
+// planet (the map button shows only once it is), the map and a level of it left by pause, the player farm and its exit, the main menu and
 // its quit question, whose OK ends the program with code 0. No error is logged on the way.
 TEST(MainRoadTest, TheWholeWalkFromTheLogosToTheQuitQuestionsOkEndingWithCodeZero)
 {
