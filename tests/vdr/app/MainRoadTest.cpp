@@ -51,8 +51,8 @@ bool Completed(uint32_t lid)
 // The whole walk of a player, as one run of the real program with every input through the platform's event path:
 // logos, main menu, a new player typed in, the first cutscene clicked through, level 0 won (through the developer's
 // cheat panel and its skip-level button, as every level the road wins), the planet's tour, the next level won from the
-// planet (the map button shows only once it is), the map and a level of it left by pause, the player farm and its exit, the main menu and
-// its quit question, whose OK ends the program with code 0. No error is logged on the way.
+// planet (the map button shows only once it is), the map and a level of it left by pause, the player farm and its
+// exit, the main menu and its quit question, whose OK ends the program with code 0. No error is logged on the way.
 TEST(MainRoadTest, TheWholeWalkFromTheLogosToTheQuitQuestionsOkEndingWithCodeZero)
 {
     const std::string own = OwnGameFolderWithMarker("main_road_game");
