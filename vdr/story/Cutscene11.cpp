@@ -20,20 +20,13 @@ enum Figure11 { GRANDDAD, GRANDMA, PLAYER };
 constexpr float kTurnThreshold11 = 0.314159274f; // pi / 10
 constexpr float kTurnSpeed11 = 1.5f;
 
-struct Line11 {
-    Figure11 figure;
-    const char* clip;
-    int32_t speaker;
-    const char16_t* key;
-};
-
-const Line11 kArrivalLines[] = {
+const CastLine kArrivalLines[] = {
     {PLAYER, "talk_1", SPEAKER_PLAYER, u"$cut_scene_11_text_1"},
     {GRANDMA, "talk_1", SPEAKER_GRANDMA, u"$cut_scene_11_text_2"},
     {GRANDDAD, "talk_2", SPEAKER_GRANDDAD, u"$cut_scene_11_text_3"},
     {PLAYER, "talk_1", SPEAKER_PLAYER, u"$cut_scene_11_text_4"},
 };
-const Line11 kLandingLines[] = {
+const CastLine kLandingLines[] = {
     {GRANDMA, "talk_3", SPEAKER_GRANDMA, u"$cut_scene_11_text_5"},
     {GRANDDAD, "talk_1", SPEAKER_GRANDDAD, u"$cut_scene_11_text_6"},
     {PLAYER, "talk_2", SPEAKER_PLAYER, u"$cut_scene_11_text_7"},
@@ -68,20 +61,11 @@ void SceneGameBrief::loadCutscene11()
     loadStageModel(1, "cut_scene_11");
     LoadCastAvatar(hub->actors[2]);
     delete hub->props[0];
-    hub->props[0] = LoadCastProp("store/models/ufo.mob", {"store/models/animation/ufo_idle.mobva"});
-    if (kel::MOModel* ufo = hub->props[0]) {
-        ufo->SetAnimation("idle");
-        ufo->playing = true;
-        ufo->looping = 1;
-    }
+    hub->props[0] = LoadCastUfo();
     sounds.LoadSound("store/sounds/sfx_truck_4.wav", "sfx_truck");
     delete ufoSparksModel;
     ufoSparksModel = LoadCastProp("store/models/ufo_sparks.mob", {"store/models/animation/ufo_sparks.mobva"});
-    if (ufoSparksModel) {
-        ufoSparksModel->SetAnimation("process");
-        ufoSparksModel->playing = true;
-        ufoSparksModel->looping = 1;
-    }
+    PlayProp(ufoSparksModel, "process", true);
     delete groundUfoModel;
     groundUfoModel = LoadCastProp("store/models/ground_ufo.mob", {"store/models/animation/ground_ufo.mobva"});
 }
@@ -106,8 +90,7 @@ void SceneGameBrief::cutscene11()
     if (stageIndex == 0) {
         briefMenu->SetBriefMode(true);
         stageIndex = 1;
-        glueToStageTag(figures[GRANDDAD], 0, "tag_npc_grandpa");
-        glueToStageTag(figures[GRANDMA], 0, "tag_npc_grandma");
+        glueToStageTags(0, {{figures[GRANDDAD], "tag_npc_grandpa"}, {figures[GRANDMA], "tag_npc_grandma"}});
         if (kel::MOTag* boy = stageTag(0, "tag_npc_boy")) {
             const kel::Vector3f at = GetMatrixPosition(boy->GetMatrix());
             TurnNpcTowards(figures[GRANDDAD], at, true, kTurnThreshold11, kTurnSpeed11);
@@ -188,12 +171,7 @@ void SceneGameBrief::cutscene11()
         PlayNpcAnimation(player, "run");
     } else if (stageIndex == 1) {
         if (briefMenu->TakeClosed() || lineIndex == 0) {
-            if (lineIndex < 4) {
-                const Line11& line = kArrivalLines[lineIndex];
-                PlayNpcAnimation(figures[line.figure], line.clip);
-                briefMenu->SetText(line.speaker, line.key);
-                if (lineIndex == 0)
-                    briefMenu->Finish(true);
+            if (PlayCastLine(kArrivalLines, lineIndex, figures, *briefMenu)) {
                 ++lineIndex;
             } else {
                 PlayNpcAnimation(player, "idle");
@@ -218,10 +196,10 @@ void SceneGameBrief::cutscene11()
         if (Plays(stageModels[1])) {
             const float t = StageTime(stageModels[1]);
             setCameraFromTags(stageTag(1, "tag_cam_11"), stageTag(1, "tag_cam_target_11"));
-            glueToStageTag(figures[GRANDDAD], 1, "tag_npc_grandpa");
-            glueToStageTag(figures[GRANDMA], 1, "tag_npc_grandma");
-            glueToStageTag(player, 1, "tag_npc_boy");
-            glueToStageTag(car, 1, "tag_car_2");
+            glueToStageTags(1, {{figures[GRANDDAD], "tag_npc_grandpa"},
+                                {figures[GRANDMA], "tag_npc_grandma"},
+                                {player, "tag_npc_boy"},
+                                {car, "tag_car_2"}});
             playLoopSound("sfx_plate_down", 3.0f);
             if (TagEnabled(stageTag(1, "tag_ufo"))) {
                 ShowFigure(ufo);
@@ -263,12 +241,7 @@ void SceneGameBrief::cutscene11()
             if (ufo)
                 ufo->playing = false;
             if (briefMenu->TakeClosed() || lineIndex == 0) {
-                if (lineIndex < 5) {
-                    const Line11& line = kLandingLines[lineIndex];
-                    PlayNpcAnimation(figures[line.figure], line.clip);
-                    briefMenu->SetText(line.speaker, line.key);
-                    if (lineIndex == 0)
-                        briefMenu->Finish(true);
+                if (PlayCastLine(kLandingLines, lineIndex, figures, *briefMenu)) {
                     ++lineIndex;
                 } else {
                     PlayNpcAnimation(player, "idle");

@@ -69,14 +69,12 @@ void SceneGameBrief::cutscene12()
 
     if (stageIndex == 1 && Plays(stageModels[0])) {
         setCameraFromTags(stageTag(0, "tag_cam_12"), stageTag(0, "tag_cam_target_12"));
-        glueToStageTag(figures[GRANDDAD], 0, "tag_npc_grandpa");
-        glueToStageTag(figures[GRANDMA], 0, "tag_npc_grandma");
-        glueToStageTag(figures[PLAYER], 0, "tag_npc_boy");
-        glueToStageTag(figures[ALIEN], 0, "tag_npc_alien");
+        glueToStageTags(0, {{figures[GRANDDAD], "tag_npc_grandpa"},
+                            {figures[GRANDMA], "tag_npc_grandma"},
+                            {figures[PLAYER], "tag_npc_boy"},
+                            {figures[ALIEN], "tag_npc_alien"}});
         ShowFigure(figures[PLAYER]);
-        glueToStageTag(hub->carModel, 0, "tag_car_3");
-        glueToStageTag(helper, 0, "tag_npc_helper_1");
-        glueToStageTag(ufo, 0, "tag_ufo");
+        glueToStageTags(0, {{hub->carModel, "tag_car_3"}, {helper, "tag_npc_helper_1"}, {ufo, "tag_ufo"}});
         if (kel::MOTag* tag = stageTag(0, "tag_ufo"); tag && ufo)
             ufo->scale = {tag->scale.x * 0.6f, tag->scale.y * 0.6f, tag->scale.z * 0.6f};
         for (kel::MOModel* figure : figures)

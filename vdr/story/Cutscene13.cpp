@@ -81,14 +81,13 @@ void SceneGameBrief::cutscene13()
 
     if (stageIndex == 1 && Plays(stageModels[0])) {
         setCameraFromTags(stageTag(0, "tag_cam_13"), stageTag(0, "tag_cam_target_13"));
-        glueToStageTag(figures[GRANDDAD], 0, "tag_npc_grandpa");
-        glueToStageTag(figures[GRANDMA], 0, "tag_npc_grandma");
-        glueToStageTag(figures[ALIEN], 0, "tag_npc_alien");
-        glueToStageTag(figures[PLAYER], 0, "tag_npc_boy");
+        glueToStageTags(0, {{figures[GRANDDAD], "tag_npc_grandpa"},
+                            {figures[GRANDMA], "tag_npc_grandma"},
+                            {figures[ALIEN], "tag_npc_alien"},
+                            {figures[PLAYER], "tag_npc_boy"}});
         ScaleFromTag(figures[PLAYER], stageTag(0, "tag_npc_boy"));
         glueToStageTag(hub->carModel, 0, "tag_car_3");
-        glueToStageTag(ufo, 1, "tag_ufo");
-        glueToStageTag(helper, 1, "tag_npc_helper_1");
+        glueToStageTags(1, {{ufo, "tag_ufo"}, {helper, "tag_npc_helper_1"}});
         PlayNpcAnimation(figures[GRANDDAD], "walk");
         playLoopSound("sfx_walk_earth", 1.0f);
         playLoopSound("sfx_run_earth", 1.0f);
@@ -100,8 +99,7 @@ void SceneGameBrief::cutscene13()
         sounds["sfx_walk_earth"]->Stop();
         if (stageModels[1])
             stageModels[1]->Update(FrameTime() / 1.5f);
-        glueToStageTag(ufo, 1, "tag_ufo");
-        glueToStageTag(helper, 1, "tag_npc_helper_1");
+        glueToStageTags(1, {{ufo, "tag_ufo"}, {helper, "tag_npc_helper_1"}});
         // The stage's walk and run give way to a gesture at once, even while they still play.
         kel::MOModel* granddad = figures[GRANDDAD];
         if (granddad && (std::strcmp(SelectedClip(granddad), "walk") == 0 || !granddad->playing)) {

@@ -28,28 +28,11 @@ void SceneGameBrief::loadCutscene14()
     startStageModel(0);
     LoadCastAvatar(hub->actors[1]);
     delete hub->props[3];
-    hub->props[3] = LoadCastProp("store/models/ufo.mob", {"store/models/animation/ufo_idle.mobva"});
-    if (kel::MOModel* ufo = hub->props[3]) {
-        ufo->SetAnimation("idle");
-        ufo->playing = true;
-        ufo->looping = 1;
-    }
+    hub->props[3] = LoadCastUfo();
     delete ufoLightModel;
-    ufoLightModel = LoadCastProp("store/models/ufo_light.mob",
-                                 {"store/models/animation/ufo_light_drop.mobva", "store/models/animation/ufo_light_in.mobva",
-                                  "store/models/animation/ufo_light_in_base.mobva",
-                                  "store/models/animation/ufo_light_out.mobva",
-                                  "store/models/animation/ufo_light_out_base.mobva",
-                                  "store/models/animation/ufo_light_steal.mobva"});
-    if (ufoLightModel)
-        ufoLightModel->looping = 0;
+    ufoLightModel = LoadCastUfoLight();
     delete ufoGlowModel;
-    ufoGlowModel = LoadCastProp("store/models/ufo_glow.mob", {"store/models/animation/ufo_glow_idle.mobva"});
-    if (ufoGlowModel) {
-        ufoGlowModel->SetAnimation("idle");
-        ufoGlowModel->playing = true;
-        ufoGlowModel->looping = 1;
-    }
+    ufoGlowModel = LoadCastUfoGlow();
 }
 
 void SceneGameBrief::cutscene14()

@@ -61,22 +61,13 @@ void SceneGameBrief::loadCutscene15()
     actors[TRADER] = LoadCastFigure(kNpcFarmTrader);
     LoadCastAvatar(actors[PLAYER]);
     delete hub->props[0];
-    hub->props[0] = LoadCastProp("store/models/ufo.mob", {"store/models/animation/ufo_idle.mobva"});
-    PlayProp(hub->props[0], "idle", true);
+    hub->props[0] = LoadCastUfo();
     delete hub->props[1];
     hub->props[1] = LoadCastHelper("idle", false);
     delete ufoGlowModel;
-    ufoGlowModel = LoadCastProp("store/models/ufo_glow.mob", {"store/models/animation/ufo_glow_idle.mobva"});
-    PlayProp(ufoGlowModel, "idle", true);
+    ufoGlowModel = LoadCastUfoGlow();
     delete ufoLightModel;
-    ufoLightModel = LoadCastProp("store/models/ufo_light.mob",
-                                 {"store/models/animation/ufo_light_drop.mobva", "store/models/animation/ufo_light_in.mobva",
-                                  "store/models/animation/ufo_light_in_base.mobva",
-                                  "store/models/animation/ufo_light_out.mobva",
-                                  "store/models/animation/ufo_light_out_base.mobva",
-                                  "store/models/animation/ufo_light_steal.mobva"});
-    if (ufoLightModel)
-        ufoLightModel->looping = 0;
+    ufoLightModel = LoadCastUfoLight();
 }
 
 void SceneGameBrief::cutscene15()
@@ -103,11 +94,11 @@ void SceneGameBrief::cutscene15()
     if (stageIndex == 0) {
         briefMenu->SetBriefMode(true);
         // These five keep the places they take now for the whole scene; only their heading changes.
-        glueToStageTag(a[CHEF], 0, "tag_npc_cook");
-        glueToStageTag(a[MAYOR], 0, "tag_npc_mayor");
-        glueToStageTag(a[CONFECT], 0, "tag_npc_confect");
-        glueToStageTag(a[ELDER], 0, "tag_npc_elder");
-        glueToStageTag(a[GRANDMA], 0, "tag_npc_grandma");
+        glueToStageTags(0, {{a[CHEF], "tag_npc_cook"},
+                            {a[MAYOR], "tag_npc_mayor"},
+                            {a[CONFECT], "tag_npc_confect"},
+                            {a[ELDER], "tag_npc_elder"},
+                            {a[GRANDMA], "tag_npc_grandma"}});
         turnTowards(a[CONFECT], a[GRANDMA], true);
         turnTowards(a[GRANDMA], a[CONFECT], true);
         if (light) {

@@ -93,6 +93,33 @@ kel::MOModel* LoadCastHelper(const char* clip, bool loop)
     return helper;
 }
 
+kel::MOModel* LoadCastUfo()
+{
+    kel::MOModel* ufo = LoadCastProp("store/models/ufo.mob", {"store/models/animation/ufo_idle.mobva"});
+    PlayProp(ufo, "idle", true);
+    return ufo;
+}
+
+kel::MOModel* LoadCastUfoGlow()
+{
+    kel::MOModel* glow = LoadCastProp("store/models/ufo_glow.mob", {"store/models/animation/ufo_glow_idle.mobva"});
+    PlayProp(glow, "idle", true);
+    return glow;
+}
+
+kel::MOModel* LoadCastUfoLight()
+{
+    kel::MOModel* light =
+        LoadCastProp("store/models/ufo_light.mob",
+                     {"store/models/animation/ufo_light_drop.mobva", "store/models/animation/ufo_light_in.mobva",
+                      "store/models/animation/ufo_light_in_base.mobva", "store/models/animation/ufo_light_out.mobva",
+                      "store/models/animation/ufo_light_out_base.mobva",
+                      "store/models/animation/ufo_light_steal.mobva"});
+    if (light)
+        light->looping = 0;
+    return light;
+}
+
 bool PlayCastLine(const CastLine* lines, int32_t count, int32_t index, kel::MOModel* const* figures, BriefMenu& menu)
 {
     if (index < 0 || index >= count)

@@ -27,6 +27,11 @@ kel::MOModel* LoadCastProp(const char* model, std::initializer_list<const char*>
 void PlayProp(kel::MOModel* model, const char* clip, bool loop);
 // The UFO's helper ("npc_helper_1" with its five clips) as a prop owned by the caller, playing the clip.
 kel::MOModel* LoadCastHelper(const char* clip, bool loop);
+// Props owned by the caller: the flying UFO playing "idle" looped, its glow the same, and its light with its six
+// clips, not looping.
+kel::MOModel* LoadCastUfo();
+kel::MOModel* LoadCastUfoGlow();
+kel::MOModel* LoadCastUfoLight();
 
 // One dialogue line: the clip on a figure slot, then the speaker's portrait and the text.
 struct CastLine {

@@ -1,45 +1,23 @@
 // The middle cutscenes' shared loading of figures and props, stage clocks and dialogue rows.
 #include "story/CutsceneMiddle.h"
 
-#include "core/DeviceManager.h"
 #include "resource/ContentManager.h"
 #include "resource/MOModel.h"
 #include "story/CutsceneActors.h"
-#include "story/PlayerAvatar.h"
+#include "story/CutsceneCast.h"
 #include "ui/BriefMenu.h"
-
-#include <string>
 
 namespace vdr::middle {
 
-namespace {
-
-void FullSizeForwards(kel::MOModel* model)
-{
-    if (!model)
-        return;
-    model->scale = {1.0f, 1.0f, 1.0f};
-    model->reverse = false;
-}
-
-} // namespace
-
+// The figures load as the last chapter's cast does.
 kel::MOModel* LoadFigure(const char* model, const char* prefix, std::initializer_list<const char*> clips)
 {
-    kel::ContentManager& content = kel::ContentManager::instance();
-    kel::MOModel* figure = content.LoadModel(model);
-    if (!figure)
-        return nullptr;
-    for (const char* clip : clips)
-        figure->AddAnimation(content.LoadAnimation(std::string("store/models/animation/") + prefix + "_" + clip + ".mobsa"));
-    FullSizeForwards(figure);
-    return figure;
+    return LoadCastFigure(model, prefix, clips);
 }
 
 void LoadAvatar(kel::MOModel*& slot)
 {
-    LoadPlayerAvatar(slot, false, false);
-    FullSizeForwards(slot);
+    LoadCastAvatar(slot);
 }
 
 kel::MOModel* LoadProp(const char* model, std::initializer_list<const char*> animations)
@@ -65,12 +43,12 @@ void StartClip(kel::MOModel* model, const char* clip, bool loop)
 
 float FrameTime()
 {
-    return kel::DeviceManager::instance().getFrameTime();
+    return vdr::FrameTime();
 }
 
 float StageTime(const kel::MOModel* stage)
 {
-    return stage ? stage->animationClock : 0.0f;
+    return vdr::StageTime(stage);
 }
 
 bool StagePlays(const kel::MOModel* stage)

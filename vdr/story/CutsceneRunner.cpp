@@ -153,6 +153,12 @@ void SceneGameBrief::glueToStageTag(kel::MOModel* model, int32_t k, const char* 
         kel::MatrixCopy4x4(model->transform, tag->GetMatrix());
 }
 
+void SceneGameBrief::glueToStageTags(int32_t k, std::initializer_list<StagePlace> rows)
+{
+    for (const StagePlace& row : rows)
+        glueToStageTag(row.model, k, row.tag);
+}
+
 void SceneGameBrief::endWhenLetterboxGone()
 {
     if (briefMenu && briefMenu->letterboxState == LETTERBOX_NONE)

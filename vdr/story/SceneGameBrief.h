@@ -4,6 +4,7 @@
 #include "play/SceneGame.h"
 #include "profile/GameTriggers.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -126,6 +127,13 @@ public:
     kel::MOTag* stageTag(int32_t k, const char* name) const;
     // The model's world matrix becomes the tag's of stage model k; nothing when either is missing.
     void glueToStageTag(kel::MOModel* model, int32_t k, const char* tagName);
+    // A model and the stage tag it stands on.
+    struct StagePlace {
+        kel::MOModel* model;
+        const char* tag;
+    };
+    // glueToStageTag for each row on stage model k, in the rows' order.
+    void glueToStageTags(int32_t k, std::initializer_list<StagePlace> rows);
     // The ending check: status 37 once the letterbox is gone.
     void endWhenLetterboxGone();
 
