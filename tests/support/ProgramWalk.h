@@ -34,6 +34,19 @@ bool StepUntil(LevelDriver& driver, Done done, int frames)
     return done();
 }
 
+// As StepUntil, clicking away the loading window whenever a loaded scene waits behind it for a click.
+template <typename Done>
+bool StepUntilPastLoading(LevelDriver& driver, Done done, int frames)
+{
+    for (int i = 0; i < frames && !done(); ++i) {
+        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
+            driver.clickPoint(640, 360);
+        else
+            driver.step();
+    }
+    return done();
+}
+
 inline bool StepUntilState(LevelDriver& driver, int32_t state, int frames)
 {
     return StepUntil(driver, [&] { return driver.screens()->GetState() == state; }, frames);
@@ -253,6 +266,22 @@ inline void GoalsOkThenSkipTheTutorial(LevelDriver& driver)
     ASSERT_TRUE(StepUntil(driver, [&] { return level->getStatus() == vdr::GAME_STATUS_PLAY; }, 60));
 }
 
+// After the results' OK: the achievements the level earned, when there are any, closed before the way out.
+inline void CloseEarnedAchievements(LevelDriver& driver, const vdr::SceneGamePlay* level)
+{
+    vdr::GameMenu* hud = driver.hud();
+    for (int i = 0; i < 30 && driver.level() == level; ++i) {
+        kel::GUI::Control* achievements =
+            vdr::FindControl(hud->menus()->getWindow("gameplay"), "achievements-result-popup");
+        if (achievements && achievements->visible) {
+            driver.steps(3);
+            ASSERT_TRUE(driver.clickControl("achievements-popup-close"));
+            return;
+        }
+        driver.step();
+    }
+}
+
 // A won level's results: the popup's OK, the achievements it earned closed when there are any, and the planet.
 inline void ResultsOkToThePlanet(LevelDriver& driver)
 {
@@ -263,16 +292,7 @@ inline void ResultsOkToThePlanet(LevelDriver& driver)
     driver.steps(5);
     ASSERT_TRUE(vdr::FindControl(hud->menus()->getWindow("gameplay"), "popup-results")->visible);
     ASSERT_TRUE(driver.clickControl("results-button-ok"));
-    for (int i = 0; i < 30 && driver.level() == level; ++i) {
-        kel::GUI::Control* achievements =
-            vdr::FindControl(hud->menus()->getWindow("gameplay"), "achievements-result-popup");
-        if (achievements && achievements->visible) {
-            driver.steps(3);
-            ASSERT_TRUE(driver.clickControl("achievements-popup-close"));
-            break;
-        }
-        driver.step();
-    }
+    CloseEarnedAchievements(driver, level);
     ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_PLANET_MENU, 900)) << "state " << driver.screens()->GetState();
     EXPECT_EQ(driver.level(), nullptr);
 }

@@ -3,6 +3,7 @@
 // credits end on an Escape press and on its release. Keys go through the platform layer's event path.
 #include "../../kel/graphics/DrawingSupport.h"
 #include "LevelDriver.h"
+#include "ProgramWalk.h"
 
 #include "profile/ProfileManager.h"
 #include "story/HubLocations.h"
@@ -23,17 +24,11 @@ namespace {
 
 using level_driver::LevelDriver;
 
+// Steps until done, clicking away the loading window in front of a freshly loaded scene.
 template <typename Done>
 bool StepUntil(LevelDriver& driver, Done done, int frames)
 {
-    for (int i = 0; i < frames && !done(); ++i) {
-        // A loaded scene waits for a key or a click before the loading window goes.
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        else
-            driver.step();
-    }
-    return done();
+    return program_walk::StepUntilPastLoading(driver, done, frames);
 }
 
 vdr::SceneGameBrief* Brief(LevelDriver& driver)

@@ -381,17 +381,7 @@ public:
         ASSERT_EQ(level->getStatus(), vdr::GAME_STATUS_RESULTS_SCREEN) << where();
         driver.steps(5);
         ASSERT_TRUE(driver.clickControl("results-button-ok"));
-        // The achievements the level earned come before the way out, when there are any.
-        for (int i = 0; i < 30 && driver.level() == level; ++i) {
-            kel::GUI::Control* achievements =
-                vdr::FindControl(hud->menus()->getWindow("gameplay"), "achievements-result-popup");
-            if (achievements && achievements->visible) {
-                driver.steps(3);
-                ASSERT_TRUE(driver.clickControl("achievements-popup-close"));
-                break;
-            }
-            driver.step();
-        }
+        ASSERT_NO_FATAL_FAILURE(program_walk::CloseEarnedAchievements(driver, level));
         ASSERT_TRUE(until([&] { return driver.level() != level; }, 900)) << where();
         const vdr::LevelRecord* record = vdr::ProfileManager::instance().getLevelByIndex(static_cast<uint32_t>(index));
         ASSERT_NE(record, nullptr);

@@ -221,6 +221,7 @@ TEST_F(CreditsTest, PicturesAtTwoScrollPositions)
 } // namespace
 
 #include "LevelDriver.h"
+#include "ProgramWalk.h"
 #include "ui/GameMenu.h"
 #include "ui/UserMenuManager.h"
 
@@ -228,17 +229,11 @@ namespace {
 
 using level_driver::LevelDriver;
 
+// Steps until done, clicking away the loading window in front of a freshly loaded scene.
 template <typename Done>
 bool StepUntil(LevelDriver& driver, Done done, int frames)
 {
-    for (int i = 0; i < frames && !done(); ++i) {
-        // A loaded scene waits for a key or a click before the loading window goes.
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        else
-            driver.step();
-    }
-    return done();
+    return program_walk::StepUntilPastLoading(driver, done, frames);
 }
 
 // The options' credits button shows the credits; a right click ends them and the main menu comes back.

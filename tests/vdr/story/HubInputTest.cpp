@@ -3,6 +3,7 @@
 // help notes, the credits' click. The farm's hover rule alone is checked on the scene's own handler.
 #include "../ui/PresenterFixture.h"
 #include "LevelDriver.h"
+#include "ProgramWalk.h"
 
 #include "graphics/Camera.h"
 #include "play/SceneMessage.h"
@@ -34,17 +35,11 @@ vdr::SceneGameBrief* Brief(LevelDriver& driver)
     return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
 }
 
+// Steps until done, clicking away the loading window in front of a freshly loaded scene.
 template <typename Done>
 bool StepUntil(LevelDriver& driver, Done done, int frames)
 {
-    for (int i = 0; i < frames && !done(); ++i) {
-        // A loaded scene waits for a key or a click before the loading window goes.
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        else
-            driver.step();
-    }
-    return done();
+    return program_walk::StepUntilPastLoading(driver, done, frames);
 }
 
 // Only these levels are reached, by lid with their flags; every other one is shut.

@@ -4,6 +4,7 @@
 #include "CreditsTextFixture.h"
 #include "CutsceneHarness.h"
 #include "LevelDriver.h"
+#include "ProgramWalk.h"
 
 #include "resource/MOAnimation.h"
 #include "resource/MOModel.h"
@@ -270,17 +271,11 @@ vdr::SceneGameBrief* Brief(LevelDriver& driver)
     return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
 }
 
+// Steps until done, clicking away the loading window in front of a freshly loaded scene.
 template <typename Done>
 bool StepUntil(LevelDriver& driver, Done done, int frames)
 {
-    for (int i = 0; i < frames && !done(); ++i) {
-        // A loaded scene waits for a key or a click before the loading window goes.
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        else
-            driver.step();
-    }
-    return done();
+    return program_walk::StepUntilPastLoading(driver, done, frames);
 }
 
 // The last level won: the screen manager plays the outro, then cutscene 16, then opens the planet menu.

@@ -4,6 +4,7 @@
 // unopened location, keys that toggle nothing, the final help texts across a profile reload, and pictures.
 #include "../../kel/graphics/DrawingSupport.h"
 #include "LevelDriver.h"
+#include "ProgramWalk.h"
 
 #include "graphics/Camera.h"
 #include "play/SceneMessage.h"
@@ -39,16 +40,11 @@ public:
     std::vector<int32_t> messages;
 };
 
+// Steps until done, clicking away the loading window in front of a freshly loaded scene.
 template <typename Done>
 bool StepUntil(LevelDriver& driver, Done done, int frames)
 {
-    for (int i = 0; i < frames && !done(); ++i) {
-        if (driver.screens()->GetState() == vdr::SCREEN_WAITING_FOR_INPUT)
-            driver.clickPoint(640, 360);
-        else
-            driver.step();
-    }
-    return done();
+    return program_walk::StepUntilPastLoading(driver, done, frames);
 }
 
 class ScenePlanetMenuTest : public ::testing::Test {
