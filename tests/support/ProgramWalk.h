@@ -98,6 +98,17 @@ inline void StartUpToMainMenu(LevelDriver& driver)
     ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_MAIN_MENU, 1200));
 }
 
+// One processor's start-up to the main menu with a player: the fresh profile's own, else a new "Ann".
+inline void StartUpWithPlayer(LevelDriver& driver)
+{
+    driver.processors = 1;
+    ASSERT_NO_FATAL_FAILURE(StartUpToMainMenu(driver));
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    if (!profile.current) {
+        ASSERT_TRUE(profile.createProfile(u"Ann"));
+    }
+}
+
 // Until that window of the screen manager's menus is the current one, then a few frames for it to settle.
 inline void WaitForMenu(LevelDriver& driver, const char* name)
 {

@@ -45,14 +45,8 @@ renderer_test::Image ReadBack()
 // Start-up to the main menu with a player past the first level, so that leaving a story scene goes to the planet.
 void ToMainMenu(LevelDriver& driver)
 {
-    driver.processors = 1;
-    ASSERT_TRUE(driver.startUp());
-    driver.screens()->benchmarkFrames = 2;
-    ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    ASSERT_NO_FATAL_FAILURE(program_walk::StartUpWithPlayer(driver));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
-    if (!profile.current) {
-        ASSERT_TRUE(profile.createProfile(u"Ann"));
-    }
     vdr::LevelRecord* first = profile.findLevelByLid(1);
     ASSERT_NE(first, nullptr);
     first->flags |= vdr::LevelRecord::FLAG_OPEN | vdr::LevelRecord::FLAG_COMPLETED;

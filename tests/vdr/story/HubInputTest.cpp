@@ -64,14 +64,8 @@ std::map<uint32_t, uint32_t> StoryProgress()
 // The real start-up to the main menu with a player past the first level.
 void ToMainMenu(LevelDriver& driver, bool hintsOff = true)
 {
-    driver.processors = 1;
-    ASSERT_TRUE(driver.startUp());
-    driver.screens()->benchmarkFrames = 2;
-    ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    ASSERT_NO_FATAL_FAILURE(program_walk::StartUpWithPlayer(driver));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
-    if (!profile.current) {
-        ASSERT_TRUE(profile.createProfile(u"Ann"));
-    }
     ASSERT_NE(profile.findLevelByLid(22), nullptr);
     Reach(StoryProgress());
     profile.hintsOff = hintsOff ? 1 : 0;

@@ -282,14 +282,8 @@ bool StepUntil(LevelDriver& driver, Done done, int frames)
 TEST(OutroChainTest, WinningTheLastLevelPlaysTheOutroThenCutscene16ThenThePlanetMenu)
 {
     LevelDriver driver;
-    driver.processors = 1;
-    ASSERT_TRUE(driver.startUp());
-    driver.screens()->benchmarkFrames = 2;
-    ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+    ASSERT_NO_FATAL_FAILURE(program_walk::StartUpWithPlayer(driver));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
-    if (!profile.current) {
-        ASSERT_TRUE(profile.createProfile(u"Ann"));
-    }
     profile.hintsOff = 1;
     ASSERT_TRUE(driver.openLevel(89, 1));
     ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_SCENE; }, 900));

@@ -58,14 +58,8 @@ protected:
     // Start-up to the main menu with a profile of its own, hints off, the given locations reached.
     void toMainMenu(std::initializer_list<int> openedIcons = {})
     {
-        driver.processors = 1;
-        ASSERT_TRUE(driver.startUp());
-        driver.screens()->benchmarkFrames = 2;
-        ASSERT_TRUE(StepUntil(driver, [&] { return driver.screens()->GetState() == vdr::SCREEN_MAIN_MENU; }, 1200));
+        ASSERT_NO_FATAL_FAILURE(program_walk::StartUpWithPlayer(driver));
         vdr::ProfileManager& profile = vdr::ProfileManager::instance();
-        if (!profile.current) {
-            ASSERT_TRUE(profile.createProfile(u"Ann"));
-        }
         profile.hintsOff = 1;
         // The location flags in the profile's order: town, player's farm, village, grand farm.
         static const int kFlagOfIcon[5] = {-1, 0, 3, 2, 1};
