@@ -309,5 +309,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 lua_gc(caller->script->handle(), LUA_GCCOLLECT, 0);
         }
     }
+    // What the input made through "new" is collected before the next one. LuaJIT keeps its objects in memory of
+    // its own, which the leak checker does not search, so an object still uncollected at exit reads as a leak.
+    for (vdr::Creature* c : g_creatures)
+        if (vdr::Creature::isLive(c) && c->script)
+            lua_gc(c->script->handle(), LUA_GCCOLLECT, 0);
     return 0;
 }
