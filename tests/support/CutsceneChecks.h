@@ -2,6 +2,7 @@
 // real program until its screen manager shows a story scene.
 #pragma once
 
+#include "../kel/graphics/DrawingSupport.h"
 #include "CutsceneHarness.h"
 #include "LevelDriver.h"
 #include "resource/MOModel.h"
@@ -52,6 +53,26 @@ inline std::string Describe(const std::vector<cutscene_harness::Line>& lines)
 inline float Time(const kel::MOModel* stage)
 {
     return stage ? stage->animationClock : -1.0f;
+}
+
+// Runs the cutscene until stage model `stageModel` of stage `stageIndex` first reaches `time`, reads that frame
+// back into `picture` and ends the scene there; false when the run never got there.
+inline bool PictureAtStageTime(cutscene_harness::CutsceneHarness& harness, int32_t id, int32_t stageIndex,
+                               int32_t stageModel, float time, bool click, renderer_test::Image& picture)
+{
+    cutscene_harness::Options options;
+    options.id = id;
+    options.click = click;
+    bool taken = false;
+    options.afterFrame = [&](vdr::SceneGameBrief& scene, int) {
+        if (taken || scene.stageIndex != stageIndex || Time(scene.stageModels[stageModel]) < time)
+            return;
+        taken = true;
+        picture = renderer_test::ReadRenderTarget(kel::DeviceManager::instance().renderer->getDevice());
+        scene.setStatus(vdr::GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
+    };
+    harness.run(options);
+    return taken;
 }
 
 template <typename Done>

@@ -461,20 +461,9 @@ TEST(CutscenesMiddleTest, PicturesOfEachCutsceneAtAFixedStageTime)
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
-        Options options;
-        options.id = shot.id;
-        options.click = false;
-        bool taken = false;
         renderer_test::Image picture;
-        options.afterFrame = [&](vdr::SceneGameBrief& scene, int) {
-            if (taken || scene.stageIndex != shot.stageIndex || Time(scene.stageModels[shot.stageModel]) < shot.time)
-                return;
-            taken = true;
-            picture = renderer_test::ReadRenderTarget(kel::DeviceManager::instance().renderer->getDevice());
-            scene.setStatus(vdr::GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
-        };
-        harness.run(options);
-        ASSERT_TRUE(taken);
+        ASSERT_TRUE(cutscene_checks::PictureAtStageTime(harness, shot.id, shot.stageIndex, shot.stageModel, shot.time,
+                                                        false, picture));
         renderer_test::ExpectMatchesReference(std::string("../../../vdr/story/reference/") + shot.name, picture);
     }
 }
