@@ -40,6 +40,13 @@ void AddTexture(const std::string& folder, const std::string& name, int size, co
     outputs.push_back({storeFolder + "/textures/" + folder + "/" + name + ".png", bytes});
 }
 
+char ShadedChannel(int v, float s)
+{
+    const float scaled = v * s;
+    const int value = scaled >= 255.0f ? 255 : scaled <= 0.0f ? 0 : static_cast<int>(scaled);
+    return static_cast<char>(static_cast<unsigned char>(value));
+}
+
 void AddShadedTexture(const std::string& folder, const std::string& name, int size, Colour c,
                       const std::function<float(int x, int y)>& shade)
 {
@@ -47,10 +54,9 @@ void AddShadedTexture(const std::string& folder, const std::string& name, int si
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float s = shade(x, y);
-            auto channel = [s](int v) { return static_cast<char>(v * s > 255 ? 255 : v * s); };
-            rgb += channel(c.r);
-            rgb += channel(c.g);
-            rgb += channel(c.b);
+            rgb += ShadedChannel(c.r, s);
+            rgb += ShadedChannel(c.g, s);
+            rgb += ShadedChannel(c.b, s);
         }
     AddTexture(folder, name, size, rgb);
 }

@@ -24,6 +24,9 @@ extern std::string storeFolder;
 void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests);
 // A size x size RGB image as store/textures/<folder>/<name>.png.
 void AddTexture(const std::string& folder, const std::string& name, int size, const std::string& rgb);
+// One colour channel v scaled by s, held to 0..255, as the byte an image stores. Through an integer on purpose:
+// a float above 127 converted straight to char is undefined, and optimised builds clamp it to 127.
+char ShadedChannel(int v, float s);
 // The same of one colour, each texel scaled by shade(x, y) and held at 255.
 void AddShadedTexture(const std::string& folder, const std::string& name, int size, Colour c,
                       const std::function<float(int x, int y)>& shade);

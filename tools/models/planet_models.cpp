@@ -35,7 +35,7 @@ void BeamMaterial(const std::string& name, Colour c, int alpha)
         for (int x = 0; x < kSize; ++x) {
             const float s = ((2 * x + y) % 5 == 0) ? 1.15f : 1.0f;
             for (int v : {c.r, c.g, c.b})
-                rgba += static_cast<char>(v * s > 255 ? 255 : v * s);
+                rgba += gen::ShadedChannel(v, s);
             rgba += static_cast<char>(alpha);
         }
     png_image png{};
