@@ -84,6 +84,23 @@ inline vdr::SceneGameBrief* Brief(LevelDriver& driver)
     return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
 }
 
+// Requests a story scene and waits, clicking past the loading window, until one with that id runs; null when it
+// does not come. The wait starts only once the request was taken: the new scene may well take the old one's address.
+inline vdr::SceneGameBrief* OpenBrief(LevelDriver& driver, int32_t request, int32_t id, int frames = 900)
+{
+    vdr::UserMenuManager* screens = driver.screens();
+    screens->RequestScreen(request);
+    if (screens->pendingRequest != request) // refused, as while the clouds close
+        return nullptr;
+    if (!StepUntil(driver, [&] { return screens->pendingRequest == vdr::kNoRequest; }, 2))
+        return nullptr;
+    if (!StepUntilPastLoading(driver, [&] {
+            return Brief(driver) && Brief(driver)->sceneId == id && screens->GetState() == vdr::SCREEN_SCENE;
+        }, frames))
+        return nullptr;
+    return Brief(driver);
+}
+
 inline vdr::SceneMap* RunningMap(LevelDriver& driver)
 {
     vdr::SceneGame* scene = driver.screens()->currentScene;

@@ -96,10 +96,12 @@ inline void ExpectMatchesReference(const std::string& name, const Image& image)
         if (image.pixels[i] != expected.pixels[i] && differ++ == 0)
             first = i;
     if (differ) {
-        WritePng(name + ".actual.png", image);
+        // Beside the test's working folder: the name may climb into folders that exist only in the source tree.
+        const std::string actual = std::filesystem::path(name).filename().string() + ".actual.png";
+        WritePng(actual, image);
         ADD_FAILURE() << name << ": " << differ << " pixels differ; first at (" << first % image.width << ", "
                       << first / image.width << "): got 0x" << std::hex << image.pixels[first] << ", expected 0x"
-                      << expected.pixels[first] << " (see " << name << ".actual.png in the test folder)";
+                      << expected.pixels[first] << " (see " << actual << " in the test folder)";
     }
 }
 

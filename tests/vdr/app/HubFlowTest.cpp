@@ -23,17 +23,13 @@
 namespace {
 
 using level_driver::LevelDriver;
+using program_walk::Brief;
 
 // Steps until done, clicking away the loading window in front of a freshly loaded scene.
 template <typename Done>
 bool StepUntil(LevelDriver& driver, Done done, int frames)
 {
     return program_walk::StepUntilPastLoading(driver, done, frames);
-}
-
-vdr::SceneGameBrief* Brief(LevelDriver& driver)
-{
-    return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
 }
 
 // The last presented frame: the back buffer stays in its own framebuffer after Present.
@@ -51,19 +47,6 @@ void ToMainMenu(LevelDriver& driver)
     ASSERT_NE(first, nullptr);
     first->flags |= vdr::LevelRecord::FLAG_OPEN | vdr::LevelRecord::FLAG_COMPLETED;
     profile.hintsOff = 1;
-}
-
-// Requests a story scene and waits until a new one with that id runs; null when it does not come.
-vdr::SceneGameBrief* Open(LevelDriver& driver, int32_t request, int32_t id)
-{
-    vdr::SceneGameBrief* before = Brief(driver);
-    driver.screens()->RequestScreen(request);
-    if (!StepUntil(driver, [&] {
-            return Brief(driver) && Brief(driver) != before && Brief(driver)->sceneId == id &&
-                   driver.screens()->GetState() == vdr::SCREEN_SCENE;
-        }, 900))
-        return nullptr;
-    return Brief(driver);
 }
 
 void Escape(bool down, bool up)
@@ -92,7 +75,7 @@ TEST_P(HubFlowTest, TheRequestOpensTheHubWithSkyMusicAndScreenAndEscapeLeavesIt)
     ASSERT_FALSE(HasFatalFailure());
     if (row.id == vdr::BRIEF_PLAYER_FARM_HUB)
         vdr::ProfileManager::instance().planetIcons[3] = 1;
-    vdr::SceneGameBrief* hub = Open(driver, row.request, row.id);
+    vdr::SceneGameBrief* hub = program_walk::OpenBrief(driver, row.request, row.id);
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->sceneId, row.id);
     driver.step();
@@ -129,7 +112,7 @@ TEST(HubChoiceTest, AGiversClickAndTheQuestionsOkStartTheLevelThroughTheScreenMa
     LevelDriver driver;
     ToMainMenu(driver);
     ASSERT_FALSE(HasFatalFailure());
-    vdr::SceneGameBrief* hub = Open(driver, vdr::REQUEST_GRAND_FARM_HUB, vdr::BRIEF_GRAND_FARM_HUB);
+    vdr::SceneGameBrief* hub = program_walk::OpenBrief(driver, vdr::REQUEST_GRAND_FARM_HUB, vdr::BRIEF_GRAND_FARM_HUB);
     ASSERT_NE(hub, nullptr);
     driver.steps(5);
     // The grandma is there from the start and offers the granddad's levels: the first is reached.
@@ -172,7 +155,7 @@ TEST(StoryKeysTest, ACutsceneEscapeOnlyAsksToSkipAndTheCreditsEndOnPressAndOnRel
     ToMainMenu(driver);
     ASSERT_FALSE(HasFatalFailure());
 
-    vdr::SceneGameBrief* cutscene = Open(driver, vdr::REQUEST_CUTSCENE_FIRST + 1, vdr::BRIEF_INTRO);
+    vdr::SceneGameBrief* cutscene = program_walk::OpenBrief(driver, vdr::REQUEST_CUTSCENE_FIRST + 1, vdr::BRIEF_INTRO);
     ASSERT_NE(cutscene, nullptr);
     ASSERT_TRUE(cutscene->isCutscene());
     ASSERT_NE(cutscene->briefMenu, nullptr);
@@ -188,7 +171,7 @@ TEST(StoryKeysTest, ACutsceneEscapeOnlyAsksToSkipAndTheCreditsEndOnPressAndOnRel
     };
     for (const Case c : {Case{true, false}, Case{false, true}}) {
         SCOPED_TRACE(c.down ? "press" : "release");
-        vdr::SceneGameBrief* credits = Open(driver, vdr::REQUEST_CREDITS, vdr::BRIEF_CREDITS);
+        vdr::SceneGameBrief* credits = program_walk::OpenBrief(driver, vdr::REQUEST_CREDITS, vdr::BRIEF_CREDITS);
         ASSERT_NE(credits, nullptr);
         ASSERT_EQ(credits->sceneId, vdr::BRIEF_CREDITS);
         driver.steps(5);

@@ -27,13 +27,9 @@
 namespace {
 
 using level_driver::LevelDriver;
+using program_walk::Brief;
 
 constexpr uint32_t kOpen = vdr::LevelRecord::FLAG_OPEN, kDone = vdr::LevelRecord::FLAG_COMPLETED | kOpen;
-
-vdr::SceneGameBrief* Brief(LevelDriver& driver)
-{
-    return dynamic_cast<vdr::SceneGameBrief*>(driver.screens()->currentScene);
-}
 
 // Steps until done, clicking away the loading window in front of a freshly loaded scene.
 template <typename Done>
@@ -73,19 +69,13 @@ void ToMainMenu(LevelDriver& driver, bool hintsOff = true)
     profile.planetIcons[3] = 1;
 }
 
-// Requests a story scene and waits until a new one with that id runs, then lets its camera settle for that many
-// frames; null when it does not come.
+// Opens a story scene as program_walk::OpenBrief does, then lets its camera settle for that many frames.
 vdr::SceneGameBrief* Open(LevelDriver& driver, int32_t request, int32_t id, int settle = 20)
 {
-    vdr::SceneGameBrief* before = Brief(driver);
-    driver.screens()->RequestScreen(request);
-    if (!StepUntil(driver, [&] {
-            return Brief(driver) && Brief(driver) != before && Brief(driver)->sceneId == id &&
-                   driver.screens()->GetState() == vdr::SCREEN_SCENE;
-        }, 900))
-        return nullptr;
-    driver.steps(settle);
-    return Brief(driver);
+    vdr::SceneGameBrief* scene = program_walk::OpenBrief(driver, request, id);
+    if (scene)
+        driver.steps(settle);
+    return scene;
 }
 
 // Keeps the givers where the test put them: no path moves them.

@@ -396,13 +396,21 @@ TEST_F(UserMenuManagerTest, ResizeRebuildsTheMapAndPassesToOtherScenes)
     StandInScene* scene = run(2);
     manager->OnResize(1024, 768);
     EXPECT_EQ(manager->currentScene, scene);
-    auto* map = new vdr::SceneMap(manager.get());
+    // The rebuilt map may take the old one's address, so the old one tells of its own end.
+    struct WatchedMap : vdr::SceneMap {
+        WatchedMap(vdr::ISceneMessage* owner, bool& deleted) : vdr::SceneMap(owner), deleted(deleted) {}
+        ~WatchedMap() override { deleted = true; }
+        bool& deleted;
+    };
+    bool oldMapDeleted = false;
+    auto* map = new WatchedMap(manager.get(), oldMapDeleted);
     delete manager->currentScene;
     manager->currentScene = map;
     map->load();
     manager->OnResize(1280, 720);
     ASSERT_NE(manager->currentScene, nullptr);
-    EXPECT_NE(manager->currentScene, map) << "a new map";
+    EXPECT_TRUE(oldMapDeleted) << "a new map";
+    EXPECT_EQ(dynamic_cast<WatchedMap*>(manager->currentScene), nullptr) << "a new map";
     EXPECT_EQ(manager->currentScene->sceneKind, 28u);
     // Escape on the map asks for the clouds back to the planet.
     manager->OnKey(kel::KeyEvent{kel::KeyEvent::ACTION_UP, 27, 0, 27});
