@@ -208,8 +208,8 @@ TEST_F(D3D9Draw, LinearFogUsesTheEyeDistanceInTableAndVertexModes)
     device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
     const float start = 10.0f, end = 30.0f;
-    device_->SetRenderState(D3DRS_FOGSTART, *reinterpret_cast<const DWORD*>(&start));
-    device_->SetRenderState(D3DRS_FOGEND, *reinterpret_cast<const DWORD*>(&end));
+    device_->SetRenderState(D3DRS_FOGSTART, FloatBits(start));
+    device_->SetRenderState(D3DRS_FOGEND, FloatBits(end));
     // Top half table fog, bottom half vertex fog; columns at eye distances 10, 20 and 30.
     const float distances[3] = {10.0f, 20.0f, 30.0f};
     for (int mode = 0; mode < 2; ++mode) {
@@ -330,7 +330,7 @@ TEST_F(D3D9Draw, DepthTestWriteFunctionAndBias)
     // A coplanar quad fails LESS; with a negative bias it passes.
     ScreenQuad(32, 16, 48, 32, 0xFFFF00FF, 0.5f);
     const float bias = -0.001f;
-    device_->SetRenderState(D3DRS_DEPTHBIAS, *reinterpret_cast<const DWORD*>(&bias));
+    device_->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(bias));
     ScreenQuad(48, 16, 64, 32, 0xFF00FFFF, 0.5f);
     device_->SetRenderState(D3DRS_DEPTHBIAS, 0);
     // On a sloped surface the slope-scaled bias alone lets a coplanar copy through.
@@ -346,7 +346,7 @@ TEST_F(D3D9Draw, DepthTestWriteFunctionAndBias)
     slope(0xFF808080);
     device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
     const float slopeBias = -1.0f;
-    device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, *reinterpret_cast<const DWORD*>(&slopeBias));
+    device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(slopeBias));
     slope(0xFFFFFFFF);
     device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
 
