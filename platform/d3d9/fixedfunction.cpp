@@ -209,9 +209,10 @@ std::string FixedVertexSource(const FixedFunctionKey& key)
     for (DWORD i = 0; i < kMaxTexCoords; ++i)
         if (key.texCoordSize[i])
             src += "out vec4 vTex" + std::to_string(i) + ";\n";
-    // The specular alpha is shaded as the colours are; a distance always varies smoothly.
+    // The fog factor varies across a triangle whatever the shade mode, the specular alpha too:
+    // flat shading applies to the colours only, as on Windows drivers.
     if (key.fogMode)
-        src += (key.fogMode == kFogFromSpecular ? interp : std::string()) + "out float vFog;\n";
+        src += "out float vFog;\n";
     src += "void main() {\n";
     if (key.positionT) {
         // Screen positions with pixel centres on integers; OpenGL's centres are half a pixel further on.
@@ -268,7 +269,7 @@ std::string FragmentSource(const FixedFunctionKey& key, bool stagesOnly)
                 src += "in vec4 vTex" + std::to_string(i) + ";\n";
     }
     if (key.fogMode)
-        src += (key.fogMode == kFogFromSpecular ? interp : std::string()) + "in float vFog;\n";
+        src += "in float vFog;\n";
     for (int s = 0; s < key.stageCount; ++s)
         if (key.stages[s].texture)
             src += "layout(binding = " + std::to_string(s) + ") uniform " + SamplerType(key.stages[s].texture) +

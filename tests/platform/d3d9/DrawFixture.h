@@ -54,6 +54,14 @@ inline D3DMATRIX Perspective(float zn, float zf)
     return m;
 }
 
+// A float render state's value, bit for bit.
+inline DWORD FloatBits(float value)
+{
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 inline bool Near(uint32_t a, uint32_t b, int tolerance = 1)
 {
     for (int shift = 0; shift < 32; shift += 8) {

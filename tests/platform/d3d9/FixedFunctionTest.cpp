@@ -208,8 +208,8 @@ TEST_F(D3D9Draw, LinearFogUsesTheEyeDistanceInTableAndVertexModes)
     device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
     const float start = 10.0f, end = 30.0f;
-    device_->SetRenderState(D3DRS_FOGSTART, *reinterpret_cast<const DWORD*>(&start));
-    device_->SetRenderState(D3DRS_FOGEND, *reinterpret_cast<const DWORD*>(&end));
+    device_->SetRenderState(D3DRS_FOGSTART, FloatBits(start));
+    device_->SetRenderState(D3DRS_FOGEND, FloatBits(end));
     // Top half table fog, bottom half vertex fog; columns at eye distances 10, 20 and 30.
     const float distances[3] = {10.0f, 20.0f, 30.0f};
     for (int mode = 0; mode < 2; ++mode) {
@@ -232,35 +232,50 @@ TEST_F(D3D9Draw, LinearFogUsesTheEyeDistanceInTableAndVertexModes)
     ExpectReference("fog");
 }
 
-// With fog on and neither a table nor a vertex mode, the factor is the vertex's specular alpha,
-// shaded as the colours are.
+struct SpecularVertex {
+    float x, y, z;
+    D3DCOLOR diffuse, specular;
+};
+
+// With fog on and neither a table nor a vertex mode, the factor is the vertex's specular alpha.
 TEST_F(D3D9Draw, FogWithoutAModeTakesTheSpecularAlpha)
 {
-    struct SpecularVertex {
-        float x, y, z;
-        D3DCOLOR diffuse, specular;
-    };
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
     device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device_->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
     ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR), D3D_OK);
-    // Left: a factor of one quarter at every corner. Right, flat: the first vertex's one, 1, over the
-    // whole first triangle, and the second triangle's first vertex's 0.
-    const SpecularVertex even[4] = {{-1, 1, 0.5f, 0xFFFF0000, 0x40000000}, {0, 1, 0.5f, 0xFFFF0000, 0x40000000},
-                                    {-1, -1, 0.5f, 0xFFFF0000, 0x40000000}, {0, -1, 0.5f, 0xFFFF0000, 0x40000000}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, even, sizeof(SpecularVertex)), D3D_OK);
-    device_->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    const SpecularVertex flat[4] = {{0, 1, 0.5f, 0xFFFF0000, 0xFF000000}, {1, 1, 0.5f, 0xFFFF0000, 0x00000000},
-                                    {0, -1, 0.5f, 0xFFFF0000, 0x00000000}, {1, -1, 0.5f, 0xFFFF0000, 0x00000000}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, flat, sizeof(SpecularVertex)), D3D_OK);
-    const std::vector<uint32_t> pixels = ReadBackBuffer();
-    const struct {
-        UINT x, y;
-        D3DCOLOR expected;
-    } cases[] = {{16, 24, 0xFF4000BF}, {36, 8, 0xFFFF0000}, {60, 40, 0xFF0000FF}};
-    for (const auto& c : cases) {
-        const uint32_t got = Pixel(pixels, c.x, c.y);
-        EXPECT_TRUE(Near(got, c.expected, 2)) << "at " << c.x << ", " << c.y << ": 0x" << std::hex << got;
+    // A factor of one quarter at every corner: red fogged three quarters to blue.
+    const SpecularVertex quad[4] = {{-1, 1, 0.5f, 0xFFFF0000, 0x40000000}, {1, 1, 0.5f, 0xFFFF0000, 0x40000000},
+                                    {-1, -1, 0.5f, 0xFFFF0000, 0x40000000}, {1, -1, 0.5f, 0xFFFF0000, 0x40000000}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpecularVertex)), D3D_OK);
+    const uint32_t got = Pixel(ReadBackBuffer(), 16, 24);
+    EXPECT_TRUE(Near(got, 0xFF4000BF, 2)) << "0x" << std::hex << got;
+}
+
+// The factor varies across a triangle as the specular alpha does, under flat shading too: flat
+// shading applies to the colours, not to the fog factor. A quad whose specular alpha runs from one
+// on the left to zero on the right, drawn in the texture factor's blue and fogged to green, reads
+// 0x00007f80 in its middle on Windows drivers under either shade mode.
+TEST_F(D3D9Draw, FogFromTheSpecularAlphaInterpolatesUnderEitherShadeMode)
+{
+    const SpecularVertex quad[4] = {{-1, -1, 0, 0xFFFF0000, 0xFF000000}, {-1, 1, 0, 0xFFFF0000, 0xFF000000},
+                                    {1, -1, 1, 0xFFFF0000, 0x00000000}, {1, 1, 1, 0xFFFF0000, 0x00000000}};
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device_->SetRenderState(D3DRS_FOGCOLOR, 0x0000FF00);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x000000FF);
+    ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR), D3D_OK);
+    for (const DWORD shade : {D3DSHADE_FLAT, D3DSHADE_GOURAUD}) {
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00808080, 1.0f, 0), D3D_OK);
+        device_->SetRenderState(D3DRS_SHADEMODE, shade);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpecularVertex)), D3D_OK);
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        // Pixel centres lie on whole coordinates, so column kWidth / 2 is the quad's middle.
+        const uint32_t left = Pixel(pixels, 0, kHeight / 2), middle = Pixel(pixels, kWidth / 2, kHeight / 2);
+        EXPECT_TRUE(Near(left & 0xFFFFFF, 0x000000FF, 2)) << "shade mode " << shade << ": 0x" << std::hex << left;
+        EXPECT_TRUE(Near(middle & 0xFFFFFF, 0x00007F80, 2)) << "shade mode " << shade << ": 0x" << std::hex << middle;
     }
 }
 
@@ -315,7 +330,7 @@ TEST_F(D3D9Draw, DepthTestWriteFunctionAndBias)
     // A coplanar quad fails LESS; with a negative bias it passes.
     ScreenQuad(32, 16, 48, 32, 0xFFFF00FF, 0.5f);
     const float bias = -0.001f;
-    device_->SetRenderState(D3DRS_DEPTHBIAS, *reinterpret_cast<const DWORD*>(&bias));
+    device_->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(bias));
     ScreenQuad(48, 16, 64, 32, 0xFF00FFFF, 0.5f);
     device_->SetRenderState(D3DRS_DEPTHBIAS, 0);
     // On a sloped surface the slope-scaled bias alone lets a coplanar copy through.
@@ -331,7 +346,7 @@ TEST_F(D3D9Draw, DepthTestWriteFunctionAndBias)
     slope(0xFF808080);
     device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
     const float slopeBias = -1.0f;
-    device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, *reinterpret_cast<const DWORD*>(&slopeBias));
+    device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(slopeBias));
     slope(0xFFFFFFFF);
     device_->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
 
