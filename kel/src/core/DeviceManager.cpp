@@ -520,7 +520,8 @@ bool DeviceManager::getGpuInfo()
         if (device.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER)
             continue;
         GpuInfo info{};
-        std::strncpy(info.name, device.DeviceName, sizeof(info.name) - 1);
+        // The adapter's name need not end in a zero; info is zeroed, so its last byte stays one.
+        std::memcpy(info.name, device.DeviceName, strnlen(device.DeviceName, sizeof(info.name) - 1));
         device.DeviceID[sizeof(device.DeviceID) - 1] = '\0';
         if (!ReadHexId(device.DeviceID, 8, info.vendorId))
             log.error("DeviceManager::getGpuInfo() Can't determine GPU vendor ID\n");

@@ -120,7 +120,7 @@ TEST(ProfileBufferTest, TextsPromisingMoreThanRemains)
     // Nothing left at all: the length reads as 0.
     ProfileBuffer empty;
     empty.assign(nullptr, 0);
-    wide = u"x";
+    wide = std::u16string(1, u'x');
     empty.readWString(wide);
     EXPECT_EQ(wide, u"");
 }
