@@ -3,6 +3,7 @@
 // clicks and keys injected through the platform layer's real event path. Header-only: it needs the game library.
 #pragma once
 
+#include "../kel/sound/SoundTestSupport.h"
 #include "LogCapture.h"
 #include "app/GameMain.h"
 #include "core/DeviceManager.h"
@@ -110,7 +111,12 @@ public:
         device.initialised = device.renderer->onApplicationInit();
         if (!device.initialised)
             return false;
-        device.soundManager = new kel::OpenALSoundManager();
+        // Sounds run on the loopback device, mixed as the manual clock moves: the game waits for some sounds to
+        // end, and the default device plays them in real time, so a busy machine would see them end frames sooner.
+        if (loop.ready())
+            device.soundManager = new kel::OpenALSoundManager(loop.device, loop.context, false);
+        else
+            device.soundManager = new kel::OpenALSoundManager();
         platform::InjectFocus(device.window, true);
         device.processMessages();
         device.active = true;
@@ -153,7 +159,16 @@ public:
     void step(uint32_t ms)
     {
         platform::AdvanceManualClock(ms);
-        kel::DeviceManager::instance().runFrame();
+        kel::DeviceManager& device = kel::DeviceManager::instance();
+        if (loop.ready() && device.soundManager) {
+            soundMs += ms;
+            const uint64_t due = soundMs * sound_test::kRate / 1000;
+            if (due > soundFrames)
+                loop.render(static_cast<int>(due - soundFrames));
+            soundFrames = due;
+            device.soundManager->UpdateSounds();
+        }
+        device.runFrame();
     }
     void step() { step(frameMs); }
     void steps(int count, uint32_t ms)
@@ -414,6 +429,9 @@ private:
     std::set<uint32_t> unreachable; // pick ids
     std::string previousFolder;
     kel::GUI::MenuManager* globalMenus = nullptr;
+    // The sound manager made on it is deleted in the destructor's body, before the device closes.
+    sound_test::Loopback loop;
+    uint64_t soundMs = 0, soundFrames = 0;
 };
 
 } // namespace level_driver
