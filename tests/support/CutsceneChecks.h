@@ -1,4 +1,4 @@
-// Small checks the cutscene tests share: expected dialogue lines, readable failures, stage times, and stepping the
+// Small checks the cutscene tests share: dialogue lines and failures made readable, stage times, and stepping the
 // real program until its screen manager shows a story scene.
 #pragma once
 
@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,6 @@ inline std::string Problems(const cutscene_harness::Result& r)
     for (const std::string& p : r.problems)
         all += p + "\n";
     return all;
-}
-
-// Keys prefix1, prefix2, ... with the portrait each is shown with.
-inline std::vector<cutscene_harness::Line> Lines(const std::string& prefix, std::initializer_list<int32_t> speakers)
-{
-    std::vector<cutscene_harness::Line> lines;
-    int n = 1;
-    for (int32_t speaker : speakers) {
-        const std::string key = prefix + std::to_string(n++);
-        lines.push_back({speaker, std::u16string(key.begin(), key.end())});
-    }
-    return lines;
 }
 
 inline std::string Describe(const std::vector<cutscene_harness::Line>& lines)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "../kel/sound/SoundTestSupport.h"
+#include "CutsceneLines.h"
 #include "LogCapture.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
@@ -72,11 +73,7 @@ struct Options {
     std::function<void(vdr::SceneGameBrief&, int frame)> afterFrame;
 };
 
-struct Line {
-    int32_t speaker;
-    std::u16string key;
-    bool operator==(const Line& o) const { return speaker == o.speaker && key == o.key; }
-};
+using Line = cutscene_lines::Line;
 
 struct Result {
     vdr::GameStatus status = vdr::GAME_STATUS_NONE;

@@ -2,10 +2,10 @@
 // lines, a level's goals and tutorial, its results and the ways back to the planet. Header-only, over LevelDriver.
 #pragma once
 
+#include "CutsceneLines.h"
 #include "LevelDriver.h"
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
-#include "story/CutsceneDialogue.h"
 #include "story/SceneGameBrief.h"
 #include "story/SceneMap.h"
 #include "ui/BriefMenu.h"
@@ -235,24 +235,25 @@ inline std::string OwnGameFolderWithMarker(const char* name)
     return own;
 }
 
-// A running cutscene's dialogue lines clicked through to its end: each line up and still with its popup, then the
-// presenter's next button. The scene steps at most 50 ms a frame: longer frames would not play it faster, shorter
-// ones only cost time.
+// A running cutscene's dialogue lines clicked through to its end: each expected line up and still with its popup and
+// portrait, then the presenter's next button. The scene steps at most 50 ms a frame: longer frames would not play it
+// faster, shorter ones only cost time.
 inline void ClickThroughCutscene(LevelDriver& driver, vdr::BriefMenu* menu, int32_t sceneId)
 {
     ASSERT_NE(menu, nullptr);
-    const vdr::CutsceneScript script = vdr::CutsceneLines(sceneId);
+    const std::vector<cutscene_lines::Line> lines = cutscene_lines::ExpectedLines(sceneId);
     const uint32_t frameMs = driver.frameMs;
     driver.frameMs = 50;
-    for (size_t line = 0; line < script.count; ++line) {
+    for (size_t line = 0; line < lines.size(); ++line) {
         SCOPED_TRACE(line);
         // The first line can wait for the stage (the first cutscene's car takes 14 s to arrive).
         const bool up = StepUntil(driver, [&] {
-            return menu->state == vdr::PRESENTER_IDLE && menu->popupVisible && menu->storedText == script.lines[line].key;
+            return menu->state == vdr::PRESENTER_IDLE && menu->popupVisible && menu->storedText == lines[line].key;
         }, line == 0 ? 400 : 200);
         if (!up)
             driver.frameMs = frameMs;
         ASSERT_TRUE(up);
+        EXPECT_EQ(menu->currentSpeaker, lines[line].speaker);
         driver.step();
         ClickIn(driver, menu->presenterMenu(), "cutscene", "cutscene-next");
         if (testing::Test::HasFatalFailure()) {

@@ -130,11 +130,12 @@ void Check(const Row& row)
     if (row.moles.size() != 3)
         Fail(row, "moles=beginner:mature:veteran");
     for (const std::string& count : row.moles)
-        Number(row, count, 0, 100, true);
+        Number(row, count, 0, 4294967295.0, true);
+    // Past a thousand the scene lowers a drop's count: a row asking for more would not get it.
     for (const auto& d : row.drops) {
         Number(row, d[0], 0, 3600000, true);
         Number(row, d[1], 1, 7, true);
-        Number(row, d[2], 0, 100, true);
+        Number(row, d[2], 0, 1000, true);
     }
     for (const auto& e : row.events) {
         if (!IsScriptName(e[0]))

@@ -457,7 +457,7 @@ void SceneGamePlay::addItem(Item* item)
     } else {
         item->pickable = true;
         item->setPickId(true, nextPickId);
-        nextPickId += 4;
+        nextPickId += 1;
         trySpawnMole(item);
     }
     items.emplace_back(item);

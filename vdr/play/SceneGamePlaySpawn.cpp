@@ -123,9 +123,10 @@ void SceneGamePlay::trySpawnMole(Item* item)
 
 bool SceneGamePlay::spawnMoleAtFirstItem(int32_t armour)
 {
-    // The product just dropped is the one the mole comes for: the first item may be grass or an old product.
+    // The first product in play. Grass is passed over: a tuft is never pickable, so a mole sent for it would wait
+    // unseen for it and then come up with nothing, away from any product.
     Item* target = nullptr;
-    for (auto it = items.rbegin(); it != items.rend() && !target; ++it)
+    for (auto it = items.begin(); it != items.end() && !target; ++it)
         if ((*it)->itemId != static_cast<uint32_t>(kItemGrass))
             target = it->get();
     if (!target)

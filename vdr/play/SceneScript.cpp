@@ -13,6 +13,7 @@
 #include "world/Item.h"
 #include "world/ProductionTable.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -79,6 +80,22 @@ int32_t InRange(const char* method, const char* what, int32_t value, int32_t low
                        std::to_string(low) + ".." + std::to_string(high) + ".");
     return value;
 }
+
+// A count as its unsigned field keeps it: truncated toward zero, and one beyond the field's range held at the
+// largest count it can hold. A negative count (kept unsigned it would be some four billion) is refused.
+uint32_t Count(const char* method, const LuaValue& value)
+{
+    const double count = std::trunc(Number(value));
+    if (std::isnan(count))
+        throw LuaError(std::string(method) + "() The count is not a number.");
+    if (count < 0.0)
+        throw LuaError(std::string(method) + "() Negative count.");
+    return count >= static_cast<double>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(count);
+}
+
+// The drop step brings a trigger's creatures in one frame, each set up and placed against all the others: a
+// count far beyond any level's would stall the game for minutes, so it is lowered to this with a warning.
+constexpr uint32_t kMaxDropCount = 1000;
 
 LuaValueList None() { return LuaValueList(); }
 
@@ -175,12 +192,15 @@ LuaValueList luaAddDropTrigger(SceneGamePlay& scene, const LuaValueList& argumen
     RequireCount(arguments, 3, "SceneFarm::luaAddDropTrigger() Three parameteres was expected.\n");
     int32_t time = Integer(arguments[0]);
     int32_t kind = Integer(arguments[1]);
-    int32_t count = Integer(arguments[2]);
+    uint32_t count = Count(m, arguments[2]);
     if (time < 0)
         throw LuaError(std::string(m) + "() Negative drop time.");
     InRange(m, "creature kind", kind, 1, 7);
-    InRange(m, "count", count, 0, 100);
-    scene.addDropTrigger(static_cast<uint32_t>(time), static_cast<uint32_t>(kind), static_cast<uint32_t>(count));
+    if (count > kMaxDropCount) {
+        kel::Log::instance().warning("%s() A drop of %u creatures is lowered to %u.\n", m, count, kMaxDropCount);
+        count = kMaxDropCount;
+    }
+    scene.addDropTrigger(static_cast<uint32_t>(time), static_cast<uint32_t>(kind), count);
     return None();
 }
 
@@ -247,11 +267,7 @@ LuaValueList luaSetMoleChance(SceneGamePlay& scene, const LuaValueList& argument
     return None();
 }
 
-// A negative count would be kept unsigned as some four billion moles to come.
-uint32_t MoleCount(const char* method, const LuaValueList& arguments)
-{
-    return static_cast<uint32_t>(InRange(method, "count", Integer(arguments[0]), 0, 100));
-}
+uint32_t MoleCount(const char* method, const LuaValueList& arguments) { return Count(method, arguments[0]); }
 
 LuaValueList luaSetMoleCountVeteran(SceneGamePlay& scene, const LuaValueList& arguments)
 {

@@ -10,6 +10,7 @@
 #include <nettle/aes.h>
 #include <nettle/sha2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -306,7 +307,7 @@ bool decrypt(ProfileBuffer& buffer, const std::string& keyString)
     uint32_t length = GetU32(buffer.data);
     uint32_t blocks = GetU32(buffer.data + 4);
     uint64_t padded = static_cast<uint64_t>(blocks) * 16;
-    if (8 + padded > static_cast<uint64_t>(buffer.capacity) || length > padded)
+    if (8 + padded > static_cast<uint64_t>(buffer.capacity))
         return false;
 
     uint8_t key[32];
@@ -316,8 +317,9 @@ bool decrypt(ProfileBuffer& buffer, const std::string& keyString)
     std::vector<uint8_t> plain(static_cast<size_t>(padded));
     if (padded > 0)
         aes256_decrypt(&context, static_cast<size_t>(padded), plain.data(), buffer.data + 8);
-    // Reads end at L: the pad bytes of the last block are not body.
-    buffer.assign(plain.data(), static_cast<int>(length));
+    // Reads end at L: the pad bytes of the last block were never written as body, and a body that ends inside a
+    // field must not have the field read from them. An L past the blocks only claims more than there is.
+    buffer.assign(plain.data(), static_cast<int>(std::min<uint64_t>(length, padded)));
     return true;
 }
 

@@ -74,8 +74,8 @@ namespace ProfileCipher {
 void deriveKey(const std::string& keyString, uint8_t key[32]);
 // Replaces the plain body (its written bytes) by L, n and the n AES-256-ECB blocks.
 void encrypt(ProfileBuffer& buffer, const std::string& keyString);
-// Replaces L, n and the blocks by the plain body, readable up to L. False when the block count does
-// not fit in the buffer or L lies beyond the blocks; the buffer is then unchanged.
+// Replaces L, n and the blocks by the plain body, readable up to L or the blocks' end, whichever comes
+// first. False when the block count does not fit in the buffer; the buffer is then unchanged.
 bool decrypt(ProfileBuffer& buffer, const std::string& keyString);
 
 } // namespace ProfileCipher

@@ -26,21 +26,42 @@ namespace {
 
 constexpr const char* kPuffTexture = "store/textures/atmosphere.png";
 
-// Decimal text as atof reads it (leading blanks, trailing text ignored), but always in the "C" locale, times
-// scale; false for a missing attribute, no number at all, or a result that is not a finite float.
+// Decimal or hexadecimal text as atof reads it (leading blanks, trailing text ignored, no number at all is 0), but
+// always in the "C" locale, times scale; false for a missing attribute or a result that is not a finite float.
 bool ReadNumber(const char* text, float scale, float& out)
 {
     if (!text)
         return false;
     while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
         ++text;
-    if (*text == '+')
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
         ++text;
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex)
+        text += 2;
     const char* end = text + std::char_traits<char>::length(text);
     double value = 0.0;
-    const std::from_chars_result r = std::from_chars(text, end, value);
-    if (r.ec != std::errc() || !std::isfinite(value))
+    // Only one sign: text such as "--1" or "0x-1" holds no number for atof.
+    const std::from_chars_result r =
+        *text == '-' || *text == '+'
+            ? std::from_chars_result{text, std::errc::invalid_argument}
+            : std::from_chars(text, end, value, hex ? std::chars_format::hex : std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) {
+        value = 0.0; // no digits: 0, also for "0x" alone, whose "0" is the number
+    } else if (r.ec == std::errc::result_out_of_range) {
+        // Too small for a double reads as 0; too large is no finite number.
+        const char* mark = std::find_if(text, r.ptr, [hex](char c) {
+            return hex ? c == 'p' || c == 'P' : c == 'e' || c == 'E';
+        });
+        if (mark == r.ptr || mark + 1 == r.ptr || mark[1] != '-')
+            return false;
+        value = 0.0;
+    } else if (!std::isfinite(value)) {
         return false;
+    }
+    if (negative)
+        value = -value;
     const double scaled = value * static_cast<double>(scale);
     if (!(std::fabs(scaled) <= static_cast<double>(std::numeric_limits<float>::max())))
         return false;

@@ -78,11 +78,8 @@ int32_t LuaKind(const ScriptBridge::LuaValueList& arguments)
 {
     if (arguments.size() != 1)
         throw ScriptBridge::LuaError("Creature::Creature() Exactly one parameter was expected.");
-    const int32_t kind = arguments[0].getInteger();
-    // Only the seven kinds have a creature: the AI script and the kind tables know no other.
-    if (!Creature::kindName(kind))
-        throw ScriptBridge::LuaError("Creature::Creature() Unknown creature kind.");
-    return kind;
+    // Any number is kept: such a creature is never set up in a level, so no kind table is read for it.
+    return arguments[0].getInteger();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -56,7 +57,7 @@ bool RunGuarded(lua_State* state, Body& body, int& results)
     try {
         results = body();
         return true;
-    } catch (const LuaError& error) {
+    } catch (const std::exception& error) {
         PushErrorReport(state, error.what());
     } catch (...) {
         PushErrorReport(state, "Unknown exception caught by wrapper.");

@@ -19,7 +19,8 @@ namespace gui_test {
 
 // One 64x64 atlas: four 32x32 framed cells (red, green, blue, grey) with 4-pixel frames, and elements:
 // "body" (every state but checked; focused shares pressed's cell), "border10" (borders 10 on a 64x64 cut,
-// normal only), "gauge" (8-pixel borders over the whole atlas) and "tile" (the whole atlas, no borders).
+// normal only), "gauge" (8-pixel borders over the whole atlas), "gauge-cell" (the green cell, borders 4) and "tile"
+// (the whole atlas, no borders).
 inline const char* FixtureSkinText()
 {
     return "font DejaVuSans.ttf 16 0xFFFFFFFF 0 0xFF000000 0 0xFF000000\n"
@@ -39,6 +40,8 @@ inline const char* FixtureSkinText()
            "state normal fixture rect 0 0 64 64 10 10 10 10\n"
            "element gauge\n"
            "state normal fixture rect 0 0 64 64 8 8 8 8\n"
+           "element gauge-cell\n"
+           "state normal fixture rect 32 0 32 32 4 4 4 4\n"
            "element tile\n"
            "state normal fixture rect 0 0 64 64 0 0 0 0\n";
 }

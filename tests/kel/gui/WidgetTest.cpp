@@ -158,6 +158,22 @@ TEST_F(WidgetTest, TiledAndGaugeCoordinates)
             }
     }
     EXPECT_FLOAT_EQ(g.vertices[4].v, 0.125f);
+
+    // A gauge cut from the middle of a shared atlas samples only its own cell, whatever the fill.
+    auto cell = make("gauge-cell", 0, 0, 50, 20);
+    DirectXWidget& gc = *cell->dx();
+    gc.fillMode = Widget::FILL_GAUGE;
+    cell->set_maxWidth(100.0f);
+    for (float width : {10.0f, 25.0f, 50.0f, 100.0f}) {
+        cell->set_width(width);
+        gc.BuildGeometry(nullptr);
+        for (const auto& v : gc.vertices) {
+            EXPECT_GE(v.u, 0.5f) << width;
+            EXPECT_LE(v.u, 1.0f) << width;
+        }
+        // Inside the first border the end column stops part-way into it: lerp(0.8, p0, p1).
+        EXPECT_FLOAT_EQ(gc.vertices[3].u, width > 10.0f ? 1.0f : 0.55f) << width;
+    }
     gauge->set_width(50.0f);
     gauge->maxWidth = 0;
     g.BuildGeometry(nullptr);

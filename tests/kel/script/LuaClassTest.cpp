@@ -39,7 +39,8 @@ public:
         return LuaValueList{LuaValue(value + LuaClass<Probe>::objectOf(arguments.at(0))->value)};
     }
 
-    LuaValueList fail(const LuaValueList&) { throw std::runtime_error("not a LuaError"); }
+    LuaValueList fail(const LuaValueList&) { throw std::runtime_error("Probe::fail() not a LuaError"); }
+    LuaValueList failOddly(const LuaValueList&) { throw 42; }
 
     // Stack form: collects garbage while running, then answers two values.
     int collectAndPair(lua_State* state)
@@ -82,6 +83,7 @@ const LuaMethodToken kGetValue = LuaClass<Probe>::addMethod<&Probe::getValue>("g
 const LuaMethodToken kSetValue = LuaClass<Probe>::addMethod<&Probe::setValue>("setValue");
 const LuaMethodToken kAddOther = LuaClass<Probe>::addMethod<&Probe::addOther>("addOther");
 const LuaMethodToken kFail = LuaClass<Probe>::addMethod<&Probe::fail>("fail");
+const LuaMethodToken kFailOddly = LuaClass<Probe>::addMethod<&Probe::failOddly>("failOddly");
 const LuaMethodToken kCollect = LuaClass<Probe>::addMethod<&Probe::collectAndPair>("collectAndPair");
 const LuaMethodToken kGetX = LuaClass<TestVec>::addMethod<&GetX>("getX");
 const LuaMethodToken kSetX = LuaClass<TestVec>::addMethod<&SetX>("setX");
@@ -132,7 +134,8 @@ TEST_F(LuaClassTest, ClassTableHoldsMethodsAndAnIndexCopy)
 {
     LuaValue table = lua["Probe"].value();
     EXPECT_EQ(table[LuaValue("classname")].getString(), "Probe");
-    for (const char* key : {"new", "delete", "__gc", "getValue", "setValue", "addOther", "fail", "collectAndPair"})
+    for (const char* key : {"new", "delete", "__gc", "getValue", "setValue", "addOther", "fail", "failOddly",
+                            "collectAndPair"})
         EXPECT_EQ(table[LuaValue(key)].type(), LUA_TFUNCTION) << key;
     const LuaValue& index = table[LuaValue("__index")];
     LuaValueMap withoutIndex = table.getTable();
@@ -262,11 +265,13 @@ TEST_F(LuaClassTest, BodyFailuresBecomeLuaErrorReports)
     const Case cases[] = {
         {"Probe.new(1):setValue('x')", "Error found when calling 'setValue': Type mismatch: 'number' was expected but 'string' was found."},
         {"Probe.new(1):setValue()", "Error found when calling 'setValue': Probe::setValue() Exactly one parameter was expected."},
-        {"Probe.new(1):fail()", "Error found when calling 'fail': Unknown exception caught by wrapper."},
+        // Every standard exception passes its text; anything else is unknown.
+        {"Probe.new(1):fail()", "Error found when calling 'fail': Probe::fail() not a LuaError"},
+        {"Probe.new(1):failOddly()", "Error found when calling 'failOddly': Unknown exception caught by wrapper."},
         {"Probe.new('text')", "Error found when calling 'new': Type mismatch: 'number' was expected but 'string' was found."},
         {"Probe.new(1):setValue(coroutine.create(print))",
          "Error found when calling 'setValue': Unsupported type found in call to 'ToLuaValue()': 8 (typename: 'thread')"},
-        {"local f = Probe.new(1).fail f(Probe.new(1))", "Error found when calling 'f': Unknown exception caught by wrapper."},
+        {"local f = Probe.new(1).failOddly f(Probe.new(1))", "Error found when calling 'f': Unknown exception caught by wrapper."},
     };
     int height = lua_gettop(lua.handle());
     for (const Case& c : cases) {
@@ -275,7 +280,7 @@ TEST_F(LuaClassTest, BodyFailuresBecomeLuaErrorReports)
     }
     // The script can catch the report like any other error, and the state goes on working.
     EXPECT_EQ(eval("local ok, e = pcall(Probe.fail, Probe.new(1)) return e").getString(),
-              "Error found when calling '?': Unknown exception caught by wrapper.");
+              "Error found when calling '?': Probe::fail() not a LuaError");
     lua.runText("collectgarbage()");
     EXPECT_EQ(Probe::constructed, Probe::destroyed) << "nothing leaks when a constructor or a body fails";
     // Without its metatable an object could never be collected: "new" refuses to make one.

@@ -706,7 +706,7 @@ TEST(LevelScriptsTool, RefusesBadRows)
         {"level_x b=102:1:1", "neither a type's empty plot"},
         {"level_x a=8", "'8' is outside 1..7"},
         {"level_x i=306", "item 306 has no item model"},
-        {"level_x drop=0:1:101", "'101' is outside 0..100"},
+        {"level_x drop=0:1:1001", "'1001' is outside 0..1000"},
         {"level/x a=1", "only letters, digits"},
         {"level_x truck=5", "'5' is outside 0..4"},
     };

@@ -3,6 +3,7 @@
 // skip cheat, every opening cutscene clicked through its lines (one skipped), a flight to a hub, and after the last
 // level the outro, the last cutscene and the planet menu with its final help; the cutscenes in story order, no
 // error line.
+#include "CutsceneLines.h"
 #include "LevelDriver.h"
 #include "ProgramWalk.h"
 
@@ -11,7 +12,6 @@
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
 #include "resource/MOModel.h"
-#include "story/CutsceneDialogue.h"
 #include "story/HubLocations.h"
 #include "story/SceneGameBrief.h"
 #include "story/SceneMap.h"
@@ -285,13 +285,14 @@ public:
             driver.step();
             clickIn(menu->presenterMenu(), "confirmation", "button-ok-confirmation");
         } else {
-            const vdr::CutsceneScript script = vdr::CutsceneLines(id);
-            for (size_t line = 0; line < script.count; ++line) {
+            const std::vector<cutscene_lines::Line> lines = cutscene_lines::ExpectedLines(id);
+            for (size_t line = 0; line < lines.size(); ++line) {
                 SCOPED_TRACE(line);
                 ASSERT_TRUE(until([&] {
                     return menu->state == vdr::PRESENTER_IDLE && menu->popupVisible &&
-                           menu->storedText == script.lines[line].key;
+                           menu->storedText == lines[line].key;
                 }, 1200));
+                EXPECT_EQ(menu->currentSpeaker, lines[line].speaker);
                 driver.step();
                 clickIn(menu->presenterMenu(), "cutscene", "cutscene-next");
             }

@@ -177,22 +177,44 @@ TEST_F(SceneGamePlaySpawnTest, TheSecondMoleFiresItsUidThenTheMolesSpawned)
     EXPECT_EQ(moles().size(), 2u);
 }
 
-TEST_F(SceneGamePlaySpawnTest, TheTutorialMoleTakesTheProductJustDropped)
+TEST_F(SceneGamePlaySpawnTest, PickIdsGoOneByOneToProductsAndTheirMoles)
+{
+    scene->moleChance = 1.0f;
+    scene->moleCountBeginner = 1;
+    const uint32_t first = scene->nextPickId;
+    scene->addItem(new vdr::Item(301));
+    scene->addItem(new vdr::Item(vdr::kItemGrass));
+    scene->addItem(new vdr::Item(302));
+    // The product, its mole, then the next product; the tuft takes none.
+    ASSERT_EQ(moles().size(), 1u);
+    EXPECT_EQ(scene->items[0]->pickId, first);
+    EXPECT_EQ(moles()[0]->pickId, first + 1);
+    EXPECT_EQ(scene->items[1]->pickId, 0u);
+    EXPECT_EQ(scene->items[2]->pickId, first + 2);
+    EXPECT_EQ(scene->nextPickId, first + 3);
+}
+
+TEST_F(SceneGamePlaySpawnTest, TheTutorialMoleTakesTheFirstProductInPlay)
 {
     EXPECT_FALSE(scene->spawnMoleAtFirstItem(1));
     scene->addItem(new vdr::Item(vdr::kItemGrass));
-    EXPECT_FALSE(scene->spawnMoleAtFirstItem(1));
+    EXPECT_FALSE(scene->spawnMoleAtFirstItem(1)) << "a tuft is no prey";
     scene->addItem(new vdr::Item(302));
     scene->addItem(new vdr::Item(301));
     scene->addItem(new vdr::Item(vdr::kItemGrass));
-    vdr::Item* dropped = scene->items[2].get();
+    vdr::Item* firstProduct = scene->items[1].get();
+    const uint32_t pick = scene->nextPickId;
     ASSERT_TRUE(scene->spawnMoleAtFirstItem(1));
     ASSERT_EQ(moles().size(), 1u);
     Mole* mole = moles()[0];
-    EXPECT_EQ(mole->targetItem, dropped);
+    EXPECT_EQ(mole->targetItem, firstProduct);
     EXPECT_EQ(mole->armour, 1u);
     EXPECT_EQ(mole->escapeTime, 0u);
+    EXPECT_EQ(mole->pickId, pick);
+    EXPECT_EQ(scene->nextPickId, pick + 1);
     EXPECT_EQ(scene->molesSpawned, 0u);
+    // The tuft in front stays free for the animals to eat.
+    EXPECT_FALSE(scene->items[0]->held);
 }
 
 TEST_F(SceneGamePlaySpawnTest, AmbientTargetsComeAtMostEvery10SecondsAndNeverAFifth)

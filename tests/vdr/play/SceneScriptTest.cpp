@@ -103,6 +103,41 @@ TEST_F(SceneScriptTest, MedalTimesChancesAndMoleCounts)
     EXPECT_EQ(scene.goldTime, static_cast<uint32_t>(-120000)); // truncated toward zero
 }
 
+TEST_F(SceneScriptTest, CountsAreKeptAsTheirUnsignedFieldsHoldThem)
+{
+    struct Case {
+        const char* count;
+        uint32_t stored;
+    };
+    const Case cases[] = {
+        {"101", 101u}, {"5000.7", 5000u}, {"-0.5", 0u}, {"4294967295", UINT32_MAX}, {"1e300", UINT32_MAX},
+        {"1/0", UINT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        // A large count does not end the script: what follows it still runs.
+        scene.goldTime = 0;
+        const std::string n = c.count;
+        ASSERT_EQ(errorOf("Scene:setMoleCountBeginner(" + n + ") Scene:setMoleCountMature(" + n +
+                          ") Scene:setMoleCountVeteran(" + n + ") Scene:setGoldTime(1, 0)"),
+                  "");
+        EXPECT_EQ(scene.moleCountBeginner, c.stored);
+        EXPECT_EQ(scene.moleCountMature, c.stored);
+        EXPECT_EQ(scene.moleCountVeteran, c.stored);
+        EXPECT_EQ(scene.goldTime, 60000u);
+    }
+
+    // A drop trigger's creatures all come in one frame: past a thousand the count is lowered, with a warning.
+    testing_support::LogCapture log;
+    ASSERT_EQ(errorOf("Scene:addDropTrigger(0, 1, 250) Scene:addDropTrigger(0, 2, 1e12) Scene:setGoldTime(2, 0)"), "");
+    ASSERT_EQ(scene.dropTriggers.size(), 2u);
+    EXPECT_EQ(scene.dropTriggers.front().count, 250u);
+    EXPECT_EQ(scene.dropTriggers.back().count, 1000u);
+    EXPECT_EQ(log.count("SceneFarm::luaAddDropTrigger() A drop of 4294967295 creatures is lowered to 1000."), 1)
+        << log.text();
+    EXPECT_EQ(scene.goldTime, 120000u);
+}
+
 TEST_F(SceneScriptTest, GlobalEventsAreStoredInPairs)
 {
     struct Step {
@@ -222,10 +257,11 @@ TEST_F(SceneScriptTest, UncheckedInputIsRefusedChangingNothing)
         {"Scene:addDropTrigger(-1, 1, 1)", "SceneFarm::luaAddDropTrigger() Negative drop time."},
         {"Scene:addDropTrigger(0, 0, 1)", "SceneFarm::luaAddDropTrigger() creature kind 0 is outside 1..7."},
         {"Scene:addDropTrigger(0, 8, 1)", "SceneFarm::luaAddDropTrigger() creature kind 8 is outside 1..7."},
-        {"Scene:addDropTrigger(0, 1, 101)", "SceneFarm::luaAddDropTrigger() count 101 is outside 0..100."},
-        {"Scene:addDropTrigger(0, 1, -1)", "SceneFarm::luaAddDropTrigger() count -1 is outside 0..100."},
-        {"Scene:setMoleCountBeginner(-1)", "SceneFarm::luaSetMoleCountBeginner() count -1 is outside 0..100."},
-        {"Scene:setMoleCountVeteran(0/0)", "SceneFarm::luaSetMoleCountVeteran() count -2147483648 is outside 0..100."},
+        {"Scene:addDropTrigger(0, 1, -1)", "SceneFarm::luaAddDropTrigger() Negative count."},
+        {"Scene:addDropTrigger(0, 1, 0/0)", "SceneFarm::luaAddDropTrigger() The count is not a number."},
+        {"Scene:setMoleCountBeginner(-1)", "SceneFarm::luaSetMoleCountBeginner() Negative count."},
+        {"Scene:setMoleCountMature(-1e300)", "SceneFarm::luaSetMoleCountMature() Negative count."},
+        {"Scene:setMoleCountVeteran(0/0)", "SceneFarm::luaSetMoleCountVeteran() The count is not a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chunk);
@@ -236,7 +272,7 @@ TEST_F(SceneScriptTest, UncheckedInputIsRefusedChangingNothing)
     EXPECT_TRUE(scene.items.empty());
     EXPECT_TRUE(scene.creatures.empty());
     EXPECT_TRUE(scene.dropTriggers.empty());
-    EXPECT_EQ(scene.moleCountBeginner + scene.moleCountVeteran, 0u);
+    EXPECT_EQ(scene.moleCountBeginner + scene.moleCountMature + scene.moleCountVeteran, 0u);
     for (uint32_t place = 0; place <= ProfileManager::kSlots; ++place)
         EXPECT_EQ(profile.slotOfferCount[place], 0u) << place;
 }

@@ -202,7 +202,7 @@ TEST_F(ProfileFileTest, SizesByBodyLength)
         EXPECT_EQ(std::string(reinterpret_cast<char*>(in.body.data), in.body.capacity), body);
         uint8_t past = 7;
         in.body.position = c.length;
-        EXPECT_EQ(in.body.readU8(past), -1); // reads end at L
+        EXPECT_EQ(in.body.readU8(past), -1); // reads end at L, before the pad bytes
         EXPECT_EQ(past, 7);
     }
 }
@@ -273,9 +273,6 @@ TEST_F(ProfileFileTest, DamagedFilesAreRefused)
     std::string hugeCount = good;
     PutU32(hugeCount, 28, 0x80000000u);
     Reseal(hugeCount);
-    std::string length = good;
-    PutU32(length, 24, 33); // L past 16n
-    Reseal(length);
     std::string otherWords = good;
     PutU32(otherWords, 4, 7);
     PutU32(otherWords, 16, 12345);
@@ -287,7 +284,6 @@ TEST_F(ProfileFileTest, DamagedFilesAreRefused)
         {"wrong magic", magic, "is incorrect"},
         {"blocks past the data", blocks, "is corrupted"},
         {"huge block count", hugeCount, "is corrupted"},
-        {"length past the blocks", length, "is corrupted"},
         {"over 1 MiB", std::string(1024 * 1024 + 1, '\0'), "larger than 1 MiB"},
     };
     for (const Case& c : cases) {
@@ -302,14 +298,22 @@ TEST_F(ProfileFileTest, DamagedFilesAreRefused)
             EXPECT_EQ(log.entries().size(), 0u) << log.text();
     }
 
-    // Other fixed words and another build's serial read normally.
-    Write(path, otherWords);
-    ProfileFile in(kKey);
-    ASSERT_TRUE(in.read(path));
+    // Other fixed words, another build's serial and a length field past the blocks read normally: the blocks
+    // hold the whole body.
     std::u16string name;
-    in.readWString(name);
-    EXPECT_EQ(name, u"Damaged profile");
-    EXPECT_EQ(in.header.serial, 12345u);
+    for (uint32_t lengthField : {32u, 33u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(lengthField);
+        std::string any = otherWords;
+        PutU32(any, 24, lengthField);
+        Reseal(any);
+        Write(path, any);
+        ProfileFile in(kKey);
+        ASSERT_TRUE(in.read(path));
+        in.readWString(name);
+        EXPECT_EQ(name, u"Damaged profile");
+        EXPECT_EQ(in.header.serial, 12345u);
+        EXPECT_EQ(in.body.capacity, 32);
+    }
 
     // The header is plain: another key reads the file but deciphers noise.
     Write(path, good);

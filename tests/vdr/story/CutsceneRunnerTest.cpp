@@ -2,19 +2,25 @@
 // (the first one, mid-way, while the bars slide out), stage models come from their description files with every
 // tag value they carry, and a looping sound is kept.
 #include "CutsceneHarness.h"
+#include "CutsceneLines.h"
 
+#include "core/Utils.h"
+#include "resource/LocaleManager.h"
 #include "resource/MOModel.h"
 #include "resource/MOTag.h"
 #include "sound/Sound.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 namespace {
 
 using cutscene_harness::CutsceneHarness;
 using cutscene_harness::Options;
 using cutscene_harness::Result;
-
 
 TEST(CutsceneRunnerTest, DefaultIdsIdleWithAFreeCameraAndNeverEndByThemselves)
 {
@@ -66,6 +72,64 @@ TEST(CutsceneRunnerTest, AConfirmedSkipEndsAnyCutsceneInTheFrameThatTakesIt)
         }
         EXPECT_FALSE(r.stageIndexFell);
     }
+}
+
+// Escape asks; Cancel returns to the cutscene, which goes on to its end with every line.
+TEST(CutsceneRunnerTest, ACancelledSkipLeavesTheCutscenePlayingToItsEnd)
+{
+    CutsceneHarness harness;
+    ASSERT_TRUE(harness.start());
+    Options options;
+    options.id = 10;
+    bool asked = false, cancelled = false;
+    options.afterFrame = [&](vdr::SceneGameBrief& scene, int frame) {
+        vdr::BriefMenu* menu = scene.briefMenu.get();
+        if (!menu || cancelled)
+            return;
+        if (!asked && frame >= 20) {
+            menu->AskSkipCutscene();
+            asked = menu->confirmationShown;
+        } else if (asked) {
+            kel::GUI::Control* cancel =
+                vdr::FindControl(menu->presenterMenu()->getWindow("confirmation"), "button-cancel-confirmation");
+            ASSERT_NE(cancel, nullptr);
+            kel::GUI::ControlEvent click;
+            click.code = kel::GUI::EVENT_CLICK;
+            menu->onControlEvent(cancel, click);
+            cancelled = !menu->confirmationShown;
+        }
+    };
+    const Result r = harness.run(options);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(r.ended()) << "frames " << r.frames;
+    EXPECT_EQ(r.skipFrame, -1);
+    EXPECT_EQ(r.lines, cutscene_lines::ExpectedLines(10));
+}
+
+// Every line the cutscenes speak (the runs of each cutscene check that the runner speaks exactly these) has its
+// text in every language of the locale table.
+TEST(CutsceneRunnerTest, EveryLineTheCutscenesSpeakHasItsTextInEveryLanguage)
+{
+    const char* game = std::getenv("VDR_GAME_DIR");
+    ASSERT_NE(game, nullptr);
+    kel::LocaleManager locale;
+    std::unique_ptr<kel::ResourceData> table(kel::ResourceData::OpenFile((std::string(game) + "/store/MTF_1.0").c_str()));
+    ASSERT_TRUE(locale.Load(table.get()));
+    ASSERT_GE(locale.GetLanguages().size(), 2u);
+    size_t lines = 0;
+    for (const std::string& language : locale.GetLanguages()) {
+        ASSERT_TRUE(locale.SetLanguage(language));
+        for (int32_t id = 8; id <= 27; ++id) {
+            for (const cutscene_lines::Line& line : cutscene_lines::ExpectedLines(id)) {
+                const std::string key = kel::WStringToString(line.key.substr(1));
+                const std::string text = locale.GetString(key);
+                EXPECT_EQ(text.find("Not_Found:"), std::string::npos) << language << " $" << key;
+                EXPECT_FALSE(text.empty()) << language << " $" << key;
+                ++lines;
+            }
+        }
+    }
+    EXPECT_GT(lines, 0u);
 }
 
 // The number a line key ends with ("$cut_scene_1_text_4" gives 4).

@@ -33,22 +33,10 @@ using cutscene_harness::Options;
 using cutscene_harness::Result;
 using cutscene_checks::Brief;
 using cutscene_checks::Describe;
-using cutscene_checks::Lines;
+using cutscene_lines::ExpectedLines;
 using cutscene_checks::Problems;
 using cutscene_checks::StepUntil;
 using cutscene_checks::Time;
-
-// The lines of each cutscene in order with the portrait each is shown with.
-std::vector<Line> ExpectedLines(int32_t id)
-{
-    switch (id) {
-    case 20: return Lines("$cut_scene_11_text_", {11, 2, 1, 11, 2, 1, 11, 1, 2});
-    case 21: return Lines("$cut_scene_12_text_", {1, 11, 9, 1, 11, 9, 11});
-    case 22: return Lines("$cut_scene_13_text_", {9, 11, 1, 9, 11, 9, 11, 1, 9, 11, 9, 11});
-    case 23: return Lines("$cut_scene_14_text_", {11});
-    default: return Lines("$cut_scene_15_text_", {6, 9, 6, 1, 8, 6, 8, 6, 6});
-    }
-}
 
 kel::Vector3f Translation(const kel::Matrix4f& m)
 {

@@ -32,25 +32,10 @@ using cutscene_harness::Options;
 using cutscene_harness::Result;
 using cutscene_checks::Brief;
 using cutscene_checks::Describe;
-using cutscene_checks::Lines;
+using cutscene_lines::ExpectedLines;
 using cutscene_checks::Problems;
 using cutscene_checks::StepUntil;
 using cutscene_checks::Time;
-
-// The lines of each cutscene in order with the portrait each is shown with.
-std::vector<Line> ExpectedLines(int32_t id)
-{
-    switch (id) {
-    case 10: return Lines("$cut_scene_2a_text_", {11, 1});
-    case 11: return Lines("$cut_scene_3_text_", {8, 1, 8, 1, 8, 11, 8});
-    case 14: return Lines("$cut_scene_5_text_", {6, 11, 6});
-    case 15: return Lines("$cut_scene_6_text_", {7, 11});
-    case 16: return Lines("$cut_scene_7_text_", {6, 7});
-    case 17: return Lines("$cut_scene_8_text_", {4, 11, 4, 11});
-    case 18: return Lines("$cut_scene_9_text_", {11, 5, 11, 5});
-    default: return {};
-    }
-}
 
 std::string ClipOf(const kel::MOModel* model)
 {

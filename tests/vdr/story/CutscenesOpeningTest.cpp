@@ -29,7 +29,7 @@ using cutscene_harness::Options;
 using cutscene_harness::Result;
 using cutscene_checks::Brief;
 using cutscene_checks::Describe;
-using cutscene_checks::Lines;
+using cutscene_lines::ExpectedLines;
 using cutscene_checks::Problems;
 using cutscene_checks::StepUntil;
 using cutscene_checks::Time;
@@ -42,19 +42,6 @@ void ClickIn(level_driver::LevelDriver& driver, vdr::BriefMenu& menu, const char
     kel::Rect r;
     control->GetAbsoluteRect(r);
     driver.clickPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
-}
-
-// The lines of each cutscene in order with the portrait each is shown with.
-std::vector<Line> ExpectedLines(int32_t id)
-{
-    switch (id) {
-    case 8: return Lines("$cut_scene_1_text_", {11, 1, 2, 11, 2, 2, 10, 11});
-    case 9: return Lines("$cut_scene_2_text_", {11, 1, 11, 1, 2, 11});
-    case 12: return Lines("$cut_scene_4_text_", {11, 8});
-    case 13: return Lines("$cut_scene_4_5_text_", {11, 2, 11, 1, 2});
-    case 26: return Lines("$cutscene_intro_text_", {11, 11});
-    default: return {};
-    }
 }
 
 const char* ClipOf(const kel::MOModel* model)

@@ -67,7 +67,7 @@ struct ReaderCase {
     const char* logged; // a line the log must gain, "" for none
 };
 
-TEST_F(PlanetCloudsTest, TheReaderSwapsScalesAndRefusesWhatItCannotRead)
+TEST_F(PlanetCloudsTest, TheReaderSwapsScalesReadsAsAtofAndRefusesWhatItCannotRead)
 {
     const std::string folder = MakeTempFolder("clouds");
     std::string deep;
@@ -85,7 +85,10 @@ TEST_F(PlanetCloudsTest, TheReaderSwapsScalesAndRefusesWhatItCannotRead)
                        "<part x='1' y='1e999' z='1' radius='1'/><part x='0' y='0' z='0' radius='1'/>"
                        "<part x='0' y='0' z='0' radius='3e38'/></c>",
          {{{0, 0, 0}, 30, 0}}, "Cloud part 4 of "},
-        {"not_a_number", "<c><part x='one' y='1' z='1' radius='1'/></c>", {}, "Cloud part 0 of "},
+        // Text is read as atof reads it: what holds no number is 0, trailing text is ignored, hexadecimal counts.
+        {"atof_readings", "<c><part x='one' y='0x10' z='--1' radius='2junk'/>"
+                          "<part x=' -2.5e1x' y='' z='1e-999' radius='+.5'/><part x='0x' y='-' z='0x1p-2' radius='0'/></c>",
+         {{{0, 0, 192}, 60, 0}, {{-300, 0, 0}, 15, 0}, {{0, 3, 0}, 0, 0}}, ""},
         {"malformed", "<cloud>\n<part x='1' y='1' z='1' radius='1'>\n</cloud>", {}, "Clouds structure parsing error. "},
         {"empty", "", {}, "Clouds structure parsing error. "},
         {"only_a_comment", "<?xml version='1.0'?><!-- no root -->", {}, "Clouds structure parsing error. "},

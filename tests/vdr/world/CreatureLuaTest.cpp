@@ -147,10 +147,11 @@ TEST_F(CreatureLuaTest, CountsTypesAndResultsOfTheStateMethods)
          "error: Error found when calling 'new': Creature::Creature() Exactly one parameter was expected."},
         {"return show(Creature.new('x'))",
          "error: Error found when calling 'new': Type mismatch: 'number' was expected but 'string' was found."},
-        // Only the seven kinds have a creature.
-        {"return show(Creature.new(0))", "error: Creature::Creature() Unknown creature kind."},
-        {"return show(Creature.new(8))", "error: Creature::Creature() Unknown creature kind."},
-        {"return show(Creature.new(-1e300))", "error: Creature::Creature() Unknown creature kind."},
+        // Any number is stored as the kind, truncated; one outside the 32-bit range reads as its lowest value.
+        {"return show(Creature.new(0):getType())", "0"},
+        {"return show(Creature.new(8):getType())", "8"},
+        {"return show(Creature.new(-3.7):getType())", "-3"},
+        {"return show(Creature.new(-1e300):getType())", "-2147483648"},
         // The receiver: another class's value, a value that is not a userdata.
         {"return show(me.getType(point(1, 2, 3)))", "error: Type mismatch: 'Creature' was expected but 'Vector3f' was found."},
         {"return show(me.getType(5))", "error: bad argument #1 to 'getType' (userdata expected, got number)"},
