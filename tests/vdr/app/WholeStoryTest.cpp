@@ -297,7 +297,9 @@ public:
                 clickIn(menu->presenterMenu(), "cutscene", "cutscene-next");
             }
         }
-        ASSERT_TRUE(until([&] { return cutscene() != scene || brief() == nullptr; }, 1200)) << "the cutscene ends";
+        // The next scene may take this one's address (the outro's last cutscene does in Release): its id tells.
+        ASSERT_TRUE(until([&] { return brief() == nullptr || brief()->sceneId != id || cutscene() != scene; }, 1200))
+            << "the cutscene ends";
         driver.frameMs = frameMs;
     }
 
