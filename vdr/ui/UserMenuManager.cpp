@@ -245,9 +245,11 @@ void UserMenuManager::RefuseLevel(const std::string& script)
     deleteScene();
     const std::u16string text = kel::LocaleText(kel::LocaleManager::instance(), "level_damaged");
     MessageBoxW(kel::DeviceManager::instance().window, text.c_str(), u"", MB_ICONWARNING);
-    // No loading window for a scene that is not there: straight back.
+    // No loading window for a scene that is not there: straight back. Without a main menu to go back to, the main
+    // menu's request would open the level again.
     pendingRequest = kNoRequest;
-    returnRequest = levelOrigin;
+    if (levelOrigin != REQUEST_MAIN_MENU || menuManager->getWindow("main_menu"))
+        returnRequest = levelOrigin;
 }
 
 void UserMenuManager::PlayCutscene(int32_t number)
@@ -341,12 +343,14 @@ void UserMenuManager::carryOut(int32_t request)
     case REQUEST_PLAYER_FARM_HUB:
     case REQUEST_PLAYER_FARM_HUB_NO_WAIT: {
         int32_t id = request == REQUEST_TOWN_HUB ? 4 : request == REQUEST_GRAND_FARM_HUB ? 5 : 6;
+        levelOrigin = request == REQUEST_PLAYER_FARM_HUB_NO_WAIT ? REQUEST_PLAYER_FARM_HUB : request;
         cutsceneSelector = -1;
         sceneKind = id;
         ReplaceByBrief(id, request == REQUEST_PLAYER_FARM_HUB_NO_WAIT ? SCREEN_LOADED : SCREEN_LOADED_WAIT);
         break;
     }
     case REQUEST_VILLAGE_HUB:
+        levelOrigin = REQUEST_VILLAGE_HUB;
         // The loading picture still follows the scene set up before.
         ReplaceByBrief(7, SCREEN_LOADED_WAIT);
         cutsceneSelector = -1;

@@ -197,7 +197,8 @@ public:
     uint64_t loadingStartTick = 0;
     int32_t cutsceneSelector = 31;
     int32_t sceneKind = 31;
-    // The start screen the player was last on (main menu, planet menu or world map): where a refused level returns.
+    // The start screen the player was last on (main menu, planet menu, world map or a hub): where a refused level
+    // returns.
     int32_t levelOrigin = REQUEST_MAIN_MENU;
     // A request to carry out in the next frame (kNoRequest: none).
     int32_t returnRequest = kNoRequest;
