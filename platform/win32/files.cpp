@@ -372,31 +372,57 @@ LONGLONG FileSize(const char* name)
     return static_cast<LONGLONG>(st.st_size);
 }
 
-bool WriteFileAtomically(const char* name, const void* data, size_t size)
+int CreateFreshFile(const char* name, int* error)
 {
     std::string path;
-    if (!name || !ResolvePath(name, path))
-        return false;
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (!name || !ResolvePath(name, path)) {
+        if (error)
+            *error = name ? ENAMETOOLONG : EINVAL;
+        return -1;
+    }
+    // Whatever stands at the name goes first (a leftover, a planted link: never its target), so the exclusive
+    // create below makes a file of our own; a folder stays and makes the create fail.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int err = errno;
     if (fd < 0) {
-        SetLastErrorFromErrno(errno);
+        SetLastErrorFromErrno(err);
+        if (error)
+            *error = err;
+    }
+    Listings().Drop(ParentOf(path));
+    return fd;
+}
+
+bool WriteFileAtomically(const char* name, const void* data, size_t size, int* error)
+{
+    std::string path;
+    if (!name || !ResolvePath(name, path)) {
+        if (error)
+            *error = name ? ENAMETOOLONG : EINVAL;
         return false;
     }
+    std::string temp = path + ".tmp";
+    int fd = CreateFreshFile(temp.c_str(), error);
+    if (fd < 0)
+        return false;
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
     bool ok = true;
+    int err = 0;
     while (done < size) {
         ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             ok = false;
+            err = errno;
             break;
         }
         done += static_cast<size_t>(n);
     }
-    int err = errno;
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         err = errno;
@@ -412,10 +438,14 @@ bool WriteFileAtomically(const char* name, const void* data, size_t size)
     if (!ok) {
         ::unlink(temp.c_str());
         SetLastErrorFromErrno(err);
+        if (error)
+            *error = err;
     }
     Listings().Drop(ParentOf(path));
     return ok;
 }
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 } // namespace platform
 

@@ -78,8 +78,17 @@ FILE* OpenFile(const char* name, const char* mode);
 // Size of a regular file, or -1.
 LONGLONG FileSize(const char* name);
 
-// Writes data to a temporary file beside the target, flushes it and renames it over the target.
-// Answers false when any step failed; the old file is then left untouched.
-bool WriteFileAtomically(const char* name, const void* data, size_t size);
+// Creates the named file anew for writing, readable only by this user: whatever file or link stood at the
+// name is removed first (a link's target is never touched) and the file is made exclusively, never through a
+// link. The descriptor, or -1 with the system's error code in *error (a folder at the name: EISDIR/EEXIST).
+int CreateFreshFile(const char* name, int* error = nullptr);
+
+// Writes data to a temporary file beside the target (made as CreateFreshFile makes it), flushes it and
+// renames it over the target. Answers false when any step failed, with the system's error code in *error;
+// the old file is then left untouched.
+bool WriteFileAtomically(const char* name, const void* data, size_t size, int* error = nullptr);
+
+// The system's text for an error code of the calls above.
+std::string ErrorText(int error);
 
 } // namespace platform

@@ -35,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ public:
             return false;
         previousFolder = kel::GetCurrentFolder();
         kel::ChangeFolder(game);
+        if (prepareUserFolder)
+            prepareUserFolder(appData + "\\Quendrel\\Orvent\\Vendrilla");
         platform::UseManualClock(clockStartMs);
         platform::ResetInputState();
 
@@ -411,6 +414,9 @@ public:
     }
 
     std::string appData;
+    // Called with the per-user folder, spelt as the game spells it, from the game's folder and before the game
+    // first looks into it: files a test plants there.
+    std::function<void(const std::string&)> prepareUserFolder;
     // The processor count the renderer sees, set before start(); 0 keeps the machine's. One draws without
     // multisampling: long plays that check no pictures draw their frames in a quarter of the samples.
     unsigned processors = 0;

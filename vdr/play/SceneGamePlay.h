@@ -242,7 +242,8 @@ public:
 
     // ---- level loading (SceneGamePlayLoad.cpp) ----
     // Runs "store/scripts/levels/<name>.lua" and its onInit, then rebuilds the boards and sets the
-    // combometer; a name that is not a plain file name, a missing script or a script error stops it (logged).
+    // combometer; a name that is not a plain file name, a missing script or a script error stops it (logged)
+    // and names the script in damagedScript.
     void loadLevel(const std::string& name);
     // Letters, digits, '_' and '-' only, not empty: such a name cannot leave its folder.
     static bool IsLevelScriptName(const std::string& name);
@@ -545,6 +546,10 @@ public:
     void updateHover();
     bool fillHoverHint(Hint& hint);
     void placeHoverHint(Hint& hint);
+
+    // The first script of the level that did not load (the level's own or the creatures' AI); empty when all did.
+    // A level without its scripts has no goals or no brains: the screen manager refuses it.
+    std::string damagedScript;
 
 private:
     SceneGamePlay(const SceneGamePlay&) = delete;

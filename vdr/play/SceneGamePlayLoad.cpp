@@ -22,6 +22,7 @@
 #include "win32/crt.h"
 #include "win32/cursor.h"
 #include "world/Building.h"
+#include "world/Creature.h"
 #include "world/ProductionTable.h"
 
 #include <cmath>
@@ -325,8 +326,12 @@ void SceneGamePlay::load()
     profile->resetLevelState();
     levelIndex = profile->currentLevel >= 0 ? static_cast<uint32_t>(profile->currentLevel) : 0;
     // A level runs its script, whose name may differ from the level's own ("1_warm_welcome" runs "level_01").
+    damagedScript.clear();
     if (const LevelRecord* record = profile->getCurrentLevel())
         loadLevel(record->script.empty() ? record->name : record->script);
+    // Any level may be given creatures (by its script or a collection): their AI must load too.
+    if (damagedScript.empty() && !Creature::aiScriptLoads(this))
+        damagedScript = Creature::kAIScriptName;
     preloadBuildings();
     Report(owner, 10);
 
@@ -487,18 +492,28 @@ void SceneGamePlay::load()
 void SceneGamePlay::loadLevel(const std::string& name)
 {
     levelScript.reset();
+    const std::string file = "store/scripts/levels/" + name + ".lua";
     if (!IsLevelScriptName(name)) {
         kel::Log::instance().error("SceneGamePlay::loadLevel() Refused level script name '%s'\n", name.c_str());
+        damagedScript = name;
         return;
     }
-    kel::Script* script = Content().LoadScript("store/scripts/levels/" + name + ".lua");
-    if (!script)
+    kel::Script* script = Content().LoadScript(file);
+    if (!script) {
+        kel::Log::instance().error("SceneGamePlay::loadLevel() Level script '%s' not found\n", file.c_str());
+        damagedScript = file;
         return;
+    }
     levelScript.reset(script);
     try {
         if (!script->executed) {
             exportGameClasses(*script, this, profile);
             script->Execute();
+        }
+        if (!script->executed) {
+            kel::Log::instance().error("SceneGamePlay::loadLevel() Level script '%s' did not run\n", file.c_str());
+            damagedScript = file;
+            return;
         }
         (*script)["onInit"]();
         refreshBoards();
@@ -506,6 +521,7 @@ void SceneGamePlay::loadLevel(const std::string& name)
             gameMenu->ShowCombometer(profile->currentLevel != 0 && profile->currentLevel != 1);
     } catch (const ScriptBridge::LuaError& error) {
         kel::Log::instance().error("SceneFarm::loadLevel() Level script throw exception: %s\n", error.what());
+        damagedScript = file;
     }
 }
 

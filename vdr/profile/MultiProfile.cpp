@@ -3,10 +3,12 @@
 
 #include "core/Log.h"
 #include "core/MurmurHash3.h"
+#include "profile/ProfileBody.h"
 #include "profile/ProfileFile.h"
 #include "win32/durable.h"
 #include "win32/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -85,7 +87,13 @@ void MultiProfile::scanProfiles(const std::string& folderPath)
 void MultiProfile::loadEntry(const std::string& path)
 {
     ProfileFile file(keyString);
-    if (!file.read(path)) {
+    std::string fault;
+    bool read = file.read(path);
+    if (read && !CheckProfileBody(file.body, fault)) {
+        kel::Log::instance().error("Profile '%s' is damaged: %s\n", path.c_str(), fault.c_str());
+        read = false;
+    }
+    if (!read) {
         loadFailed = 1;
         kel::Log::instance().warning("Profile '%s' loading failed\n", path.c_str());
         moveAside(path);
@@ -116,6 +124,24 @@ std::string MultiProfile::moveAside(const std::string& path)
     }
     kel::Log::instance().warning("Profile '%s' moved aside to '%s'\n", path.c_str(), target.c_str());
     return target;
+}
+
+void MultiProfile::noteWriteFailure(int error)
+{
+    if (error == 0 || error == pendingWriteNotice)
+        return;
+    if (std::find(toldWriteFailures.begin(), toldWriteFailures.end(), error) != toldWriteFailures.end())
+        return;
+    pendingWriteNotice = error;
+}
+
+int MultiProfile::takeWriteFailureNotice()
+{
+    int error = pendingWriteNotice;
+    pendingWriteNotice = 0;
+    if (error != 0)
+        toldWriteFailures.push_back(error);
+    return error;
 }
 
 ProfileEntry* MultiProfile::createProfile(const std::u16string& name)
@@ -187,8 +213,11 @@ bool MultiProfile::writeLastProfile()
 {
     std::string path = folder + "\\lastprofile";
     std::string content = current ? current->path : std::string();
-    if (!platform::WriteFileAtomically(path.c_str(), content.data(), content.size())) {
-        kel::Log::instance().error("MultiProfile::writeLastProfile() '%s' could not be written\n", path.c_str());
+    int error = 0;
+    if (!platform::WriteFileAtomically(path.c_str(), content.data(), content.size(), &error)) {
+        kel::Log::instance().error("MultiProfile::writeLastProfile() '%s' could not be written: %s\n", path.c_str(),
+                                   platform::ErrorText(error).c_str());
+        noteWriteFailure(error);
         return false;
     }
     platform::SyncFolderOf(path.c_str());

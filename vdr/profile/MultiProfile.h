@@ -51,7 +51,16 @@ public:
     // profile of the same name never overwrites what may still be recovered.
     static std::string moveAside(const std::string& path);
 
+    // A profile or "lastprofile" could not be written, for that system error code: the first failure of each
+    // cause waits to be shown to the player; later ones of the same cause are only logged.
+    void noteWriteFailure(int error);
+    // The error code of a failed write the player has not been told of yet (0: none), counted as told.
+    int takeWriteFailureNotice();
+
     uint8_t loadFailed;
+    // Causes of failed writes: the one still to be shown (0: none) and those the player was told of.
+    int pendingWriteNotice = 0;
+    std::vector<int> toldWriteFailures;
     std::string folder;
     ProfileEntry* current;
     std::vector<std::unique_ptr<ProfileEntry>> entries;

@@ -338,7 +338,7 @@ bool ProfileFile::checkMagic(const ProfileHeader& h)
     return h.magic[0] == 'v' && h.magic[1] == 'd' && h.magic[2] == 'r' && h.magic[3] == 0;
 }
 
-bool ProfileFile::write(const std::string& path)
+bool ProfileFile::write(const std::string& path, int* error)
 {
     ProfileCipher::encrypt(body, keyString);
     std::vector<uint8_t> file(24 + static_cast<size_t>(body.position) + 4);
@@ -349,8 +349,12 @@ bool ProfileFile::write(const std::string& path)
     PutU32(file.data() + file.size() - 4, checksum);
     resetBuffer();
 
-    if (!platform::WriteFileAtomically(path.c_str(), file.data(), file.size())) {
-        kel::Log::instance().error("Profile '%s' could not be written\n", path.c_str());
+    int cause = 0;
+    if (!platform::WriteFileAtomically(path.c_str(), file.data(), file.size(), &cause)) {
+        kel::Log::instance().error("Profile '%s' could not be written: %s\n", path.c_str(),
+                                   platform::ErrorText(cause).c_str());
+        if (error)
+            *error = cause;
         return false;
     }
     // The file is complete either way; a folder that cannot be flushed only weakens the power-cut case.

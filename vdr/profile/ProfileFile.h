@@ -91,8 +91,9 @@ public:
     void resetBuffer();
 
     // Enciphers the body and writes header, body and checksum atomically: a temporary beside the
-    // target, flushed and renamed over it. False (logged, old file kept) when any step fails.
-    bool write(const std::string& path);
+    // target, flushed and renamed over it. False (logged with the cause, old file kept) when any step fails;
+    // the system's error code then goes to *error.
+    bool write(const std::string& path, int* error = nullptr);
     // Reads, checks and deciphers a file into the body, read position 0. False for an empty file
     // (silently), a damaged or oversized one, or a wrong magic (logged).
     bool read(const std::string& path);

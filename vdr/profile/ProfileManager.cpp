@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Math.h"
 #include "graphics/Renderer.h"
+#include "profile/ProfileBody.h"
 #include "profile/UserDataFolder.h"
 #include "resource/ContentManager.h"
 #include "resource/LocaleManager.h"
@@ -423,8 +424,10 @@ bool ProfileManager::save()
     file.header.init();
     file.initBuffer();
     writeBody(file);
-    if (!file.write(current->path)) {
+    int error = 0;
+    if (!file.write(current->path, &error)) {
         kel::Log::instance().error("ProfileManager::save() Profile '%s' was not saved\n", current->path.c_str());
+        noteWriteFailure(error);
         return false;
     }
     writeLastProfile();
@@ -451,8 +454,15 @@ bool ProfileManager::load()
         return false;
     }
     ProfileFile file(keyString);
-    if (!file.read(current->path)) {
+    std::string fault;
+    bool read = file.read(current->path);
+    if (read && !CheckProfileBody(file.body, fault)) {
+        kel::Log::instance().error("Profile '%s' is damaged: %s\n", current->path.c_str(), fault.c_str());
+        read = false;
+    }
+    if (!read) {
         loadFailed = 1;
+        kel::Log::instance().warning("Profile '%s' loading failed\n", current->path.c_str());
         moveAside(current->path);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "play/SceneGamePlay.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
+#include "resource/LocaleManager.h"
 #include "resource/MOMaterial.h"
 #include "resource/MOMesh.h"
 #include "resource/MOModel.h"
@@ -22,6 +23,7 @@
 #include "story/ScenePlanet.h"
 #include "ui/CutsceneMenu.h"
 #include "ui/UINotifications.h"
+#include "win32/dialogs.h"
 
 #include <cmath>
 #include <functional>
@@ -208,6 +210,10 @@ void UserMenuManager::StartLevel(int32_t location, bool force)
     auto* scene = new SceneGamePlay(this, static_cast<uint32_t>(location));
     currentScene = scene;
     scene->load();
+    if (!scene->damagedScript.empty()) {
+        RefuseLevel(scene->damagedScript);
+        return;
+    }
     screenState = SCREEN_SCENE;
     StopMenuMusic();
     kel::Log::instance().info("UserMenuManager::StartLevel() Level scene at location %d\n", location);
@@ -230,6 +236,20 @@ bool UserMenuManager::PlayLevelCutscene(int32_t location)
         return true;
     }
     return false;
+}
+
+void UserMenuManager::RefuseLevel(const std::string& script)
+{
+    kel::Log::instance().error("UserMenuManager::StartLevel() Level %d refused: '%s' did not load\n",
+                               static_cast<int>(ProfileManager::instance().currentLevel), script.c_str());
+    deleteScene();
+    const std::u16string text = kel::LocaleText(kel::LocaleManager::instance(), "level_damaged");
+    MessageBoxW(kel::DeviceManager::instance().window, text.c_str(), u"", MB_ICONWARNING);
+    // No loading window for a scene that is not there: straight back. Without a main menu to go back to, the main
+    // menu's request would open the level again.
+    pendingRequest = kNoRequest;
+    if (levelOrigin != REQUEST_MAIN_MENU || menuManager->getWindow("main_menu"))
+        returnRequest = levelOrigin;
 }
 
 void UserMenuManager::PlayCutscene(int32_t number)
@@ -290,6 +310,7 @@ void UserMenuManager::carryOut(int32_t request)
         }
         kel::Log::instance().info("UserMenuManager::OnFrame() Main menu\n");
         screenState = SCREEN_MAIN_MENU;
+        levelOrigin = REQUEST_MAIN_MENU;
         menuManager->switchMenu("main_menu");
         PlayMenuMusic();
         if (profile.loadFailed) {
@@ -302,6 +323,7 @@ void UserMenuManager::carryOut(int32_t request)
         }
         break;
     case REQUEST_PLANET_MENU:
+        levelOrigin = REQUEST_PLANET_MENU;
         RestartClock(kel::Timer::CLOCK_GAME);
         if (planetScene)
             planetScene->enterPlanetMenu();
@@ -310,6 +332,7 @@ void UserMenuManager::carryOut(int32_t request)
         PlayMenuMusic();
         break;
     case REQUEST_MAP_TO_PLANET:
+        levelOrigin = REQUEST_PLANET_MENU;
         RestartClock(kel::Timer::CLOCK_GAME);
         startClouds(true);
         StopMenuMusic();
@@ -320,12 +343,14 @@ void UserMenuManager::carryOut(int32_t request)
     case REQUEST_PLAYER_FARM_HUB:
     case REQUEST_PLAYER_FARM_HUB_NO_WAIT: {
         int32_t id = request == REQUEST_TOWN_HUB ? 4 : request == REQUEST_GRAND_FARM_HUB ? 5 : 6;
+        levelOrigin = request == REQUEST_PLAYER_FARM_HUB_NO_WAIT ? REQUEST_PLAYER_FARM_HUB : request;
         cutsceneSelector = -1;
         sceneKind = id;
         ReplaceByBrief(id, request == REQUEST_PLAYER_FARM_HUB_NO_WAIT ? SCREEN_LOADED : SCREEN_LOADED_WAIT);
         break;
     }
     case REQUEST_VILLAGE_HUB:
+        levelOrigin = REQUEST_VILLAGE_HUB;
         // The loading picture still follows the scene set up before.
         ReplaceByBrief(7, SCREEN_LOADED_WAIT);
         cutsceneSelector = -1;
@@ -343,6 +368,7 @@ void UserMenuManager::carryOut(int32_t request)
         break;
     }
     case REQUEST_WORLD_MAP:
+        levelOrigin = REQUEST_WORLD_MAP;
         startClouds(false);
         deleteScene();
         currentScene = new SceneMap(this);
@@ -414,6 +440,13 @@ void UserMenuManager::OnFrame()
         ProfileManager::instance().save();
     pendingRequest = kNoRequest;
     lastFullscreen = fullscreen;
+    if (returnRequest != kNoRequest) {
+        pendingRequest = returnRequest;
+        returnRequest = kNoRequest;
+    }
+    // Whichever save point failed (this one, the options, a level's result), the player hears of it here.
+    if (int error = ProfileManager::instance().takeWriteFailureNotice())
+        ShowSaveFailedNotice(error);
 
     bool presenterStep = true;
     switch (screenState) {

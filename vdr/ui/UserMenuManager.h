@@ -197,6 +197,11 @@ public:
     uint64_t loadingStartTick = 0;
     int32_t cutsceneSelector = 31;
     int32_t sceneKind = 31;
+    // The start screen the player was last on (main menu, planet menu, world map or a hub): where a refused level
+    // returns.
+    int32_t levelOrigin = REQUEST_MAIN_MENU;
+    // A request to carry out in the next frame (kNoRequest: none).
+    int32_t returnRequest = kNoRequest;
     kel::Sound* cloudsUpSound = nullptr;
     kel::Sound* cloudsDownSound = nullptr;
     bool inputSeen = false;
@@ -241,6 +246,11 @@ private:
 
     // What the manager asks of the start-menu screens (their files join them here).
     void ShowLoadFailedConfirmation();
+    // Tells the player, once per cause, that the progress could not be saved; the game keeps saving.
+    void ShowSaveFailedNotice(int error);
+    // A level whose script did not load: the scene goes, the player is told, and the next frame returns to the
+    // start screen the level was started from.
+    void RefuseLevel(const std::string& script);
     void ActivateMainMenu();
     void CancelPlanetTour();
     void ShowStartMenuHelp(bool achievements);

@@ -5,12 +5,14 @@
 #include "core/FeatureConfig.h"
 #include "core/Log.h"
 #include "core/Timer.h"
+#include "core/Utils.h"
 #include "graphics/Renderer.h"
 #include "graphics/win32/directx9/DirectX9SceneManager.h"
 #include "gui/MenuManager.h"
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
+#include "resource/LocaleManager.h"
 #include "resource/MOModel.h"
 #include "sound/Sound.h"
 #include "story/ScenePlanet.h"
@@ -20,6 +22,9 @@
 #include "ui/PlanetMenuScreen.h"
 #include "ui/HelpAchieve.h"
 #include "ui/HelpAnimals.h"
+#include "win32/dialogs.h"
+#include "win32/files.h"
+#include "win32/format.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -293,6 +298,16 @@ void UserMenuManager::ShowLoadFailedConfirmation()
 {
     if (mainMenuScreen)
         mainMenuScreen->ShowConfirmation(CONFIRM_CORRUPTED_FILE);
+}
+
+void UserMenuManager::ShowSaveFailedNotice(int error)
+{
+    const std::string cause = platform::ErrorText(error);
+    kel::Log::instance().warning("UserMenuManager: the player is told that the progress is not saved (%s)\n",
+                                 cause.c_str());
+    const std::u16string format = kel::LocaleText(kel::LocaleManager::instance(), "save_failed");
+    const std::u16string text = crt::FormatWideText(2047, format.c_str(), kel::StringToWString(cause));
+    MessageBoxW(kel::DeviceManager::instance().window, text.c_str(), u"", MB_ICONWARNING);
 }
 
 void UserMenuManager::ActivateMainMenu()

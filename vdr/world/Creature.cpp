@@ -17,13 +17,14 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <unordered_set>
 
 namespace vdr {
 
 namespace {
 
-const char kAIScript[] = "store/scripts/ai/animals.lua";
+const char* const kAIScript = Creature::kAIScriptName;
 
 struct KindSound {
     const char* name;
@@ -117,10 +118,34 @@ Creature::~Creature()
     eventMap.clear();
 }
 
+bool Creature::aiScriptLoads(SceneGamePlay* owner)
+{
+    kel::Log& log = kel::Log::instance();
+    std::unique_ptr<kel::Script> probe(kel::ContentManager::instance().LoadScript(kAIScript));
+    if (!probe) {
+        log.error("Creature::aiScriptLoads() AI script '%s' not found\n", kAIScript);
+        return false;
+    }
+    try {
+        exportGameClasses(*probe, owner, &ProfileManager::instance());
+        probe->Execute();
+    } catch (const std::exception& error) {
+        log.error("Creature::aiScriptLoads() AI script '%s' throw exception: %s\n", kAIScript, error.what());
+        return false;
+    }
+    if (!probe->executed) {
+        log.error("Creature::aiScriptLoads() AI script '%s' did not run\n", kAIScript);
+        return false;
+    }
+    return true;
+}
+
 void Creature::startAI()
 {
     if (!script) {
         kel::Log::instance().error("Creature::doInitAI() Can't initialize AI. AI Script not loaded\n");
+        if (scene && scene->damagedScript.empty())
+            scene->damagedScript = kAIScript;
         return;
     }
     kel::Log::instance().warning("Creature::init() AI initialization\n");
@@ -134,6 +159,8 @@ void Creature::startAI()
         kel::Log::instance().error("Creature::init() AI script throw exception: %s\n", error.what());
         delete script;
         script = nullptr;
+        if (scene && scene->damagedScript.empty())
+            scene->damagedScript = kAIScript;
     }
 }
 

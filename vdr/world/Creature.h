@@ -80,6 +80,10 @@ public:
     static const char* kindName(int32_t kind);
     // True while the creature exists (for references held by scripts).
     static bool isLive(const void* creature);
+    // The creatures' AI script, shared by every kind.
+    static constexpr const char* kAIScriptName = "store/scripts/ai/animals.lua";
+    // Whether the AI script is there and runs as the creatures run it (logged when not); checked when a level loads.
+    static bool aiScriptLoads(SceneGamePlay* scene);
 
     // Gives the creature its scene and number, starts its AI and loads its effects and sounds.
     void init(SceneGamePlay* scene);

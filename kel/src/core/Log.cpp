@@ -96,14 +96,14 @@ void Log::openFile()
 void Log::openLocked()
 {
     std::string folder = g_folderSource ? g_folderSource() : platform::AppDataFolder();
+    int error = ENOENT;
     if (!folder.empty()) {
         path_ = folder + "\\" + "game.html";
-        file_ = _open(path_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC, _S_IREAD | _S_IWRITE);
-    } else {
-        errno = ENOENT;
+        // Made anew each start, never through a link planted at its name.
+        file_ = platform::CreateFreshFile(path_.c_str(), &error);
     }
     if (file_ < 0) {
-        std::printf("Can't open log file error #%d\n", errno);
+        std::printf("Can't open log file error #%d\n", error);
         std::fflush(stdout);
         path_.clear();
     } else if (htmlMode_) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,58 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeOrNotAtAll)
     // The folder does not exist: the write fails and reports it.
     EXPECT_FALSE(platform::WriteFileAtomically((root + "/missing/x.sav").c_str(), "x", 1));
     EXPECT_EQ(testing_support::ReadFile(name), "new data");
+}
+
+// Links and files planted at the temporary name (or at a file made anew) are replaced, never written through; the
+// error code of a failure comes back with it.
+TEST_F(FilesTest, WritesNeverFollowALinkPlantedAtTheirName)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = root + "/outside.txt";
+    Touch(outside, "not the game's");
+    const std::string name = root + "/Store/profile.sav";
+    Touch(name, "old");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant; // at the temporary name
+    } cases[] = {
+        {"a link to a file outside", [&](const std::string& at) { fs::create_symlink(outside, at); }},
+        {"a dangling link", [&](const std::string& at) { fs::create_symlink(root + "/nothing", at); }},
+        {"a hard link to a file outside", [&](const std::string& at) { fs::create_hard_link(outside, at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant(name + ".tmp");
+        ASSERT_TRUE(platform::WriteFileAtomically(name.c_str(), "new data", 8));
+        EXPECT_EQ(testing_support::ReadFile(name), "new data");
+        EXPECT_FALSE(fs::is_symlink(name));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(name + ".tmp")));
+        EXPECT_FALSE(fs::exists(root + "/nothing"));
+        EXPECT_EQ(testing_support::ReadFile(outside), "not the game's");
+
+        const std::string log = root + "/Store/game.html";
+        c.plant(log);
+        int fd = platform::CreateFreshFile(log.c_str());
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(_write(fd, "log", 3), 3);
+        _close(fd);
+        EXPECT_FALSE(fs::is_symlink(log));
+        EXPECT_EQ(testing_support::ReadFile(log), "log");
+        EXPECT_EQ(testing_support::ReadFile(outside), "not the game's");
+        EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove(log);
+    }
+
+    // A folder where the file goes: the write fails, says why, and leaves the folder.
+    fs::create_directories(root + "/Store/taken.sav");
+    int error = 0;
+    EXPECT_FALSE(platform::WriteFileAtomically((root + "/Store/taken.sav").c_str(), "x", 1, &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_EQ(platform::ErrorText(error), "Is a directory");
+    EXPECT_TRUE(fs::is_directory(root + "/Store/taken.sav"));
+    EXPECT_FALSE(fs::exists(root + "/Store/taken.sav.tmp"));
+    EXPECT_LT(platform::CreateFreshFile((root + "/Store/taken.sav").c_str(), &error), 0);
+    EXPECT_EQ(error, EEXIST);
 }
 
 // The first name a search for the pattern reports, or "" without a match.

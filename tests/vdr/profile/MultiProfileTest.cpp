@@ -22,12 +22,13 @@ protected:
         l->keyString = kKey;
         return l;
     }
-    // A valid profile file whose body holds just the name.
-    void writeProfile(const std::string& path, const std::u16string& name)
+    // A valid profile file with that name and no levels, enciphered under the key given.
+    void writeProfile(const std::string& path, const std::u16string& name, uint32_t tag = 56,
+                      const std::string& key = kKey)
     {
         platform::CreateFolders(user + "/users");
-        vdr::ProfileFile file(kKey);
-        file.writeWString(name);
+        vdr::ProfileFile file(key);
+        WriteBody(file.body, name, tag);
         ASSERT_TRUE(file.write(path));
     }
     std::string users() const { return user + "\\users\\"; }
@@ -152,6 +153,9 @@ TEST_F(MultiProfileTest, CopiedAndDamagedFiles)
     Write(users() + "broken.sav", "not a profile at all, but long enough to be checked........");
     Write(users() + "empty.sav", "");
     Write(users() + "123.sav.tmp", "left by an interrupted save");
+    // Checksum and magic hold, but the body is noise under this build's key, or its level block is not one.
+    writeProfile(users() + "otherkey.sav", u"Other", 56, "ffeeddccbbaa99887766554433221100");
+    writeProfile(users() + "tag.sav", u"Tagged", 55);
     Write(users() + "old.sav.bad", "moved aside before");
     platform::CreateFolders(user + "/users/sub.sav");
 
@@ -166,9 +170,12 @@ TEST_F(MultiProfileTest, CopiedAndDamagedFiles)
     EXPECT_EQ(log.count("Profile '" + users() + "broken.sav' loading failed"), 1);
     EXPECT_EQ(log.count("Profile '" + users() + "empty.sav' loading failed"), 1);
     EXPECT_EQ(log.count("123.sav.tmp"), 0);
-    EXPECT_FALSE(Exists(users() + "broken.sav"));
-    EXPECT_TRUE(Exists(users() + "broken.sav.bad"));
-    EXPECT_TRUE(Exists(users() + "empty.sav.bad"));
+    EXPECT_EQ(log.count("Profile '" + users() + "tag.sav' is damaged: level block tag 55 in place of 56"), 1);
+    EXPECT_EQ(log.count("Profile '" + users() + "otherkey.sav' is damaged: "), 1);
+    for (const char* name : {"broken.sav", "empty.sav", "otherkey.sav", "tag.sav"}) {
+        EXPECT_FALSE(Exists(users() + name)) << name;
+        EXPECT_TRUE(Exists(users() + name + ".bad")) << name;
+    }
 
     // A second damaged file of the same name is numbered; the first one is kept.
     Write(users() + "broken.sav", "damaged again, and long enough to be checked...............");

@@ -376,36 +376,23 @@ TEST_F(ProfileManagerTest, ForgedFieldsAreCorrected)
     EXPECT_EQ(log.count("avatar 9 is out of range"), 1);
 }
 
-TEST_F(ProfileManagerTest, ShortAndOverCountedBodies)
+TEST_F(ProfileManagerTest, ShortOverCountedAndForeignBodiesAreDamagedProfiles)
 {
-    // Ends inside the volumes: nothing of the devices is applied, the volumes in memory stay.
-    kel::DeviceManager::instance().fullscreen = true;
-    platform::CreateFolders(user + "/users");
-    std::string path = user + "\\users\\short.sav";
-    {
-        vdr::ProfileFile file(kKey);
-        file.writeWString(u"Short");
-        file.body.writeU8(0);
-        ASSERT_TRUE(file.write(path));
-    }
-    Write(user + "/lastprofile", path);
-    auto pm = manager();
-    ASSERT_NE(pm->current, nullptr);
-    EXPECT_FLOAT_EQ(pm->musicVolume, 0.7f);
-    EXPECT_FLOAT_EQ(pm->soundVolume, 1.0f);
-    EXPECT_EQ(pm->launchCount, 1u);
-    EXPECT_TRUE(kel::DeviceManager::instance().fullscreen);
-    EXPECT_FALSE(pm->reload());
-
+    // Each body passes the file's checksum and magic; none is laid out as the game writes a profile.
+    const size_t kAll = std::string::npos;
     struct Case {
         const char* what;
+        const char* fault;
         uint32_t tag, count, requires;
-        size_t levelsKept;
+        size_t keep;        // bytes of the body kept
+        const char* key;    // null: the tests' key
     } cases[] = {
-        {"another tag", 55, 1, 0, 4},
-        // The reserved block's 80 bytes are read as one more (empty-keyed) record; then the body ends.
-        {"four billion levels", 56, 0xFFFFFFFFu, 0, 5},
-        {"four billion requirements", 56, 1, 0xFFFFFFFFu, 4},
+        {"ends inside the volumes", "it ends before the level block", 56, 1, 0, 17, nullptr},
+        {"empty", "no readable name", 56, 1, 0, 0, nullptr},
+        {"another tag", "level block tag 55 in place of 56", 55, 1, 0, kAll, nullptr},
+        {"four billion levels", "4294967295 levels promised in", 56, 0xFFFFFFFFu, 0, kAll, nullptr},
+        {"four billion requirements", "level record 1 of 1 runs past the end", 56, 1, 0xFFFFFFFFu, kAll, nullptr},
+        {"another build's key", "", 56, 1, 0, kAll, "ffeeddccbbaa99887766554433221100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -427,27 +414,41 @@ TEST_F(ProfileManagerTest, ShortAndOverCountedBodies)
             for (int i = 0; i < 4; ++i)
                 bytes[at + i] = static_cast<char>(c.requires >> (8 * i));
         }
-        vdr::ProfileFile file(kKey);
+        bytes.resize(std::min(bytes.size(), c.keep));
+        vdr::ProfileFile file(c.key ? c.key : kKey);
         file.body.write(bytes.data(), static_cast<int>(bytes.size()));
-        std::string counted = user + "\\users\\counted.sav";
+        platform::CreateFolders(user + "/users");
+        const std::string counted = user + "\\users\\" + std::to_string(vdr::MultiProfile::hashName(u"Counted")) + ".sav";
         ASSERT_TRUE(file.write(counted));
+        const std::string original = Read(counted);
         Write(user + "/lastprofile", counted);
+
+        testing_support::LogCapture log;
         auto loaded = manager();
-        ASSERT_TRUE(loaded->current && loaded->current->name == u"Counted");
-        EXPECT_FALSE(loaded->reload());
-        EXPECT_EQ(loaded->levels.size(), c.levelsKept);
-        EXPECT_EQ(loaded->avatar, 4u); // fields before the tag are applied
+        EXPECT_EQ(log.count(std::string("Profile '") + counted + "' is damaged: " + c.fault), 1);
+        EXPECT_TRUE(loaded->entries.empty());
+        EXPECT_EQ(loaded->current, nullptr);
+        EXPECT_EQ(loaded->loadFailed, 1);
+        EXPECT_EQ(loaded->avatar, 2u); // nothing of it was applied
+        // Moved aside and kept: a new profile of the same name is written beside it, never over it.
+        EXPECT_FALSE(Exists(counted));
+        EXPECT_EQ(Read(counted + ".bad"), original);
+        ASSERT_TRUE(loaded->createProfile(u"Counted"));
+        EXPECT_EQ(loaded->current->path, counted);
+        EXPECT_EQ(Read(counted + ".bad"), original);
         DeleteFileA(counted.c_str());
+        DeleteFileA((counted + ".bad").c_str());
     }
 }
 
-TEST_F(ProfileManagerTest, AnEmptyBodyChangesNothingButTheLaunchCount)
+TEST_F(ProfileManagerTest, ABodyDamagedAfterTheScanIsRefusedOnSelection)
 {
     auto pm = manager();
     ASSERT_TRUE(pm->createProfile(u"Before"));
     pm->setAvatar(1);
     pm->collectionPieces[9] = 3;
     pm->levels.at("bravo")->flags = 3;
+    const uint32_t launches = pm->launchCount;
     std::string path = user + "\\users\\empty.sav";
     {
         vdr::ProfileFile file(kKey);
@@ -457,12 +458,15 @@ TEST_F(ProfileManagerTest, AnEmptyBodyChangesNothingButTheLaunchCount)
     vdr::ProfileEntry entry;
     entry.name = u"Empty";
     entry.path = path;
+    pm->loadFailed = 0;
     pm->setCurrent(&entry);
-    EXPECT_EQ(pm->launchCount, 1u);
+    EXPECT_EQ(pm->loadFailed, 1);
+    EXPECT_EQ(pm->launchCount, launches);
     EXPECT_EQ(pm->avatar, 1u);
     EXPECT_EQ(pm->collectionPieces[9], 3);
     EXPECT_EQ(pm->levels.at("bravo")->flags, 3u);
-    EXPECT_FLOAT_EQ(pm->musicVolume, 0.7f);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_TRUE(Exists(path + ".bad"));
     EXPECT_FALSE(pm->reload());
     pm->setCurrent(nullptr);
 }

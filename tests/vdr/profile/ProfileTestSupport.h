@@ -3,6 +3,7 @@
 
 #include "LogCapture.h"
 #include "core/Utils.h"
+#include "profile/ProfileFile.h"
 #include "win32/display.h"
 #include "win32/files.h"
 
@@ -35,6 +36,18 @@ inline void Write(const std::string& path, const std::string& bytes)
     if (slash != std::string::npos)
         platform::CreateFolders(resolved.substr(0, slash));
     std::ofstream(resolved, std::ios::binary) << bytes;
+}
+
+// A complete body with that name and no level records, all else zero: the least the game reads as a profile.
+inline void WriteBody(vdr::ProfileBuffer& body, const std::u16string& name, uint32_t tag = 56)
+{
+    body.writeWString(name);
+    const std::string fixed(364, '\0'); // the fields from the volumes to the achievement counters
+    body.write(fixed.data(), static_cast<int>(fixed.size()));
+    body.writeU32(tag);
+    body.writeU32(0);
+    const std::string reserved(80, '\0');
+    body.write(reserved.data(), static_cast<int>(reserved.size()));
 }
 
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
