@@ -90,7 +90,10 @@ HGDIOBJ StockBitmap()
     return g_stockBitmap;
 }
 
-// The few GL 1.x entry points painting needs, fetched through SDL once a context is current.
+// The few GL 1.x entry points painting needs, fetched through SDL once a context is current. They are
+// fetched again for every new paint context: SDL unloads its GL library when its last GL window goes, so
+// entry points from before may point into a library no longer mapped. While a paint context lives, its
+// window keeps the library loaded.
 struct GlApi {
     void (*Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
     void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
@@ -194,6 +197,7 @@ bool BeginDrawing(DcObject& dc, WindowObject& win)
             return false;
         }
         SDL_GL_SetSwapInterval(0);
+        g_gl.loaded = false;
     } else if (SDL_GL_MakeCurrent(win.sdl, static_cast<SDL_GLContext>(win.paintContext)) != 0) {
         return false;
     }

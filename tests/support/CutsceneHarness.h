@@ -175,6 +175,8 @@ public:
         restoreProfile();
         kel::DeviceManager& device = kel::DeviceManager::instance();
         kel::MP_Manager::instance().Clear();
+        particleDevice.reset();
+        kel::MP_Device_WRAP::resetSegments();
         device.globalMenuManager = nullptr;
         delete menus;
         delete device.soundManager;
@@ -373,13 +375,11 @@ private:
         return menu.pendingSpeaker != vdr::SPEAKER_NONE ? menu.pendingSpeaker : menu.currentSpeaker;
     }
 
-    static void startParticles()
+    // The particle device over this harness's renderer: it keeps the renderer and its device, so it goes with them.
+    void startParticles()
     {
-        static kel::MP_Device_WRAP* particleDevice = nullptr;
-        if (!particleDevice) {
-            particleDevice = new kel::MP_Device_WRAP(kel::DeviceManager::instance());
-            particleDevice->Create();
-        }
+        particleDevice = std::make_unique<kel::MP_Device_WRAP>(kel::DeviceManager::instance());
+        particleDevice->Create();
         kel::MP_Manager& particles = kel::MP_Manager::instance();
         particles.Initialize(1.0f, 0.1f);
         std::unique_ptr<kel::ResourceData> effects(
@@ -429,6 +429,7 @@ private:
     sound_test::Loopback loop;
     uint64_t soundMs = 0, soundFrames = 0;
     kel::GUI::MenuManager* menus = nullptr;
+    std::unique_ptr<kel::MP_Device_WRAP> particleDevice;
     bool saved = false;
     std::map<std::string, std::unique_ptr<vdr::LevelRecord>> savedLevels;
     vdr::LevelRecord* savedCached = nullptr;

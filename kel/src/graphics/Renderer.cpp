@@ -50,6 +50,13 @@ void VideoMemory::setTextureOperations(const TextureOperations& operations)
     r.operations = operations;
 }
 
+VideoMemory::TextureOperations VideoMemory::textureOperations()
+{
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> guard(r.mutex);
+    return r.operations;
+}
+
 void VideoMemory::add(Texture* texture)
 {
     Registry& r = registry();

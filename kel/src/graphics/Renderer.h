@@ -75,6 +75,7 @@ public:
         void (*restoreVideoMemory)(Texture*);
     };
     static void setTextureOperations(const TextureOperations& operations);
+    static TextureOperations textureOperations();
 
     static void add(Texture* texture);
     // Removes every entry of the texture.

@@ -755,6 +755,39 @@ GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name)
     return skin;
 }
 
+void ContentManager::releaseSkins()
+{
+    ScopedLock guard(&lock_);
+    // LoadSkin marked what each skin keeps as unmanaged; a pop may have forgotten it already, so the skins
+    // name it. Skins can share an atlas or a font's glyphs: each is deleted once.
+    std::set<IContent*> kept;
+    auto keep = [&kept](IContent* object) {
+        if (object && !object->managed)
+            kept.insert(object);
+    };
+    for (auto& entry : maps_[CONTENT_SKIN]) {
+        auto* skin = static_cast<GUI::SkinContainer*>(entry.second.object);
+        if (!skin)
+            continue;
+        for (auto& atlas : skin->atlases)
+            keep(atlas.second);
+        if (skin->defaultFont)
+            keep(skin->defaultFont->glyphs);
+        for (GUI::Skin* each : skin->skins)
+            for (auto& element : each->elements)
+                for (const GUI::SkinState& state : element.second->states)
+                    if (state.font)
+                        keep(state.font->glyphs);
+        delete skin;
+    }
+    maps_[CONTENT_SKIN].clear();
+    for (auto& map : maps_)
+        for (auto it = map.begin(); it != map.end();)
+            it = kept.count(it->second.object) ? map.erase(it) : std::next(it);
+    for (IContent* object : kept)
+        delete object;
+}
+
 GUI::Glyphs* ContentManager::LoadFont(const std::string& path, uint32_t pixelSize)
 {
     auto* cached = static_cast<GUI::Glyphs*>(getObject(CONTENT_FONT, path));

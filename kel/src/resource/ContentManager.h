@@ -134,6 +134,10 @@ public:
     // The skin of a .moss file, cached under the name whether or not it loaded, so it is read once. It
     // lives to the end of the program with its atlases and font glyphs, whatever group is popped.
     GUI::SkinContainer* LoadSkin(const std::string& name);
+    // Deletes every cached skin with the atlases and font glyphs it kept beyond the groups. Their textures
+    // belong to the renderer's device, so they go with it; the next LoadSkin reads the file again. No
+    // caller may still hold one of them.
+    void releaseSkins();
     // The glyph atlas of a font file, cached per path. A cached atlas smaller than the pixel size is
     // rendered again at that size in place, so fonts already holding it see the larger one. Null when
     // the file cannot be opened.

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -76,30 +76,19 @@ TEST(LogTest, EntriesFromSeveralThreadsNeverInterleave)
 
 TEST(LogTest, UnopenableFileReportsOnStdoutAndDropsEntries)
 {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
-        // A folder beneath a regular file can never be opened.
-        kel::Log::setFolderSource([] { return std::string("/dev/null/nowhere"); });
-        kel::Log::instance().error("dropped\n");
-        std::fflush(stdout);
-        ::_exit(kel::Log::instance().path().empty() ? 0 : 3);
-    }
-    ::close(pipeFds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buf, sizeof(buf))) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(out, "Can't open log file error #20\n"); // ENOTDIR
+    // The log opens its file once per process, when first used: the check runs in a freshly started copy
+    // of this program, where no earlier test has made the log yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::dup2(2, 1); // what the log prints reaches the death test's captured output
+            // A folder beneath a regular file can never be opened.
+            kel::Log::setFolderSource([] { return std::string("/dev/null/nowhere"); });
+            kel::Log::instance().error("dropped\n");
+            std::fflush(stdout);
+            ::_exit(kel::Log::instance().path().empty() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Eq("Can't open log file error #20\n")); // ENOTDIR
 }
 
 TEST(LogTest, ConsoleEchoUsesPrefixForm)

@@ -407,6 +407,12 @@ TEST_F(RendererFixture, ResetGivesRenderTargetMemoryBackAndMakesItAgain)
         [](kel::Texture*) { events.push_back("release"); },
         [](kel::Texture*) { events.push_back("restore"); },
     };
+    // The textures' own operations come back afterwards, however the test ends: they are registered once per
+    // process.
+    struct Restore {
+        kel::VideoMemory::TextureOperations previous = kel::VideoMemory::textureOperations();
+        ~Restore() { kel::VideoMemory::setTextureOperations(previous); }
+    } restore;
     kel::VideoMemory::setTextureOperations(operations);
     int token = 0;
     kel::Texture* texture = reinterpret_cast<kel::Texture*>(&token);
@@ -415,7 +421,6 @@ TEST_F(RendererFixture, ResetGivesRenderTargetMemoryBackAndMakesItAgain)
     renderer->resetDevice();
     EXPECT_EQ(events, (std::vector<std::string>{"release", "restore"}));
     kel::VideoMemory::remove(texture);
-    kel::VideoMemory::setTextureOperations({nullptr, nullptr, nullptr});
 }
 
 TEST_F(RendererFixture, ReleaseDeviceLetsGoOfEverything)

@@ -206,6 +206,12 @@ TEST(VideoMemory, BroadcastsVisitRenderTargetsInListOrder)
     static FakeTexture textures[4] = {{4, 'a'}, {1, 'b'}, {4, 'c'}, {4, 'd'}};
     static std::string visits;
     visits.clear();
+    // The textures' own operations come back afterwards, however the test ends: they are registered once per
+    // process.
+    struct Restore {
+        kel::VideoMemory::TextureOperations previous = kel::VideoMemory::textureOperations();
+        ~Restore() { kel::VideoMemory::setTextureOperations(previous); }
+    } restore;
     auto as = [](int i) { return reinterpret_cast<kel::Texture*>(&textures[i]); };
     kel::VideoMemory::setTextureOperations({
         [](kel::Texture* t) { return reinterpret_cast<FakeTexture*>(t)->type; },
@@ -229,5 +235,4 @@ TEST(VideoMemory, BroadcastsVisitRenderTargetsInListOrder)
     for (int i = 0; i < 4; ++i)
         kel::VideoMemory::remove(as(i));
     EXPECT_TRUE(kel::VideoMemory::textures().empty());
-    kel::VideoMemory::setTextureOperations({nullptr, nullptr, nullptr});
 }

@@ -33,12 +33,14 @@ inline std::unique_ptr<kel::GUI::Glyphs> MakeGlyphs(uint32_t size, const char* f
     return std::make_unique<kel::GUI::Glyphs>(stream.get(), size);
 }
 
-// The engine's language, screen size and renderer as a test sets them, restored afterwards.
+// The engine's language, screen size and renderer as a test sets them, restored afterwards. What the test
+// caches (fonts, textures, skins) goes with it: the next test has a device of its own.
 class GuiFixture : public renderer_test::DrawingFixture {
 protected:
     void SetUp() override
     {
         DrawingFixture::SetUp();
+        kel::ContentManager::instance().PushResourceGroup("gui-test");
         previousFolder_ = kel::GetCurrentFolder();
         kel::ChangeFolder(GameDir().c_str());
         kel::LocaleManager& locale = kel::LocaleManager::instance();
@@ -56,6 +58,9 @@ protected:
         engine.height = previousHeight_;
         kel::LocaleManager::instance().currentLanguageName = previousLanguage_;
         kel::ChangeFolder(previousFolder_.c_str());
+        kel::ContentManager& content = kel::ContentManager::instance();
+        content.releaseSkins();
+        content.PopResourceGroup();
         DrawingFixture::TearDown();
     }
 

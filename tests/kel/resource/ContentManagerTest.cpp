@@ -55,13 +55,24 @@ protected:
         Write("store/textures/b.png", "common b");
         Write("store/Models/Cow.MOB", "cow");
         Write("store/models/chicken.mob", "chicken");
+        previousLanguage = kel::LocaleManager::instance().currentLanguageName;
         kel::LocaleManager::instance().currentLanguageName = "english";
         g_deleted = 0;
     }
-    void TearDown() override { kel::ChangeFolder(previous.c_str()); }
+    void TearDown() override
+    {
+        kel::LocaleManager::instance().currentLanguageName = previousLanguage;
+        kel::ChangeFolder(previous.c_str());
+    }
+    // Takes an item the test cached in "main" back out of the process-wide manager and deletes it.
+    void forget(int type, TestItem* item)
+    {
+        EXPECT_TRUE(cm.takeObject(type, item));
+        delete item;
+    }
 
     ContentManager& cm = ContentManager::instance();
-    std::string folder, previous;
+    std::string folder, previous, previousLanguage;
 };
 
 TEST_F(ContentManagerTest, KeysAndFileNames)
@@ -81,6 +92,7 @@ TEST_F(ContentManagerTest, KeysAndFileNames)
     EXPECT_EQ(cm.getObject(kel::CONTENT_UNUSED_8, ContentManager::MakeKey("store/t/a.png")), item);
     EXPECT_EQ(ContentManager::FileNameOf("hero!store/models/cow.mob"), "store/models/cow.mob");
     EXPECT_EQ(ContentManager::FileNameOf("store/models/cow.mob"), "store/models/cow.mob");
+    forget(kel::CONTENT_UNUSED_8, item);
 }
 
 TEST_F(ContentManagerTest, LookupOrderExactThenLanguageThenCommon)
@@ -129,6 +141,7 @@ TEST_F(ContentManagerTest, EntriesAreNeverRewritten)
     EXPECT_FALSE(cm.hasObject(kel::CONTENT_TEXTURE_2D, "store/t/rewrite."));
     EXPECT_EQ(cm.getObject(99, "store/t/rewrite."), nullptr);
     delete second;
+    forget(kel::CONTENT_MATERIAL, first);
 }
 
 TEST_F(ContentManagerTest, PoppingAGroupDeletesExactlyItsManagedItems)
@@ -161,6 +174,8 @@ TEST_F(ContentManagerTest, PoppingAGroupDeletesExactlyItsManagedItems)
     cm.PopResourceGroup();
     EXPECT_EQ(cm.topResourceGroup(), "main");
     EXPECT_TRUE(cm.hasObject(kel::CONTENT_TEXTURE_2D, "store/main/kept."));
+    forget(kel::CONTENT_TEXTURE_2D, kept);
+    forget(kel::CONTENT_SKIN, skin);
 }
 
 kel::IContent* LoadTestModel(ContentManager& manager, const std::string& name)

@@ -37,18 +37,20 @@ protected:
         fs::copy_file(png, "store/t/a.png");
         fs::copy_file(png, "store/english/t/only.png");
         std::ofstream("store/t/m.mom") << "<m><texture name=\"diffuse\" src=\"store/t/a.png\"/><blend/></m>";
+        previousLanguage = kel::LocaleManager::instance().currentLanguageName;
         kel::LocaleManager::instance().currentLanguageName = "english";
         cm.PushResourceGroup("ContentTextureTest");
     }
     void TearDown() override
     {
         cm.PopResourceGroup();
+        kel::LocaleManager::instance().currentLanguageName = previousLanguage;
         kel::ChangeFolder(previousFolder.c_str());
         RendererFixture::TearDown();
     }
 
     ContentManager& cm = ContentManager::instance();
-    std::string folder, previousFolder;
+    std::string folder, previousFolder, previousLanguage;
 };
 
 TEST_F(ContentTextureTest, NameWithAndWithoutExtensionGiveOneTexture)

@@ -247,6 +247,28 @@ TEST_F(BitmapTest, EveryFormatPaintsPixelForPixelAtTheTopLeft)
     }
 }
 
+TEST_F(BitmapTest, AWindowMadeAfterTheLastOneWentPaintsToo)
+{
+    // With the last GL window gone the GL library is unloaded; the next window's painting loads it again.
+    const std::vector<uint32_t> picture = Picture(3, 2, false);
+    HBITMAP bitmap = Load(Bmp(3, 2, Format { "24", 24, 0, {}, false }, picture));
+    ASSERT_NE(bitmap, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int w = 0, h = 0;
+        std::vector<uint32_t> pixels = Paint(bitmap, w, h);
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(64 * 48));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(pixels[y * w + x] | 0xFF000000u, picture[y * 3 + x]) << x << "," << y;
+        DestroyWindow(window);
+        window = nullptr;
+        Pump();
+    }
+    DeleteObject(bitmap);
+}
+
 TEST_F(BitmapTest, PaintingRestoresTheCurrentContextAndValidates)
 {
     HBITMAP bitmap = Load(Bmp(4, 4, Format { "24", 24, 0, {}, false }, Picture(4, 4, false)));

@@ -16,9 +16,11 @@
 #include "ui/Popup.h"
 #include "win32/crt.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -180,8 +182,18 @@ TEST(BuildSerialTest, WeeksSinceFirstDecember2011)
 TEST(ProfileManagerTest, WithoutAProfileTheGameStartsFullscreen)
 {
     EXPECT_EQ(&vdr::ProfileManager::instance(), &vdr::ProfileManager::instance());
-    EXPECT_EQ(vdr::ProfileManager::instance().fullscreen, 1);
-    EXPECT_EQ(vdr::ProfileManager::instance().current, nullptr);
+    // The manager as the program first makes it: in a fresh copy of this program, which no earlier test
+    // has given a profile.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vdr::ProfileManager& profiles = vdr::ProfileManager::instance();
+            std::fprintf(stderr, "fullscreen %d, current %s\n", static_cast<int>(profiles.fullscreen),
+                         profiles.current ? "set" : "none");
+            std::fflush(stderr);
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::HasSubstr("fullscreen 1, current none\n"));
 }
 
 TEST(ControlFactoryTest, GameControlsAreCreatedByName)

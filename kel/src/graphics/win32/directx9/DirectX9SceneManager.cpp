@@ -501,7 +501,9 @@ void DirectX9SceneManager::resetDevice()
 
 void DirectX9SceneManager::releaseDevice()
 {
-    // The renderer's own surfaces and buffers go first: they would outlive the device otherwise.
+    // The renderer's own surfaces and buffers go first: they would outlive the device otherwise. So do the
+    // cached skins, which keep their atlases and glyphs for the program's life.
+    ContentManager::instance().releaseSkins();
     resetRenderTarget();
     geometryQueue().releaseBuffers();
     DirectXSphere::releaseShared();
