@@ -19,7 +19,7 @@ using renderer_test::Image;
 
 namespace {
 
-const char kFailed[] = "DirectX9Texture::LoadCubeMap() Failed to load texture from memory\n";
+const char kFailed[] = "DirectX9Texture::LoadCubeMap() Failed to load texture from memory in 'store/t/bad.dds'\n";
 
 std::string GameDir()
 {

@@ -116,6 +116,33 @@ TEST_F(ContentManagerTest, MissingNamesGiveEmptyStreamsWithTheirReason)
     EXPECT_EQ(cap.count("ContentManager::LoadFromFile() Can't open file 'store/none.bin'"), 1);
 }
 
+TEST_F(ContentManagerTest, AMissingNameIsNeverAnsweredByALongerOne)
+{
+    Write("store/models/hen_appear.mob", "hen appear");
+    Write("store/models/goose.mobva", "goose animation");
+    Write("store/models/duck-run.mob", "duck run"); // listed before duck.mob
+    Write("store/models/duck.mob", "duck");
+    const struct {
+        const char* name;
+        const char* content; // "<none>" when nothing may answer
+    } cases[] = {
+        {"store/models/hen", "<none>"},
+        {"store/models/hen.", "<none>"},
+        {"store/models/goose.mob", "<none>"},
+        {"store/textures/onl", "<none>"}, // nor in the language folder
+        {"store/models/duck", "duck"},
+        {"store/models/duck.", "duck"},
+        {"store/models/goose", "goose animation"}, // any extension
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture cap;
+        EXPECT_EQ(Content(cm.FindResource(c.name)), c.content);
+        const bool missing = std::string(c.content) == "<none>";
+        EXPECT_EQ(cap.count(std::string("Can't locate resource '") + c.name + "'. Resource not exists\n"), missing ? 1 : 0);
+    }
+}
+
 TEST_F(ContentManagerTest, EntriesAreNeverRewritten)
 {
     auto* first = new TestItem;
