@@ -127,8 +127,9 @@ void onDeviceInit()
     kel::MP_Manager& particles = kel::MP_Manager::instance();
     particles.Initialize(1.0f, 0.1f);
     kel::ResourceData* effects = kel::ContentManager::instance().FindResource("store/particles/default.ptc");
+    // A missing file is the content manager's to report.
     if (const char* bytes = effects->data())
-        particles.LoadAllEmitters(bytes, static_cast<size_t>(effects->GetSize()));
+        particles.LoadAllEmitters(bytes, static_cast<size_t>(effects->GetSize()), effects->GetName());
     particles.RefreshAtlas();
     particles.RefreshAtlas();
     pkit::CloseAllFiles();
