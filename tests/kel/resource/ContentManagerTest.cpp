@@ -4,6 +4,7 @@
 #include "core/Utils.h"
 #include "resource/ContentManager.h"
 #include "resource/LocaleManager.h"
+#include "resource/MOModel.h"
 #include "resource/ResourceData.h"
 #include "win32/files.h"
 #include "win32/timing.h"
@@ -141,6 +142,15 @@ TEST_F(ContentManagerTest, AMissingNameIsNeverAnsweredByALongerOne)
         const bool missing = std::string(c.content) == "<none>";
         EXPECT_EQ(cap.count(std::string("Can't locate resource '") + c.name + "'. Resource not exists\n"), missing ? 1 : 0);
     }
+    // The model cache is never handed the longer name's model for the missing one.
+    LogCapture cap;
+    cm.PushResourceGroup("longer-name");
+    kel::MOModel* appear = cm.LoadModel("store/models/hen_appear");
+    kel::MOModel* hen = cm.LoadModel("store/models/hen");
+    EXPECT_NE(hen, appear);
+    EXPECT_STREQ(hen->getName(), "store/models/hen.");
+    EXPECT_EQ(cap.count("rewrite attempt"), 0) << cap.text();
+    cm.PopResourceGroup();
 }
 
 TEST_F(ContentManagerTest, EntriesAreNeverRewritten)
