@@ -191,6 +191,19 @@ TEST(BrokenContentTest, DamagedStartUpFilesAreNamedInTheLogAndTheGameRuns)
         {"store/config.csv", csv.substr(0, csv.size() / 2), "FeatureConfig::load() 'store/config.csv' line 9 refused (1 cells where the header has 10)"},
         {"store/particles/default.ptc", ptc.substr(0, ptc.size() - 10),
          "MP_Manager::LoadAllEmitters() Particle effects 'store/particles/default.ptc': node 7 left out: "},
+        {"store/loading_picture.bmp", [] {
+             // A 24-bit header claiming 20000 x 1 pixels, without the rows.
+             Bytes b = {'B', 'M'};
+             for (uint32_t v : {54u, 0u, 54u, 40u, 20000u, 1u})
+                 Put32(b, v);
+             Put16(b, 1);
+             Put16(b, 24);
+             for (int i = 0; i < 6; ++i)
+                 Put32(b, 0);
+             return std::string(b.begin(), b.end());
+         }(),
+         "DeviceManager::createWindow() Can't load bitmap 'store\\loading_picture.bmp' (error 11): 20000 x 1 pixels "
+         "is larger than an image may be (16384 a side, 33554432 pixels)"},
     };
     std::vector<fs::path> damaged;
     for (const auto& c : cases)
