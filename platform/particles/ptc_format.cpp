@@ -411,9 +411,10 @@ bool ReadPtcSalvaging(const uint8_t* data, size_t size, PtcFile& out, std::strin
         std::string why;
         if (!ReadNode(c, n, why)) {
             // Nothing after a record that does not read can be found again.
-            dropped.push_back((nodeCount - i == 1 ? "node " + std::to_string(i)
-                                                  : "nodes " + std::to_string(i) + " to " + std::to_string(nodeCount - 1)) +
-                              " left out: " + why);
+            const std::string lost = nodeCount - i == 1
+                ? "node " + std::to_string(i)
+                : "nodes " + std::to_string(i) + " to " + std::to_string(nodeCount - 1);
+            dropped.push_back(lost + " left out: " + why);
             return true;
         }
         std::string shown = n.name.substr(0, kMaxNameBytes);

@@ -109,8 +109,8 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t bitsOffset, bool icon, D
     }
     int64_t maxSide = icon ? kMaxIconSide : kMaxSide;
     if (width > maxSide || rows > maxSide || static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > kMaxPixels) {
-        NoteImageRefusal(std::to_string(width) + " x " + std::to_string(rows) + " pixels is larger than an image may be (" +
-            std::to_string(maxSide) + " a side, " + std::to_string(kMaxPixels) + " pixels)");
+        NoteImageRefusal(std::to_string(width) + " x " + std::to_string(rows) + " pixels is larger than an image may be ("
+            + std::to_string(maxSide) + " a side, " + std::to_string(kMaxPixels) + " pixels)");
         return false;
     }
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)

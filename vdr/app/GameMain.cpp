@@ -106,8 +106,9 @@ void SelectLanguageFromLocaleIni(kel::LocaleManager& locale)
         if (language.empty())
             kel::Log::instance().error("GameMain() '%s' names no language: it is empty. English is used\n", kFile);
         else if (printable)
-            kel::Log::instance().error("GameMain() '%s' names no language of the locale table ('%s'). English is used\n",
-                                       kFile, language.c_str());
+            kel::Log::instance().error(
+                "GameMain() '%s' names no language of the locale table ('%s'). English is used\n", kFile,
+                language.c_str());
         else
             kel::Log::instance().error("GameMain() '%s' names no language: its %zu bytes are not a language name. "
                                        "English is used\n",

@@ -240,8 +240,8 @@ bool DeviceManager::createWindow()
     if (!loadingPicture) {
         const unsigned error = static_cast<unsigned>(GetLastError());
         const char* tooLarge = LastImageRefusal();
-        log.error("DeviceManager::createWindow() Can't load bitmap 'store\\loading_picture.bmp' (error %u)%s%s\n", error,
-                  *tooLarge ? ": " : "", tooLarge);
+        log.error("DeviceManager::createWindow() Can't load bitmap 'store\\loading_picture.bmp' (error %u)%s%s\n",
+                  error, *tooLarge ? ": " : "", tooLarge);
     }
     return true;
 }

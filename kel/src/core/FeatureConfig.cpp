@@ -35,8 +35,8 @@ std::string normalised(const std::string& name)
 }
 
 // The columns the program reads; a header without one of them is not this table's.
-const char* const kNumberColumns[] = {"CPU (200)", "RAM (300)", "GPU (500)", "CPU_WEIGHT", "CPU_TIME",
-                                      "RAM_WEIGHT", "RAM_TIME", "GPU_WEIGHT", "GPU_TIME"};
+const char* const kNumberColumns[] = {"CPU (200)",  "RAM (300)", "GPU (500)",  "CPU_WEIGHT", "CPU_TIME",
+                                      "RAM_WEIGHT", "RAM_TIME",  "GPU_WEIGHT", "GPU_TIME"};
 
 // A decimal number as the C library reads one, blanks and a carriage return around it allowed.
 bool isNumber(const std::string& cell)

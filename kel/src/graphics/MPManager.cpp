@@ -375,8 +375,7 @@ int32_t MP_Manager::LoadFile(int32_t file, const char* name)
     }
     // What a damaged file lost is named; the emitters that read are kept.
     for (const std::string& dropped : pkit::LastDropped())
-        Log::instance().error("MP_Manager::LoadAllEmitters() Particle effects '%s': %s\n", name,
-                              dropped.c_str());
+        Log::instance().error("MP_Manager::LoadAllEmitters() Particle effects '%s': %s\n", name, dropped.c_str());
     LoadFolder(file, "");
     return file;
 }

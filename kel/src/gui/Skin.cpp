@@ -49,7 +49,8 @@ bool CountFits(ResourceData* resource, uint32_t count, uint64_t recordSize, cons
 {
     if (static_cast<uint64_t>(count) * recordSize <= Remaining(resource))
         return true;
-    Log::instance().error("SkinContainer::LoadFromFile() %s count %u is more than the file holds in '%s'\n", what, count, resource->GetName());
+    Log::instance().error("SkinContainer::LoadFromFile() %s count %u is more than the file holds in '%s'\n", what,
+                          count, resource->GetName());
     return false;
 }
 
@@ -106,7 +107,9 @@ Font* SkinContainer::LoadFontFromResource(ResourceData* resource)
     if (!resource->ReadUInt32(length))
         return nullptr;
     if (length > kMaxName) {
-        Log::instance().error("SkinContainer::LoadFontFromResource() Font name contain more then 64 characters. File '%s'\n", resource->GetName());
+        Log::instance().error(
+            "SkinContainer::LoadFontFromResource() Font name contain more then 64 characters. File '%s'\n",
+            resource->GetName());
         return nullptr;
     }
     std::string fileName(length, '\0');
@@ -134,7 +137,8 @@ bool SkinContainer::readState(ResourceData* resource, SkinState& state, bool kee
 {
     std::string atlasName;
     if (!ReadName(resource, atlasName)) {
-        Log::instance().error("SkinContainer::LoadFromFile() State atlas name too big. Maximum 64 chars. File '%s'\n", resource->GetName());
+        Log::instance().error("SkinContainer::LoadFromFile() State atlas name too big. Maximum 64 chars. File '%s'\n",
+                              resource->GetName());
         return false;
     }
     uint8_t hasFont = 0;
@@ -202,7 +206,8 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
     for (uint32_t s = 0; s < count; ++s) {
         std::unique_ptr<Skin> skin(new Skin);
         if (!ReadName(resource, skin->name)) {
-            log.error("SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars. File '%s'\n", resource->GetName());
+            log.error("SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars. File '%s'\n",
+                      resource->GetName());
             return false;
         }
         uint32_t elementCount = 0;
@@ -214,7 +219,8 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
             std::unique_ptr<SkinElement> element(new SkinElement);
             std::string elementName;
             if (!ReadName(resource, elementName)) {
-                log.error("SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars. File '%s'\n", resource->GetName());
+                log.error("SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars. File '%s'\n",
+                          resource->GetName());
                 return false;
             }
             uint32_t stateCount = 0;
@@ -259,7 +265,8 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
         std::string atlasName;
         bool complete = false;
         if (!ReadName(resource, atlasName, &complete)) {
-            log.error("SkinContainer::LoadFromFile() Atlas name size is too big. 64 characters max in '%s'\n", resource->GetName());
+            log.error("SkinContainer::LoadFromFile() Atlas name size is too big. 64 characters max in '%s'\n",
+                      resource->GetName());
             return false;
         }
         uint32_t type = 0, size = 0;
@@ -268,8 +275,9 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
             return false;
         }
         if (size > Remaining(resource)) {
-            log.error("SkinContainer::LoadFromFile() Atlas '%s' image of %u bytes is more than the file holds in '%s'\n",
-                      atlasName.c_str(), size, resource->GetName());
+            log.error(
+                "SkinContainer::LoadFromFile() Atlas '%s' image of %u bytes is more than the file holds in '%s'\n",
+                atlasName.c_str(), size, resource->GetName());
             return false;
         }
         std::unique_ptr<ResourceData> image(

@@ -207,11 +207,13 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
     if (const TiXmlElement* oobb = mesh->FirstChildElement("oobb")) {
         Vector3f lo{0, 0, 0}, hi{0, 0, 0};
         if (!StringToVector3f(oobb->Attribute("min"), lo)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (OBB min) conversation error in '%s'\n", res.GetName());
+            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (OBB min) conversation error in '%s'\n",
+                      res.GetName());
             return false;
         }
         if (!StringToVector3f(oobb->Attribute("max"), hi)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (OBB max) conversation error in '%s'\n", res.GetName());
+            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (OBB max) conversation error in '%s'\n",
+                      res.GetName());
             return false;
         }
         const float values[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
@@ -245,24 +247,28 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
     uint32_t v = 0, w = 0;
     for (const TiXmlElement* e = verts->FirstChildElement("vert"); e; e = e->NextSiblingElement("vert"), ++v) {
         if (v >= vCount) {
-            log.error("MOVertexBuffer::LoadFromText() Vertex buffer overflow (%d/%d) in '%s'\n", int(v), int(vCount), res.GetName());
+            log.error("MOVertexBuffer::LoadFromText() Vertex buffer overflow (%d/%d) in '%s'\n", int(v), int(vCount),
+                      res.GetName());
             Clear();
             return false;
         }
         MOVertex& vertex = vertices[v];
         if (!StringToVector3f(e->Attribute("coord"), vertex.position)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Coordinates) conversation error in '%s'\n", res.GetName());
+            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Coordinates) conversation error in '%s'\n",
+                      res.GetName());
             Clear();
             return false;
         }
         if (!StringToVector3f(e->Attribute("normal"), vertex.normal)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Normal) conversation error in '%s'\n", res.GetName());
+            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Normal) conversation error in '%s'\n",
+                      res.GetName());
             Clear();
             return false;
         }
         const char* uv = e->Attribute("texCoord");
         if (!uv || !StringToVector2f(uv, vertex.texCoord)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector2f (TexCoord) conversation error in '%s'\n", res.GetName());
+            log.error("MOVertexBuffer::LoadFromText() String to Vector2f (TexCoord) conversation error in '%s'\n",
+                      res.GetName());
             Clear();
             return false;
         }
@@ -272,8 +278,8 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
             for (const TiXmlElement* we = list->FirstChildElement("weight"); we;
                  we = we->NextSiblingElement("weight")) {
                 if (w >= wCount) {
-                    log.error("MOVertexBuffer::LoadFromText() Weights buffer overflow (%d/%d) at vertex %d in '%s'\n", int(w),
-                              int(wCount), int(v), res.GetName());
+                    log.error("MOVertexBuffer::LoadFromText() Weights buffer overflow (%d/%d) at vertex %d in '%s'\n",
+                              int(w), int(wCount), int(v), res.GetName());
                     Clear();
                     return false;
                 }
@@ -285,7 +291,9 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
                 if (const char* value = we->Attribute("value"))
                     StringToFloat(value, weight.value);
                 if (!StringToVector3f(we->Attribute("offset"), weight.offset)) {
-                    log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Weight offset) conversation error in '%s'\n", res.GetName());
+                    log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Weight offset) conversation error in "
+                              "'%s'\n",
+                              res.GetName());
                     Clear();
                     return false;
                 }
@@ -295,7 +303,8 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
         }
         vertex.weightCount = loaded;
         if (stated != loaded) {
-            log.error("MOVertexBuffer::LoadFromText() %d weights stated, but %d loaded in '%s'\n", stated, loaded, res.GetName());
+            log.error("MOVertexBuffer::LoadFromText() %d weights stated, but %d loaded in '%s'\n", stated, loaded,
+                      res.GetName());
             return false;
         }
     }

@@ -269,7 +269,8 @@ bool MOModel::loadXML(ResourceData& res)
         int32_t i = 0;
         for (TiXmlElement* e = list->FirstChildElement("mesh"); e; e = e->NextSiblingElement("mesh"), ++i) {
             if (i >= meshCount) {
-                log.error("MOModel::loadXML() Wrong mesh count. Described %d but %d is loaded in '%s'\n", meshCount, i, res.GetName());
+                log.error("MOModel::loadXML() Wrong mesh count. Described %d but %d is loaded in '%s'\n", meshCount, i,
+                          res.GetName());
                 meshCount = static_cast<int32_t>(meshes.size());
                 return false;
             }

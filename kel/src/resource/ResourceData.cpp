@@ -365,7 +365,9 @@ char* ResourceData::data()
         }
         // A file that shrank since it was opened: the content is what could be read, never stale bytes.
         if (got != size_)
-            Log::instance().error("ResourceData::data() Resource reading errror. '%s' is shorter than when it was opened\n", name.c_str());
+            Log::instance().error(
+                "ResourceData::data() Resource reading errror. '%s' is shorter than when it was opened\n",
+                name.c_str());
         block[got] = '\0';
         _close(fd_);
         fd_ = -1;

@@ -292,7 +292,9 @@ TEST_F(SkinTest, AtlasesAreTexturesWithoutMipmapsUnusedOnesSkippedAndCountsBound
     std::memset(&huge[fontEnd], 0xFF, 4);
     SkinContainer refused;
     EXPECT_FALSE(Load(refused, huge));
-    EXPECT_EQ(log.count("SkinContainer::LoadFromFile() Skin count 4294967295 is more than the file holds in 'test.moss'\n"), 1);
+    EXPECT_EQ(
+        log.count("SkinContainer::LoadFromFile() Skin count 4294967295 is more than the file holds in 'test.moss'\n"),
+        1);
     std::vector<uint8_t> image = bytes;
     std::memset(&image[image.size() - 7], 0x7F, 4); // the atlas image size
     SkinContainer cut;

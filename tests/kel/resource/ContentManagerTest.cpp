@@ -140,7 +140,8 @@ TEST_F(ContentManagerTest, AMissingNameIsNeverAnsweredByALongerOne)
         LogCapture cap;
         EXPECT_EQ(Content(cm.FindResource(c.name)), c.content);
         const bool missing = std::string(c.content) == "<none>";
-        EXPECT_EQ(cap.count(std::string("Can't locate resource '") + c.name + "'. Resource not exists\n"), missing ? 1 : 0);
+        EXPECT_EQ(cap.count(std::string("Can't locate resource '") + c.name + "'. Resource not exists\n"),
+                  missing ? 1 : 0);
     }
     // The model cache is never handed the longer name's model for the missing one.
     LogCapture cap;

@@ -258,10 +258,12 @@ TEST(ModelXmlTest, PervertexXmlFrameCountsAreChecked)
         const char* message;
     };
     const Case cases[] = {
-        {"three frames for two", animation(2, 3), "MOPervertexAnimation::LoadFromXML() Frames buffer overflow in 'b.moxva'\n"},
+        {"three frames for two", animation(2, 3),
+         "MOPervertexAnimation::LoadFromXML() Frames buffer overflow in 'b.moxva'\n"},
         {"two meshes for one",
-         animation(1, 0, "<frame><meshes count=\"1\">" + Mesh("a", 3, kTriangle, "") + Mesh("b", 3, kTriangle, "") +
-                             "</meshes></frame>"),
+         animation(1, 0,
+                   "<frame><meshes count=\"1\">" + Mesh("a", 3, kTriangle, "") + Mesh("b", 3, kTriangle, "") +
+                       "</meshes></frame>"),
          "MOPervertexAnimation::LoadFromXML() Frames vertex buffer overflow in 'b.moxva'\n"},
         {"two tags for one", animation(1, 0, "<frame><tags count=\"1\">" + tag + tag + "</tags></frame>"),
          "MOPervertexAnimation::LoadFromXML() Frames tag buffer overflow in 'b.moxva'\n"},

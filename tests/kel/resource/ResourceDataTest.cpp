@@ -212,7 +212,9 @@ TEST_F(ResourceDataTest, DataOfAFileThatShrankHoldsOnlyWhatCouldBeRead)
     LogCapture cap;
     const char* content = stream->data();
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(cap.count("ResourceData::data() Resource reading errror. '" + path + "' is shorter than when it was opened\n"), 1);
+    EXPECT_EQ(
+        cap.count("ResourceData::data() Resource reading errror. '" + path + "' is shorter than when it was opened\n"),
+        1);
     EXPECT_EQ(stream->GetSize(), 30);
     EXPECT_EQ(std::string(content), std::string(30, 'z'));
 }

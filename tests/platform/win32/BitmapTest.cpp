@@ -332,7 +332,8 @@ TEST_F(BitmapTest, SizesBeyondTheLimitAreRefusedBeforeDecodingWithTheSize)
         uint32_t width, height;
         const char* refusal;
     } cases[] = {
-        {"wider than a side", 16385, 1, "16385 x 1 pixels is larger than an image may be (16384 a side, 33554432 pixels)"},
+        {"wider than a side", 16385, 1,
+         "16385 x 1 pixels is larger than an image may be (16384 a side, 33554432 pixels)"},
         {"more pixels than allowed", 16384, 16384,
          "16384 x 16384 pixels is larger than an image may be (16384 a side, 33554432 pixels)"},
         {"at the limit, but the rows are not there", 16384, 2048, ""},

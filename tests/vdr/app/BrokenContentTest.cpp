@@ -188,7 +188,8 @@ TEST(BrokenContentTest, DamagedStartUpFilesAreNamedInTheLogAndTheGameRuns)
     } cases[] = {
         {"store/locale.ini", "Englsh",
          "GameMain() 'store/locale.ini' names no language of the locale table ('Englsh'). English is used"},
-        {"store/config.csv", csv.substr(0, csv.size() / 2), "FeatureConfig::load() 'store/config.csv' line 9 refused (1 cells where the header has 10)"},
+        {"store/config.csv", csv.substr(0, csv.size() / 2),
+         "FeatureConfig::load() 'store/config.csv' line 9 refused (1 cells where the header has 10)"},
         {"store/particles/default.ptc", ptc.substr(0, ptc.size() - 10),
          "MP_Manager::LoadAllEmitters() Particle effects 'store/particles/default.ptc': node 7 left out: "},
         {"store/loading_picture.bmp", [] {

@@ -108,7 +108,8 @@ TEST(LocaleIniTest, AFileThatNamesNoLanguageIsLoggedAndEnglishIsUsed)
     kel::LocaleManager& locale = kel::LocaleManager::instance();
     const char* game = std::getenv("VDR_GAME_DIR");
     ASSERT_NE(game, nullptr);
-    std::unique_ptr<kel::ResourceData> table(kel::ResourceData::OpenFile((std::string(game) + "/store/MTF_1.0").c_str()));
+    std::unique_ptr<kel::ResourceData> table(
+        kel::ResourceData::OpenFile((std::string(game) + "/store/MTF_1.0").c_str()));
     ASSERT_TRUE(locale.Load(table.get()));
     const std::vector<std::string>& languages = locale.GetLanguages();
     ASSERT_GE(languages.size(), 2u);
