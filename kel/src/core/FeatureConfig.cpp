@@ -34,7 +34,7 @@ std::string normalised(const std::string& name)
     return out;
 }
 
-// The columns the program reads; a header without one of them is not this table's.
+// The number columns the program reads; with the feature and setting columns, the only names a header holds.
 const char* const kNumberColumns[] = {"CPU (200)",  "RAM (300)", "GPU (500)",  "CPU_WEIGHT", "CPU_TIME",
                                       "RAM_WEIGHT", "RAM_TIME",  "GPU_WEIGHT", "GPU_TIME"};
 
@@ -106,14 +106,29 @@ void FeatureConfig::refuseUnreadableRows()
 {
     if (table_.empty())
         return;
-    for (const char* column : kNumberColumns) {
-        if (findColumn(column) < 0 || findColumn(kFeatureColumn) < 0) {
-            Log::instance().error("FeatureConfig::load() '%s' refused: its header has no column \"%s\"; every feature "
-                                  "keeps its default\n",
-                                  kFileName, findColumn(kFeatureColumn) < 0 ? kFeatureColumn : column);
-            table_.clear();
-            return;
+    // A header cell that names no column of this table is damage (a changed byte makes "CPU_TIME" another
+    // name, and every time of that column would read as 0).
+    std::string unknown;
+    for (const std::string& name : table_[0]) {
+        bool known = normalised(name) == normalised(kFeatureColumn) || normalised(name) == normalised(kSettingColumn);
+        for (const char* column : kNumberColumns)
+            known = known || normalised(name) == normalised(column);
+        if (!known) {
+            unknown = name;
+            break;
         }
+    }
+    if (findColumn(kFeatureColumn) < 0 || !unknown.empty()) {
+        if (unknown.empty())
+            Log::instance().error("FeatureConfig::load() '%s' refused: its header has no column \"%s\"; every "
+                                  "feature keeps its default\n",
+                                  kFileName, kFeatureColumn);
+        else
+            Log::instance().error("FeatureConfig::load() '%s' refused: its header names the unknown column \"%s\"; "
+                                  "every feature keeps its default\n",
+                                  kFileName, unknown.c_str());
+        table_.clear();
+        return;
     }
     const size_t cells = table_[0].size();
     const int featureColumn = findColumn(kFeatureColumn);
@@ -128,7 +143,8 @@ void FeatureConfig::refuseUnreadableRows()
             why = "no feature key";
         } else {
             for (const char* column : kNumberColumns) {
-                const std::string& value = row[findColumn(column)];
+                const int at = findColumn(column);
+                const std::string value = at < 0 ? std::string() : row[at];
                 if (!value.empty() && !isNumber(value)) {
                     why = std::string("\"") + column + "\" is not a number";
                     break;

@@ -22,8 +22,8 @@ public:
 
     // Reads "store/config.csv" through the content manager; a missing file gives an empty table. What
     // does not read is logged and keeps its default: a file of bytes that are not text, or whose header
-    // lacks a column the program reads, gives the empty table; a row whose cells do not match the header
-    // or hold a number that is not one is emptied in its place.
+    // lacks the feature column or names a column the table does not have, gives the empty table; a row
+    // whose cells do not match the header or hold a number that is not one is emptied in its place.
     void load();
     // Replaces the table by the rows of the text (the file format of load()).
     void parse(const std::string& text);

@@ -337,7 +337,7 @@ TEST(FeatureConfig, DamagedTablesAreLoggedAndWhatDoesNotReadKeepsItsDefault)
         {"a cost that is not a number", flipped,
          "line 5 refused (\"CPU (200)\" is not a number): feature 'PLANET_TREE' keeps its default\n", false, 70},
         {"a column name damaged", header,
-         "refused: its header has no column \"CPU_TIME\"; every feature keeps its default\n", true, 0},
+         "refused: its header names the unknown column \"CPU_TIMF\"; every feature keeps its default\n", true, 0},
         {"another file's bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
          "refused: it holds bytes that are not text; every feature keeps its default\n", true, 0},
     };

@@ -104,7 +104,7 @@ TEST(MemoryStreamTest, ReadsAreAllOrNothing)
 
     LogCapture cap;
     EXPECT_EQ(stream->Read(nullptr, 1), -1);
-    EXPECT_EQ(cap.count("ResourceData::Read() Destination or source buffer is NULL\n"), 1);
+    EXPECT_EQ(cap.count("ResourceData::Read() Destination or source buffer is NULL in 'm.bin'\n"), 1);
     EXPECT_EQ(stream->Read(buffer, -2), -1);
     // Seeking is not bounded, but a read from outside the block is refused.
     EXPECT_EQ(stream->Seek(-20, 1), -10);
