@@ -96,14 +96,6 @@ std::vector<size_t> CutPoints(size_t size)
     return cuts;
 }
 
-int Errors(const LogCapture& cap)
-{
-    int n = 0;
-    for (const auto& e : cap.entries())
-        n += e.level == "error";
-    return n;
-}
-
 // Error entries that name the file.
 int ErrorsNaming(const LogCapture& cap, const std::string& path)
 {
