@@ -48,6 +48,7 @@ struct Kit {
     std::deque<QueuedChange> changes;
     std::string handedName; // name of the last change handed out
     std::string lastError;
+    std::vector<std::string> lastDropped;
     std::string narrow;
     std::u16string wide;
     uint32_t duplicates = 0;
@@ -89,7 +90,9 @@ FileHandle OpenBytes(const uint8_t* data, size_t size)
     Kit& k = K();
     auto loaded = std::make_shared<LoadedFile>();
     std::string error;
-    if (!ReadPtc(data, size, loaded->data, error)) {
+    k.lastDropped.clear();
+    std::vector<std::string> dropped;
+    if (!ReadPtcSalvaging(data, size, loaded->data, error, dropped)) {
         k.lastError = error;
         return 0;
     }
@@ -103,6 +106,8 @@ FileHandle OpenBytes(const uint8_t* data, size_t size)
     opened->file = std::move(loaded);
     FileHandle h = Store(k.files, std::move(opened));
     k.lastError = h ? "" : "too many open files";
+    if (h)
+        k.lastDropped = std::move(dropped);
     return h;
 }
 
@@ -227,6 +232,7 @@ void SetViewMatrix(const float matrix[16])
 FileHandle OpenFile(const char* path)
 {
     Kit& k = K();
+    k.lastDropped.clear();
     if (!path) {
         k.lastError = "no file name";
         return 0;
@@ -252,6 +258,7 @@ FileHandle OpenFile(const char* path)
 
 FileHandle OpenMemory(const void* data, size_t size)
 {
+    K().lastDropped.clear();
     if (size > kMaxFileBytes) {
         K().lastError = "file too large";
         return 0;
@@ -260,6 +267,8 @@ FileHandle OpenMemory(const void* data, size_t size)
 }
 
 const char* LastError() { return K().lastError.c_str(); }
+
+const std::vector<std::string>& LastDropped() { return K().lastDropped; }
 
 int32_t CloseFile(FileHandle file)
 {

@@ -34,12 +34,14 @@
 //   prepare rendering / next group  PrepareRender / NextGroup
 //   next vertex record ............ NextVertex            build atlases ........ BuildAtlases
 //   next atlas change ............. NextAtlasChange       view matrix .......... SetViewMatrix
-// Our additions: Shutdown, LastError, OpenMemory, SetSeed/GetSeed, ParticleCount, and the Device
+// Our additions: Shutdown, LastError, LastDropped, OpenMemory, SetSeed/GetSeed, ParticleCount, and the Device
 // interface with RenderEmitter and ApplyAtlasChanges, which drive a device in the order the adapter does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pkit {
 
@@ -73,13 +75,17 @@ void SetViewMatrix(const float matrix[16]);
 
 // ---- Files and the folder tree ----
 
-// Opens a .ptc file (read whole, checked, then closed on disk). 0 when it cannot be read or is not
-// a valid .ptc file; LastError then says why.
+// Opens a .ptc file (read whole, checked, then closed on disk). 0 when it cannot be read or its header
+// and images are not a valid .ptc file's; LastError then says why. In a damaged file the emitters and
+// folders that read and keep the rules are kept; LastDropped lists what was left out.
 FileHandle OpenFile(const char* path);
 // The same from bytes in memory (copied), e.g. read through the engine's content manager.
 FileHandle OpenMemory(const void* data, size_t size);
 // Reason of the last refused OpenFile/OpenMemory; empty when the last one succeeded.
 const char* LastError();
+// What the last OpenFile/OpenMemory left out of a file it opened, one entry each with its reason;
+// empty for a whole file or a refused one.
+const std::vector<std::string>& LastDropped();
 // Emitters loaded from a file stay valid after it is closed.
 int32_t CloseFile(FileHandle file);
 void CloseAllFiles();

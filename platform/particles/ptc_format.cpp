@@ -259,9 +259,8 @@ void WriteLayer(Writer& w, const PtcLayer& l)
     w.f32(l.frameRate);
 }
 
-} // namespace
-
-bool ValidatePtc(const PtcFile& f, std::string& error)
+// The file's own fields and images.
+bool ValidateHead(const PtcFile& f, std::string& error)
 {
     if (f.flags != 0)
         return Fail(error, "unknown file flags");
@@ -282,32 +281,31 @@ bool ValidatePtc(const PtcFile& f, std::string& error)
                 return Fail(error, "frame outside its image");
         }
     }
-    if (f.nodes.size() > kMaxNodes)
-        return Fail(error, "too many nodes");
-    std::set<std::pair<uint32_t, std::string>> names;
-    for (size_t i = 0; i < f.nodes.size(); ++i) {
-        const PtcNode& n = f.nodes[i];
-        if (!ValidName(n.name))
-            return Fail(error, "bad node name");
-        if (n.parent != kNoParent && (n.parent >= i || f.nodes[n.parent].isEmitter))
-            return Fail(error, "node parent is not an earlier folder");
-        if (!names.insert({n.parent, n.name}).second)
-            return Fail(error, "duplicate name '" + n.name + "' in one folder");
-        if (n.isEmitter) {
-            std::string why;
-            if (!ValidateEmitter(n.emitter, f, why))
-                return Fail(error, "emitter '" + n.name + "': " + why);
-        }
-    }
     return true;
 }
 
-bool ReadPtc(const uint8_t* data, size_t size, PtcFile& out, std::string& error)
+// Node i of the file against its earlier nodes; `names` holds the (parent, name) pairs taken before it.
+bool ValidateNode(const PtcFile& f, size_t i, std::set<std::pair<uint32_t, std::string>>& names, std::string& error)
 {
-    out = PtcFile();
-    if (!data && size)
-        return Fail(error, "no data");
-    Cursor c(data, size);
+    const PtcNode& n = f.nodes[i];
+    if (!ValidName(n.name))
+        return Fail(error, "bad node name");
+    if (n.parent != kNoParent && (n.parent >= i || f.nodes[n.parent].isEmitter))
+        return Fail(error, "node parent is not an earlier folder");
+    if (names.count({n.parent, n.name}))
+        return Fail(error, "duplicate name '" + n.name + "' in one folder");
+    if (n.isEmitter) {
+        std::string why;
+        if (!ValidateEmitter(n.emitter, f, why))
+            return Fail(error, "emitter '" + n.name + "': " + why);
+    }
+    names.insert({n.parent, n.name});
+    return true;
+}
+
+// Magic, version, flags, description and images, then the node count, each checked against what remains.
+bool ReadHead(Cursor& c, PtcFile& out, uint32_t& nodeCount, std::string& error)
+{
     char magic[4];
     uint32_t version = 0;
     if (!c.bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0)
@@ -333,32 +331,121 @@ bool ReadPtc(const uint8_t* data, size_t size, PtcFile& out, std::string& error)
                 return Fail(error, "truncated frame");
     }
 
-    uint32_t nodeCount;
     if (!c.u32(nodeCount) || nodeCount > kMaxNodes || nodeCount * kMinNodeBytes > c.remaining())
         return Fail(error, "bad node count");
+    return true;
+}
+
+// One node record as stored; its values are checked by ValidateNode.
+bool ReadNode(Cursor& c, PtcNode& n, std::string& error)
+{
+    uint8_t kind;
+    if (!c.u8(kind) || kind > 1 || !c.u32(n.parent) || !c.str(n.name, kMaxNameBytes))
+        return Fail(error, "bad node record");
+    n.isEmitter = kind == 1;
+    if (!n.isEmitter)
+        return true;
+    PtcEmitter& e = n.emitter;
+    uint32_t layers;
+    if (!c.f32(e.durationMs) || !c.f32(e.intervalStartPct) || !c.f32(e.intervalEndPct) || !c.f32(e.fps)
+        || !c.u32(e.flags) || !c.u32(e.seed) || !c.i32(e.image) || !c.u32(layers))
+        return Fail(error, "truncated emitter record");
+    if (layers > kMaxLayers || layers * kLayerBytes > c.remaining())
+        return Fail(error, "bad layer count");
+    e.layers.resize(layers);
+    for (PtcLayer& l : e.layers)
+        if (!ReadLayer(c, l))
+            return Fail(error, "truncated layer");
+    return true;
+}
+
+} // namespace
+
+bool ValidatePtc(const PtcFile& f, std::string& error)
+{
+    if (!ValidateHead(f, error))
+        return false;
+    if (f.nodes.size() > kMaxNodes)
+        return Fail(error, "too many nodes");
+    std::set<std::pair<uint32_t, std::string>> names;
+    for (size_t i = 0; i < f.nodes.size(); ++i)
+        if (!ValidateNode(f, i, names, error))
+            return false;
+    return true;
+}
+
+bool ReadPtc(const uint8_t* data, size_t size, PtcFile& out, std::string& error)
+{
+    out = PtcFile();
+    if (!data && size)
+        return Fail(error, "no data");
+    Cursor c(data, size);
+    uint32_t nodeCount = 0;
+    if (!ReadHead(c, out, nodeCount, error))
+        return false;
     out.nodes.resize(nodeCount);
-    for (PtcNode& n : out.nodes) {
-        uint8_t kind;
-        if (!c.u8(kind) || kind > 1 || !c.u32(n.parent) || !c.str(n.name, kMaxNameBytes))
-            return Fail(error, "bad node record");
-        n.isEmitter = kind == 1;
-        if (!n.isEmitter)
-            continue;
-        PtcEmitter& e = n.emitter;
-        uint32_t layers;
-        if (!c.f32(e.durationMs) || !c.f32(e.intervalStartPct) || !c.f32(e.intervalEndPct) || !c.f32(e.fps)
-            || !c.u32(e.flags) || !c.u32(e.seed) || !c.i32(e.image) || !c.u32(layers))
-            return Fail(error, "truncated emitter record");
-        if (layers > kMaxLayers || layers * kLayerBytes > c.remaining())
-            return Fail(error, "bad layer count");
-        e.layers.resize(layers);
-        for (PtcLayer& l : e.layers)
-            if (!ReadLayer(c, l))
-                return Fail(error, "truncated layer");
-    }
+    for (PtcNode& n : out.nodes)
+        if (!ReadNode(c, n, error))
+            return false;
     if (c.remaining() != 0)
         return Fail(error, "bytes after the last node");
     return ValidatePtc(out, error);
+}
+
+bool ReadPtcSalvaging(const uint8_t* data, size_t size, PtcFile& out, std::string& error,
+                      std::vector<std::string>& dropped)
+{
+    out = PtcFile();
+    dropped.clear();
+    if (!data && size)
+        return Fail(error, "no data");
+    Cursor c(data, size);
+    uint32_t nodeCount = 0;
+    if (!ReadHead(c, out, nodeCount, error) || !ValidateHead(out, error))
+        return false;
+    // Where each node of the file went in `out`, kNoParent when it was left out.
+    std::vector<uint32_t> kept;
+    std::set<std::pair<uint32_t, std::string>> names;
+    for (uint32_t i = 0; i < nodeCount; ++i) {
+        PtcNode n;
+        std::string why;
+        if (!ReadNode(c, n, why)) {
+            // Nothing after a record that does not read can be found again.
+            const std::string lost = nodeCount - i == 1
+                ? "node " + std::to_string(i)
+                : "nodes " + std::to_string(i) + " to " + std::to_string(nodeCount - 1);
+            dropped.push_back(lost + " left out: " + why);
+            return true;
+        }
+        std::string shown = n.name.substr(0, kMaxNameBytes);
+        for (char& ch : shown)
+            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7F)
+                ch = '?';
+        const std::string label = std::string(n.isEmitter ? "emitter '" : "folder '") + shown + "'";
+        if (n.parent != kNoParent) {
+            if (n.parent >= i || kept[n.parent] == kNoParent) {
+                kept.push_back(kNoParent);
+                dropped.push_back(label + " left out: " +
+                                  (n.parent < i ? "its folder was left out" : "node parent is not an earlier folder"));
+                continue;
+            }
+            n.parent = kept[n.parent];
+        }
+        const std::string ownPrefix = "emitter '" + n.name + "': ";
+        out.nodes.push_back(std::move(n));
+        if (!ValidateNode(out, out.nodes.size() - 1, names, why)) {
+            out.nodes.pop_back();
+            kept.push_back(kNoParent);
+            if (why.rfind(ownPrefix, 0) == 0)
+                why.erase(0, ownPrefix.size());
+            dropped.push_back(label + " left out: " + why);
+            continue;
+        }
+        kept.push_back(static_cast<uint32_t>(out.nodes.size() - 1));
+    }
+    if (c.remaining() != 0)
+        dropped.push_back(std::to_string(c.remaining()) + " bytes after the last node ignored");
+    return true;
 }
 
 bool WritePtc(const PtcFile& f, std::vector<uint8_t>& out, std::string& error)

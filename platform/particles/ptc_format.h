@@ -105,6 +105,14 @@ struct PtcFile {
 // value against its range; on any fault it answers false with a reason and leaves `out` unspecified.
 bool ReadPtc(const uint8_t* data, size_t size, PtcFile& out, std::string& error);
 
+// Reads what can be trusted of a damaged file. The header and the images must read and keep the rules
+// (false with a reason otherwise, as ReadPtc). Nodes are read one by one: a node that breaks a rule is
+// left out with everything in it, and the nodes after a record that cannot be read at all (cut short,
+// impossible lengths) are lost. `dropped` says, one entry each, what was left out and why; it is empty
+// for a whole file.
+bool ReadPtcSalvaging(const uint8_t* data, size_t size, PtcFile& out, std::string& error,
+                      std::vector<std::string>& dropped);
+
 // Checks a file in memory against the same rules the reader applies.
 bool ValidatePtc(const PtcFile& file, std::string& error);
 

@@ -348,6 +348,7 @@ bool CaptureEnabled() { return g_capture.load(); }
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
 {
+    platform_ui::NoteImageRefusal(std::string());
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -368,6 +369,8 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
     }
     return LoadByType(file, type, cx, cy, flags);
 }
+
+const char* LastImageRefusal() { return platform_ui::ImageRefusal(); }
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
 {

@@ -25,6 +25,9 @@ constexpr UINT LR_SHARED = 0x00008000;
 // is checked against the file: a bad or truncated file gives null (ERROR_BAD_FORMAT).
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// Our addition: when the last LoadImage on this thread refused an image for its size (checked before
+// anything is decoded), that size and the limit; empty otherwise.
+const char* LastImageRefusal();
 inline HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
 {
     return LoadImageA(instance, name, type, cx, cy, flags);

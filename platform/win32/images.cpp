@@ -63,6 +63,16 @@ namespace {
 
 } // namespace
 
+namespace {
+
+thread_local std::string g_refusal;
+
+} // namespace
+
+void NoteImageRefusal(const std::string& why) { g_refusal = why; }
+
+const char* ImageRefusal() { return g_refusal.c_str(); }
+
 bool DecodeDib(const uint8_t* data, size_t size, size_t bitsOffset, bool icon, Dib& out)
 {
     if (!data || size < 12)
@@ -98,8 +108,11 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t bitsOffset, bool icon, D
         rows /= 2;
     }
     int64_t maxSide = icon ? kMaxIconSide : kMaxSide;
-    if (width > maxSide || rows > maxSide || static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > kMaxPixels)
+    if (width > maxSide || rows > maxSide || static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > kMaxPixels) {
+        NoteImageRefusal(std::to_string(width) + " x " + std::to_string(rows) + " pixels is larger than an image may be ("
+            + std::to_string(maxSide) + " a side, " + std::to_string(kMaxPixels) + " pixels)");
         return false;
+    }
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return false;
     if (headerSize == 12 && bpp == 16)
@@ -246,6 +259,9 @@ bool DecodePng(const uint8_t* data, size_t size, Image& out)
     if (!png_image_begin_read_from_memory(&png, data, size))
         return false;
     if (png.width == 0 || png.height == 0 || png.width > kMaxIconSide || png.height > kMaxIconSide) {
+        if (png.width && png.height)
+            NoteImageRefusal(std::to_string(png.width) + " x " + std::to_string(png.height) +
+                " pixels is larger than an image may be (" + std::to_string(kMaxIconSide) + " a side)");
         png_image_free(&png);
         return false;
     }

@@ -87,6 +87,9 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t bitsOffset, bool icon, D
 bool DecodePng(const uint8_t* data, size_t size, Image& out);
 // A whole .bmp file: its 14-byte file header, then the DIB at the rows' offset it gives.
 bool DecodeBmpFile(const uint8_t* data, size_t size, Dib& out);
+// The decoders note here, for LoadImageRefusal, an image refused for its size; LoadImage clears it.
+void NoteImageRefusal(const std::string& why);
+const char* ImageRefusal();
 bool ReadWholeFile(const char* name, std::vector<uint8_t>& bytes, size_t limit);
 
 struct IconObject : Object {

@@ -1,7 +1,8 @@
 // libFuzzer target for the particle kit's .ptc reader and for the kit running whatever the reader accepts.
 //
-// Any input must give a clean answer; an accepted file must write back to the same bytes and survive
-// loading, simulation and rendering in the kit.
+// Any input must give a clean answer; an accepted file must write back to the same bytes, what is kept
+// of a damaged one must be a valid file, and either must survive loading, simulation and rendering in
+// the kit.
 //
 // Build by hand with clang (the kit's sources need only the C++ standard library):
 //   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I platform \
@@ -42,17 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pkit::PtcFile file;
     std::string error;
-    if (!pkit::ReadPtc(data, size, file, error))
-        return 0;
+    const bool whole = pkit::ReadPtc(data, size, file, error);
     std::vector<uint8_t> again;
-    if (!pkit::WritePtc(file, again, error) || again != std::vector<uint8_t>(data, data + size))
+    if (whole && (!pkit::WritePtc(file, again, error) || again != std::vector<uint8_t>(data, data + size)))
         std::abort(); // an accepted file must be exactly what the writer makes of it
+    // What is kept of a damaged file is itself a file the writer accepts.
+    pkit::PtcFile kept;
+    std::vector<std::string> dropped;
+    if (pkit::ReadPtcSalvaging(data, size, kept, error, dropped) && !pkit::WritePtc(kept, again, error))
+        std::abort();
 
     pkit::Shutdown();
     pkit::Setup();
     pkit::FileHandle f = pkit::OpenMemory(data, size);
-    if (!f)
-        std::abort();
+    if (!f) {
+        if (whole)
+            std::abort();
+        return 0;
+    }
+    if (whole != pkit::LastDropped().empty())
+        std::abort(); // a whole file loses nothing; a damaged one that opens says what it lost
     std::vector<pkit::EmitterHandle> emitters;
     LoadFolder(f, emitters, 0);
     pkit::BuildAtlases(1024, 1024, int32_t(emitters.size()), emitters.data(), 1, 0.1f);

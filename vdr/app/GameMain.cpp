@@ -86,6 +86,37 @@ std::string LanguageFromLocaleIni(const std::string& content)
     return content.substr(0, end);
 }
 
+void SelectLanguageFromLocaleIni(kel::LocaleManager& locale)
+{
+    static const char kFile[] = "store/locale.ini";
+    kel::ResourceData* languageFile = kel::ContentManager::instance().FindResource(kFile);
+    const bool found = languageFile->IsOpen();
+    std::string content;
+    if (const char* bytes = languageFile->data())
+        content.assign(bytes, static_cast<size_t>(languageFile->GetSize()));
+    delete languageFile;
+    const std::string language = LanguageFromLocaleIni(content);
+    if (locale.SetLanguage(language))
+        return;
+    if (found) {
+        // A name is quoted only when it is short, printable text; anything else is described.
+        bool printable = language.size() <= 64;
+        for (char c : language)
+            printable = printable && c >= 0x20 && c < 0x7F;
+        if (language.empty())
+            kel::Log::instance().error("GameMain() '%s' names no language: it is empty. English is used\n", kFile);
+        else if (printable)
+            kel::Log::instance().error(
+                "GameMain() '%s' names no language of the locale table ('%s'). English is used\n", kFile,
+                language.c_str());
+        else
+            kel::Log::instance().error("GameMain() '%s' names no language: its %zu bytes are not a language name. "
+                                       "English is used\n",
+                                       kFile, content.size());
+    }
+    locale.SetLanguage("English");
+}
+
 void onDeviceInit()
 {
     // The particle device lives for the process; it registers itself as the kit's drawing device.
@@ -97,8 +128,9 @@ void onDeviceInit()
     kel::MP_Manager& particles = kel::MP_Manager::instance();
     particles.Initialize(1.0f, 0.1f);
     kel::ResourceData* effects = kel::ContentManager::instance().FindResource("store/particles/default.ptc");
+    // A missing file is the content manager's to report.
     if (const char* bytes = effects->data())
-        particles.LoadAllEmitters(bytes, static_cast<size_t>(effects->GetSize()));
+        particles.LoadAllEmitters(bytes, static_cast<size_t>(effects->GetSize()), effects->GetName());
     particles.RefreshAtlas();
     particles.RefreshAtlas();
     pkit::CloseAllFiles();
@@ -183,13 +215,7 @@ int GameMain()
 
     kel::LocaleManager& locale = kel::LocaleManager::instance();
     locale.Load();
-    kel::ResourceData* languageFile = kel::ContentManager::instance().FindResource("store/locale.ini");
-    std::string language;
-    if (const char* bytes = languageFile->data())
-        language.assign(bytes, static_cast<size_t>(languageFile->GetSize()));
-    delete languageFile;
-    if (!locale.SetLanguage(LanguageFromLocaleIni(language)))
-        locale.SetLanguage("English");
+    SelectLanguageFromLocaleIni(locale);
 
     device.updateWindowSize(WindowWidth, WindowHeight);
     if (options.resolutionGiven) {

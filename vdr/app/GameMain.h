@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace kel {
+class LocaleManager;
+}
+
 namespace vdr {
 
 class UserMenuManager;
@@ -31,6 +35,11 @@ CommandLineOptions ParseCommandLine(const std::vector<std::u16string>& arguments
 
 // The language named by the content of "store/locale.ini", trailing blanks and line breaks removed.
 std::string LanguageFromLocaleIni(const std::string& content);
+
+// Selects the language "store/locale.ini" names, else "English". A file that names no language of the
+// table (damaged, empty, another file's content) is logged with what it holds; a missing one is logged
+// by the content manager.
+void SelectLanguageFromLocaleIni(kel::LocaleManager& locale);
 
 // Device-event functions; each forwarding one does nothing while there is no screen manager.
 void onDeviceInit();

@@ -237,9 +237,12 @@ bool DeviceManager::createWindow()
     ActivateKeyboardLayout(startKeyboardLayout, 0);
     loadingPicture = static_cast<HBITMAP>(
         LoadImageA(nullptr, "store\\loading_picture.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    if (!loadingPicture)
-        log.error("DeviceManager::createWindow() Can't load bitmap 'store\\loading_picture.bmp' (error %u)\n",
-                  static_cast<unsigned>(GetLastError()));
+    if (!loadingPicture) {
+        const unsigned error = static_cast<unsigned>(GetLastError());
+        const char* tooLarge = LastImageRefusal();
+        log.error("DeviceManager::createWindow() Can't load bitmap 'store\\loading_picture.bmp' (error %u)%s%s\n",
+                  error, *tooLarge ? ": " : "", tooLarge);
+    }
     return true;
 }
 
@@ -417,9 +420,12 @@ uint32_t DeviceManager::getTotalMemoryMB() const
 HCURSOR DeviceManager::loadCursor(const char* fileName)
 {
     HCURSOR cursor = static_cast<HCURSOR>(LoadImageA(nullptr, fileName, IMAGE_CURSOR, 48, 48, LR_LOADFROMFILE));
-    if (!cursor)
-        Log::instance().error("DeviceManager::loadCursor() Can't load cursor '%s' (error %u)\n", fileName ? fileName : "",
-                              static_cast<unsigned>(GetLastError()));
+    if (!cursor) {
+        const unsigned error = static_cast<unsigned>(GetLastError());
+        const char* tooLarge = LastImageRefusal();
+        Log::instance().error("DeviceManager::loadCursor() Can't load cursor '%s' (error %u)%s%s\n",
+                              fileName ? fileName : "", error, *tooLarge ? ": " : "", tooLarge);
+    }
     return cursor;
 }
 

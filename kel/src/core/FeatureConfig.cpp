@@ -8,6 +8,7 @@
 #include "resource/ResourceData.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,35 @@ std::string normalised(const std::string& name)
         if (!std::isspace(static_cast<unsigned char>(c)))
             out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
+}
+
+// The number columns the program reads; with the feature and setting columns, the only names a header holds.
+const char* const kNumberColumns[] = {"CPU (200)",  "RAM (300)", "GPU (500)",  "CPU_WEIGHT", "CPU_TIME",
+                                      "RAM_WEIGHT", "RAM_TIME",  "GPU_WEIGHT", "GPU_TIME"};
+
+// A decimal number as the C library reads one, blanks and a carriage return around it allowed.
+bool isNumber(const std::string& cell)
+{
+    size_t begin = 0, end = cell.size();
+    while (begin < end && (cell[begin] == ' ' || cell[begin] == '\t'))
+        ++begin;
+    while (end > begin && (cell[end - 1] == ' ' || cell[end - 1] == '\t' || cell[end - 1] == '\r'))
+        --end;
+    if (begin == end)
+        return false;
+    const std::string text = cell.substr(begin, end - begin);
+    char* stop = nullptr;
+    const double value = std::strtod(text.c_str(), &stop);
+    return stop == text.c_str() + text.size() && std::isfinite(value);
+}
+
+// Bytes no text file holds: control characters other than tab, carriage return and line feed.
+bool holdsBinary(const std::string& text)
+{
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F)
+            return true;
+    return false;
 }
 
 bool shadersInUse()
@@ -59,8 +89,76 @@ void FeatureConfig::load()
 {
     ResourceData* stream = ContentManager::instance().FindResource(kFileName);
     const char* text = stream->data();
-    parse(text ? std::string(text, static_cast<size_t>(stream->GetSize())) : std::string());
+    const std::string content = text ? std::string(text, static_cast<size_t>(stream->GetSize())) : std::string();
     delete stream;
+    if (holdsBinary(content)) {
+        Log::instance().error("FeatureConfig::load() '%s' refused: it holds bytes that are not text; every feature "
+                              "keeps its default\n",
+                              kFileName);
+        parse(std::string());
+        return;
+    }
+    parse(content);
+    refuseUnreadableRows();
+}
+
+void FeatureConfig::refuseUnreadableRows()
+{
+    if (table_.empty())
+        return;
+    // A header cell that names no column of this table is damage (a changed byte makes "CPU_TIME" another
+    // name, and every time of that column would read as 0).
+    std::string unknown;
+    for (const std::string& name : table_[0]) {
+        bool known = normalised(name) == normalised(kFeatureColumn) || normalised(name) == normalised(kSettingColumn);
+        for (const char* column : kNumberColumns)
+            known = known || normalised(name) == normalised(column);
+        if (!known) {
+            unknown = name;
+            break;
+        }
+    }
+    if (findColumn(kFeatureColumn) < 0 || !unknown.empty()) {
+        if (unknown.empty())
+            Log::instance().error("FeatureConfig::load() '%s' refused: its header has no column \"%s\"; every "
+                                  "feature keeps its default\n",
+                                  kFileName, kFeatureColumn);
+        else
+            Log::instance().error("FeatureConfig::load() '%s' refused: its header names the unknown column \"%s\"; "
+                                  "every feature keeps its default\n",
+                                  kFileName, unknown.c_str());
+        table_.clear();
+        return;
+    }
+    const size_t cells = table_[0].size();
+    const int featureColumn = findColumn(kFeatureColumn);
+    for (size_t r = 1; r < table_.size(); ++r) {
+        Row& row = table_[r];
+        if (row.empty())
+            continue;
+        std::string why;
+        if (row.size() != cells) {
+            why = std::to_string(row.size()) + " cells where the header has " + std::to_string(cells);
+        } else if (row[featureColumn].empty()) {
+            why = "no feature key";
+        } else {
+            for (const char* column : kNumberColumns) {
+                const int at = findColumn(column);
+                const std::string value = at < 0 ? std::string() : row[at];
+                if (!value.empty() && !isNumber(value)) {
+                    why = std::string("\"") + column + "\" is not a number";
+                    break;
+                }
+            }
+        }
+        if (why.empty())
+            continue;
+        const std::string key = static_cast<size_t>(featureColumn) < row.size() ? row[featureColumn] : std::string();
+        Log::instance().error("FeatureConfig::load() '%s' line %zu refused (%s): feature '%s' keeps its default\n",
+                              kFileName, r + 1, why.c_str(), key.c_str());
+        // Emptied, not removed: the rows after it keep the places their presets are stored by.
+        row.clear();
+    }
 }
 
 void FeatureConfig::parse(const std::string& text)

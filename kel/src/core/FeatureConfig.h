@@ -20,7 +20,10 @@ public:
     // A fresh table: no rows, quality 0, every preset on except those of rows 5 and 7.
     FeatureConfig();
 
-    // Reads "store/config.csv" through the content manager; a missing file gives an empty table.
+    // Reads "store/config.csv" through the content manager; a missing file gives an empty table. What
+    // does not read is logged and keeps its default: a file of bytes that are not text, or whose header
+    // lacks the feature column or names a column the table does not have, gives the empty table; a row
+    // whose cells do not match the header or hold a number that is not one is emptied in its place.
     void load();
     // Replaces the table by the rows of the text (the file format of load()).
     void parse(const std::string& text);
@@ -37,6 +40,7 @@ public:
     const std::vector<Row>& table() const { return table_; }
 
 private:
+    void refuseUnreadableRows();
     int findColumn(const std::string& name) const;
     int findRow(const std::string& key) const;
     // The cell, or an empty text when the row or the column is missing.

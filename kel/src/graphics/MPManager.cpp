@@ -1,6 +1,7 @@
 // The particle adapter: the manager of all emitters over the particle kit, particle copies, atlas and device bases.
 #include "graphics/MPManager.h"
 
+#include "core/Log.h"
 #include "core/Timer.h"
 #include "graphics/MPEmitter.h"
 #include "particles/kit.h"
@@ -357,18 +358,24 @@ void MP_Manager::Initialize(float globalValue, float atlasScaleStep)
 
 int32_t MP_Manager::LoadAllEmitters(const char* fileName)
 {
-    return LoadFile(pkit::OpenFile(fileName));
+    return LoadFile(pkit::OpenFile(fileName), fileName ? fileName : "");
 }
 
-int32_t MP_Manager::LoadAllEmitters(const void* data, size_t size)
+int32_t MP_Manager::LoadAllEmitters(const void* data, size_t size, const char* name)
 {
-    return LoadFile(data && size ? pkit::OpenMemory(data, size) : 0);
+    return LoadFile(pkit::OpenMemory(data, data ? size : 0), name ? name : "");
 }
 
-int32_t MP_Manager::LoadFile(int32_t file)
+int32_t MP_Manager::LoadFile(int32_t file, const char* name)
 {
-    if (file <= 0)
+    if (file <= 0) {
+        Log::instance().error("MP_Manager::LoadAllEmitters() Particle effects '%s' refused: %s\n", name,
+                              pkit::LastError());
         return 0;
+    }
+    // What a damaged file lost is named; the emitters that read are kept.
+    for (const std::string& dropped : pkit::LastDropped())
+        Log::instance().error("MP_Manager::LoadAllEmitters() Particle effects '%s': %s\n", name, dropped.c_str());
     LoadFolder(file, "");
     return file;
 }

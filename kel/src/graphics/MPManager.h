@@ -176,9 +176,10 @@ public:
 
     void Initialize(float globalValue, float atlasScaleStep);
     // Opens the .ptc file in the kit and loads its every emitter; the kit's file handle, 0 when it cannot be opened.
+    // A refused file, and each emitter or folder the kit left out of a damaged one, is logged with the file's name.
     int32_t LoadAllEmitters(const char* fileName);
-    // The same from the bytes of a .ptc file (read through the content manager).
-    int32_t LoadAllEmitters(const void* data, size_t size);
+    // The same from the bytes of a .ptc file (read through the content manager); the name is the log's.
+    int32_t LoadAllEmitters(const void* data, size_t size, const char* name = "");
     void RefreshAtlas();
     void CloseFile(int32_t file);
     void UpdateByTimer();
@@ -218,7 +219,7 @@ private:
     MP_Manager();
     MP_Manager(const MP_Manager&) = delete;
     MP_Manager& operator=(const MP_Manager&) = delete;
-    int32_t LoadFile(int32_t file);
+    int32_t LoadFile(int32_t file, const char* name);
     void LoadFolder(int32_t file, const char* path);
     void LoadEmitter(int32_t file, const char* name);
     void ResetCursor();

@@ -59,13 +59,14 @@ Glyphs::Glyphs(ResourceData* resource, uint32_t size)
     FT_Face face = nullptr;
     if (!library || !bytes ||
         FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes), resource->GetSize(), 0, &face) != 0) {
-        log.error("Glyphs::Glyphs() FT_New_Face failed (there is probably a problem with font file)\n");
+        log.error("Glyphs::Glyphs() FT_New_Face failed (there is probably a problem with font file) in '%s'\n",
+                  resource ? resource->GetName() : "");
         if (library)
             FT_Done_FreeType(library);
         return;
     }
     if (!UsableFace(face) || FT_Set_Pixel_Sizes(face, size, size) != 0) {
-        log.error("Glyphs::Glyphs() Error setting font size\n");
+        log.error("Glyphs::Glyphs() Error setting font size in '%s'\n", resource->GetName());
         FT_Done_Face(face);
         FT_Done_FreeType(library);
         return;
@@ -81,13 +82,14 @@ Glyphs::Glyphs(ResourceData* resource, uint32_t size)
         const char* secondBytes = secondFile->IsOpen() ? secondFile->data() : nullptr;
         if (!secondBytes || FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(secondBytes),
                                                secondFile->GetSize(), 0, &second) != 0) {
-            log.error("Glyphs::Glyphs() FT_New_Face failed (there is probably a problem with font file)\n");
+            log.error("Glyphs::Glyphs() FT_New_Face failed (there is probably a problem with font file) in '%s'\n",
+                      sets.secondaryFace.c_str());
             second = nullptr;
         } else {
             if (FT_Select_Charmap(second, FT_ENCODING_UNICODE) != 0)
-                log.error("Glyphs::Glyphs() FT_Select_Charmap failed\n");
+                log.error("Glyphs::Glyphs() FT_Select_Charmap failed in '%s'\n", sets.secondaryFace.c_str());
             if (!UsableFace(second))
-                log.error("Glyphs::Glyphs() Error setting font size\n");
+                log.error("Glyphs::Glyphs() Error setting font size in '%s'\n", sets.secondaryFace.c_str());
             else
                 FT_Set_Pixel_Sizes(second, size, size);
             faces.push_back({second, &sets.secondary});

@@ -49,7 +49,8 @@ bool CountFits(ResourceData* resource, uint32_t count, uint64_t recordSize, cons
 {
     if (static_cast<uint64_t>(count) * recordSize <= Remaining(resource))
         return true;
-    Log::instance().error("SkinContainer::LoadFromFile() %s count %u is more than the file holds\n", what, count);
+    Log::instance().error("SkinContainer::LoadFromFile() %s count %u is more than the file holds in '%s'\n", what,
+                          count, resource->GetName());
     return false;
 }
 
@@ -106,7 +107,9 @@ Font* SkinContainer::LoadFontFromResource(ResourceData* resource)
     if (!resource->ReadUInt32(length))
         return nullptr;
     if (length > kMaxName) {
-        Log::instance().error("SkinContainer::LoadFontFromResource() Font name contain more then 64 characters.\n");
+        Log::instance().error(
+            "SkinContainer::LoadFontFromResource() Font name contain more then 64 characters. File '%s'\n",
+            resource->GetName());
         return nullptr;
     }
     std::string fileName(length, '\0');
@@ -134,7 +137,8 @@ bool SkinContainer::readState(ResourceData* resource, SkinState& state, bool kee
 {
     std::string atlasName;
     if (!ReadName(resource, atlasName)) {
-        Log::instance().error("SkinContainer::LoadFromFile() State atlas name too big. Maximum 64 chars.\n");
+        Log::instance().error("SkinContainer::LoadFromFile() State atlas name too big. Maximum 64 chars. File '%s'\n",
+                              resource->GetName());
         return false;
     }
     uint8_t hasFont = 0;
@@ -183,14 +187,14 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
     Log& log = Log::instance();
     char magic[3];
     if (!resource->ReadBytes(magic, 3) || std::memcmp(magic, "mos", 3) != 0) {
-        log.error("SkinContainer::LoadFromFile() Invalud GUI skin header\n");
+        log.error("SkinContainer::LoadFromFile() Invalud GUI skin header in '%s'\n", resource->GetName());
         return false;
     }
     const bool haveMajor = resource->ReadUInt8(major);
     const bool haveMinor = resource->ReadUInt8(minor);
     if (!haveMajor || !haveMinor || major != 0 || minor != 3) {
-        log.error("SkinContainer::LoadFromFile() Unknown skin version %d.%d\n", static_cast<int>(major),
-                  static_cast<int>(minor));
+        log.error("SkinContainer::LoadFromFile() Unknown skin version %d.%d in '%s'\n", static_cast<int>(major),
+                  static_cast<int>(minor), resource->GetName());
         return false;
     }
     defaultFont = LoadFontFromResource(resource);
@@ -202,7 +206,8 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
     for (uint32_t s = 0; s < count; ++s) {
         std::unique_ptr<Skin> skin(new Skin);
         if (!ReadName(resource, skin->name)) {
-            log.error("SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars.\n");
+            log.error("SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars. File '%s'\n",
+                      resource->GetName());
             return false;
         }
         uint32_t elementCount = 0;
@@ -214,7 +219,8 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
             std::unique_ptr<SkinElement> element(new SkinElement);
             std::string elementName;
             if (!ReadName(resource, elementName)) {
-                log.error("SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars.\n");
+                log.error("SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars. File '%s'\n",
+                          resource->GetName());
                 return false;
             }
             uint32_t stateCount = 0;
@@ -230,8 +236,8 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
                     continue;
                 }
                 // Not a state: its fields are read and dropped.
-                log.error("SkinContainer::LoadFromFile() State index %u out of range in element '%s'\n", index,
-                          elementName.c_str());
+                log.error("SkinContainer::LoadFromFile() State index %u out of range in element '%s' of '%s'\n", index,
+                          elementName.c_str(), resource->GetName());
                 SkinState scratch;
                 const bool read = readState(resource, scratch, false);
                 if (scratch.ownsFont)
@@ -240,8 +246,8 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
                     return false;
             }
             if (!element->states[STATE_NORMAL].present)
-                log.error("SkinContainer::LoadFromFile() Idle state not described for element '%s'\n",
-                          elementName.c_str());
+                log.error("SkinContainer::LoadFromFile() Idle state not described for element '%s' of '%s'\n",
+                          elementName.c_str(), resource->GetName());
             skin->AddElement(elementName, element.release());
         }
         skins.push_back(skin.release());
@@ -250,7 +256,7 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
     // The atlases close the file: a file cut anywhere before their end is refused.
     uint32_t atlasCount = 0;
     if (!resource->ReadUInt32(atlasCount)) {
-        log.error("SkinContainer::LoadFromFile() File ends before the atlas records\n");
+        log.error("SkinContainer::LoadFromFile() File ends before the atlas records in '%s'\n", resource->GetName());
         return false;
     }
     if (!CountFits(resource, atlasCount, kMinAtlas, "Atlas"))
@@ -259,17 +265,19 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
         std::string atlasName;
         bool complete = false;
         if (!ReadName(resource, atlasName, &complete)) {
-            log.error("SkinContainer::LoadFromFile() Atlas name size is too big. 64 characters max\n");
+            log.error("SkinContainer::LoadFromFile() Atlas name size is too big. 64 characters max in '%s'\n",
+                      resource->GetName());
             return false;
         }
         uint32_t type = 0, size = 0;
         if (!complete || !resource->ReadUInt32(type) || !resource->ReadUInt32(size)) {
-            log.error("SkinContainer::LoadFromFile() File ends inside an atlas record\n");
+            log.error("SkinContainer::LoadFromFile() File ends inside an atlas record in '%s'\n", resource->GetName());
             return false;
         }
         if (size > Remaining(resource)) {
-            log.error("SkinContainer::LoadFromFile() Atlas '%s' image of %u bytes is more than the file holds\n",
-                      atlasName.c_str(), size);
+            log.error(
+                "SkinContainer::LoadFromFile() Atlas '%s' image of %u bytes is more than the file holds in '%s'\n",
+                atlasName.c_str(), size, resource->GetName());
             return false;
         }
         std::unique_ptr<ResourceData> image(
@@ -277,8 +285,8 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
         resource->Seek(static_cast<int>(size), 1);
         auto it = atlases.find(atlasName);
         if (it == atlases.end()) {
-            log.warning("SkinContainer::LoadFromFile() Atlas '%s' packed but not used by elements\n",
-                        atlasName.c_str());
+            log.warning("SkinContainer::LoadFromFile() Atlas '%s' packed but not used by elements in '%s'\n",
+                        atlasName.c_str(), resource->GetName());
             continue;
         }
         Texture* texture = it->second;
@@ -290,7 +298,7 @@ bool SkinContainer::LoadFromFile(ResourceData* resource)
         }
         texture->mipmaps = false;
         if (!texture->LoadTexture2D(*image))
-            log.error("SkinContainer::LoadFromFile() GUI Skin texture loading failed\n");
+            log.error("SkinContainer::LoadFromFile() GUI Skin texture loading failed in '%s'\n", resource->GetName());
     }
     loaded = true;
     return true;

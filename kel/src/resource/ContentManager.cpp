@@ -50,6 +50,22 @@ size_t FindStoreFolder(const std::string& path)
     return std::string::npos;
 }
 
+// Whether a file found for the prefix `wanted` is that name with an extension at most ("x" finds
+// "x.mob", "x." finds "x.lua"), so that a missing file is never answered by a longer name ("x_appear.mob").
+bool NamesTheSameFile(const std::string& wanted, const char* candidate)
+{
+    const size_t cut = wanted.find_last_of("/\\");
+    const std::string stem = cut == std::string::npos ? wanted : wanted.substr(cut + 1);
+    const std::string name = candidate;
+    if (name.size() < stem.size())
+        return false;
+    std::string rest = name.substr(stem.size());
+    if (!stem.empty() && stem.back() == '.')
+        rest.insert(rest.begin(), '.');
+    return rest.empty() || (rest[0] == '.' && rest.find('.', 1) == std::string::npos);
+}
+
+// The first file of the folder that the prefix pattern ("...name*") names, extensions aside.
 bool SearchFirst(const std::string& pattern, std::string& found, DWORD& error)
 {
     WIN32_FIND_DATAA data;
@@ -58,8 +74,17 @@ bool SearchFirst(const std::string& pattern, std::string& found, DWORD& error)
         error = GetLastError();
         return false;
     }
-    found = DirectoryPart(pattern) + data.cFileName;
+    const std::string wanted = pattern.substr(0, pattern.size() - 1);
+    bool match = false;
+    do {
+        match = NamesTheSameFile(wanted, data.cFileName);
+    } while (!match && FindNextFileA(search, &data));
     FindClose(search);
+    if (!match) {
+        error = ERROR_NO_MORE_FILES;
+        return false;
+    }
+    found = DirectoryPart(pattern) + data.cFileName;
     return true;
 }
 

@@ -20,6 +20,24 @@ enum ImageFormat {
     IMAGE_FORMAT_ALPHA = 10,
 };
 
+// The largest image a texture can be made of: the device's largest texture side (and volume side), and
+// a limit on the decoded bytes. Every reader checks a header's claim against it before decoding, so a
+// small file cannot ask for gigabytes. The renderer sets the sides from the device once it exists; the
+// defaults hold without one.
+struct ImageLimits {
+    uint32_t maxSide = 8192;
+    uint32_t maxVolumeSide = 2048;
+    uint64_t maxBytes = uint64_t(256) << 20;
+};
+
+ImageLimits GetImageLimits();
+void SetImageLimits(const ImageLimits& limits);
+
+// True when an image of that size fits the limits; otherwise logs, for the reader and the file, the
+// size refused and the limits, and answers false. depth 0 is a flat image.
+bool ImageFitsLimits(const char* reader, const char* file, uint64_t width, uint64_t height, uint64_t depth,
+                     uint64_t bytes);
+
 class ImageData {
 public:
     ImageData() = default;

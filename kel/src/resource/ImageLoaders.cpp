@@ -1,4 +1,5 @@
-// Image readers: every size taken from a header is checked against the bytes the stream still holds.
+// Image readers: every size taken from a header is checked against the bytes the stream still holds and
+// against the largest texture before anything is decoded.
 #include "resource/ImageLoaders.h"
 
 #include "core/Log.h"
@@ -75,8 +76,11 @@ TGAImage::TGAImage(ResourceData* stream)
     const uint32_t bpp = bits / 8;
     const uint64_t skip = idLength + (colourMapType == 1 ? uint64_t(colourMapLength) * ((colourMapEntryBits + 7) / 8) : 0);
     const uint64_t pixelBytes = uint64_t(w) * h * bpp;
-    if (skip + pixelBytes > BytesLeft(stream) || (skip && stream->Seek(static_cast<int>(skip), 1) < 0) ||
-        !AllocatePixels(pixelBytes) || !stream->ReadBytes(pixels, dataSize)) {
+    const bool fits = skip + pixelBytes <= BytesLeft(stream);
+    if (fits && !ImageFitsLimits("TGAImage::TGAImage()", NameOf(stream), w, h, 0, pixelBytes))
+        return;
+    if (!fits || (skip && stream->Seek(static_cast<int>(skip), 1) < 0) || !AllocatePixels(pixelBytes) ||
+        !stream->ReadBytes(pixels, dataSize)) {
         Clear();
         Log::instance().error("TGAImage::TGAImage() Can not read TGA file '%s', Unexcpected end of file.\n",
                               NameOf(stream));
@@ -161,6 +165,8 @@ DDSImage::DDSImage(ResourceData* stream)
                                   NameOf(stream));
             return;
         }
+        if (!ImageFitsLimits("DDSImage::DDSImage()", NameOf(stream), w, h, slices > 1 ? slices : 0, left))
+            return;
         if (!AllocatePixels(left) || !stream->ReadBytes(pixels, dataSize)) {
             Clear();
             Log::instance().error("DDSImage::DDSImage() DDS file '%s' is shorter than its header declares.\n",
@@ -193,6 +199,8 @@ DDSImage::DDSImage(ResourceData* stream)
                                   NameOf(stream));
             return;
         }
+        if (!ImageFitsLimits("DDSImage::DDSImage()", NameOf(stream), w, h, slices > 1 ? slices : 0, rows * rowBytes))
+            return;
         unsigned char* row = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(storedRow)));
         bool ok = row && AllocatePixels(rows * rowBytes);
         for (uint64_t r = 0; ok && r < rows; ++r) {
@@ -288,6 +296,8 @@ bool DecodePng(png_structp png, png_infop info, PngDecode* decode)
         Log::instance().error("PNGImage::PNGImage() PNG file '%s' is too large (%u x %u)\n", decode->name, w, h);
         return false;
     }
+    if (!ImageFitsLimits("PNGImage::PNGImage()", decode->name, w, h, 0, total))
+        return false;
     decode->pixels = static_cast<unsigned char*>(std::malloc(total ? static_cast<size_t>(total) : 1));
     decode->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * (h ? h : 1)));
     if (!decode->pixels || !decode->rows) {
@@ -395,6 +405,7 @@ bool DecodeJpeg(const unsigned char* content, unsigned long size, JpegDecode* de
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = JpegErrorExit;
     errors.base.output_message = JPGImage::OutputMessage;
+    info.client_data = const_cast<char*>(decode->name);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -408,6 +419,12 @@ bool DecodeJpeg(const unsigned char* content, unsigned long size, JpegDecode* de
         Log::instance().error("JPGImage::JPGImage() Colour space of Jpeg '%s' not supported (%d components); only "
                               "colour and grey images are read.\n",
                               decode->name, info.num_components);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // The header's size is checked before the library sets up its buffers, which follow that claim.
+    if (!ImageFitsLimits("JPGImage::JPGImage()", decode->name, info.image_width, info.image_height, 0,
+                         uint64_t(info.image_width) * info.image_height * 3)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -447,7 +464,8 @@ void JPGImage::OutputMessage(jpeg_common_struct* info)
 {
     char message[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, message);
-    Log::instance().error("JPGImage::OutputMessage() Jpeg loading error: %s\n", message);
+    const char* name = static_cast<const char*>(info->client_data);
+    Log::instance().error("JPGImage::OutputMessage() Jpeg loading error: %s in '%s'\n", message, name ? name : "");
 }
 
 JPGImage::JPGImage(ResourceData* stream)

@@ -42,7 +42,8 @@ class JPGImage : public ImageData {
 public:
     explicit JPGImage(ResourceData* stream);
 
-    // libjpeg's message hook: writes the library's current message as an error entry.
+    // libjpeg's message hook: writes the library's current message as an error entry, with the file
+    // named by the decoder's client data.
     static void OutputMessage(jpeg_common_struct* info);
 };
 

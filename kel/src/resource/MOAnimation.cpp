@@ -519,7 +519,7 @@ bool MOPervertexAnimation::LoadFromXML(ResourceData& res)
     Log& log = Log::instance();
     TiXmlElement* root = res.GetXML();
     if (!root) {
-        log.error("MOPervertexAnimation::LoadFromXML() Can't get XML data\n");
+        log.error("MOPervertexAnimation::LoadFromXML() Can't get XML data in '%s'\n", res.GetName());
         return false;
     }
     if (TiXmlElement* animation = root->FirstChildElement("animation")) {
@@ -535,7 +535,7 @@ bool MOPervertexAnimation::LoadFromXML(ResourceData& res)
         size_t f = 0;
         for (TiXmlElement* e = animation->FirstChildElement("frame"); e; e = e->NextSiblingElement("frame"), ++f) {
             if (f >= frames.size()) {
-                log.error("MOPervertexAnimation::LoadFromXML() Frames buffer overflow\n");
+                log.error("MOPervertexAnimation::LoadFromXML() Frames buffer overflow in '%s'\n", res.GetName());
                 Clear();
                 return false;
             }
@@ -546,7 +546,8 @@ bool MOPervertexAnimation::LoadFromXML(ResourceData& res)
                 for (TiXmlElement* me = meshes->FirstChildElement("mesh"); me;
                      me = me->NextSiblingElement("mesh"), ++m) {
                     if (m >= count) {
-                        log.error("MOPervertexAnimation::LoadFromXML() Frames vertex buffer overflow\n");
+                        log.error("MOPervertexAnimation::LoadFromXML() Frames vertex buffer overflow in '%s'\n",
+                                  res.GetName());
                         Clear();
                         return false;
                     }
@@ -567,14 +568,16 @@ bool MOPervertexAnimation::LoadFromXML(ResourceData& res)
                 for (TiXmlElement* te = tags->FirstChildElement("tag"); te && count > 0;
                      te = te->NextSiblingElement("tag"), ++k) {
                     if (k >= count) {
-                        log.error("MOPervertexAnimation::LoadFromXML() Frames tag buffer overflow\n");
+                        log.error("MOPervertexAnimation::LoadFromXML() Frames tag buffer overflow in '%s'\n",
+                                  res.GetName());
                         Clear();
                         return false;
                     }
                     // Only tags that were read are kept, so a frame never holds unread defaults.
                     frame.tags.emplace_back();
-                    if (!frame.tags.back().fromXMLElement(te))
-                        log.error("MOPervertexAnimation::LoadFromXML() Load tag from XML failed\n");
+                    if (!frame.tags.back().fromXMLElement(te, res.GetName()))
+                        log.error("MOPervertexAnimation::LoadFromXML() Load tag from XML failed in '%s'\n",
+                                  res.GetName());
                 }
             }
         }

@@ -207,11 +207,13 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
     if (const TiXmlElement* oobb = mesh->FirstChildElement("oobb")) {
         Vector3f lo{0, 0, 0}, hi{0, 0, 0};
         if (!StringToVector3f(oobb->Attribute("min"), lo)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (OBB min) conversation error\n");
+            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (OBB min) conversation error in '%s'\n",
+                      res.GetName());
             return false;
         }
         if (!StringToVector3f(oobb->Attribute("max"), hi)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (OBB max) conversation error\n");
+            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (OBB max) conversation error in '%s'\n",
+                      res.GetName());
             return false;
         }
         const float values[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
@@ -225,7 +227,7 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
     const uint32_t vCount = AttributeUInt(verts, "vertsCount");
     const uint32_t wCount = AttributeUInt(verts, "weightsCount");
     if (vCount == 0) {
-        log.error("Vertex count can't be null\n");
+        log.error("Vertex count can't be null in '%s'\n", res.GetName());
         return false;
     }
     if (vCount > kMaxVertices) {
@@ -245,24 +247,28 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
     uint32_t v = 0, w = 0;
     for (const TiXmlElement* e = verts->FirstChildElement("vert"); e; e = e->NextSiblingElement("vert"), ++v) {
         if (v >= vCount) {
-            log.error("MOVertexBuffer::LoadFromText() Vertex buffer overflow (%d/%d)\n", int(v), int(vCount));
+            log.error("MOVertexBuffer::LoadFromText() Vertex buffer overflow (%d/%d) in '%s'\n", int(v), int(vCount),
+                      res.GetName());
             Clear();
             return false;
         }
         MOVertex& vertex = vertices[v];
         if (!StringToVector3f(e->Attribute("coord"), vertex.position)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Coordinates) conversation error\n");
+            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Coordinates) conversation error in '%s'\n",
+                      res.GetName());
             Clear();
             return false;
         }
         if (!StringToVector3f(e->Attribute("normal"), vertex.normal)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Normal) conversation error\n");
+            log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Normal) conversation error in '%s'\n",
+                      res.GetName());
             Clear();
             return false;
         }
         const char* uv = e->Attribute("texCoord");
         if (!uv || !StringToVector2f(uv, vertex.texCoord)) {
-            log.error("MOVertexBuffer::LoadFromText() String to Vector2f (TexCoord) conversation error\n");
+            log.error("MOVertexBuffer::LoadFromText() String to Vector2f (TexCoord) conversation error in '%s'\n",
+                      res.GetName());
             Clear();
             return false;
         }
@@ -272,8 +278,8 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
             for (const TiXmlElement* we = list->FirstChildElement("weight"); we;
                  we = we->NextSiblingElement("weight")) {
                 if (w >= wCount) {
-                    log.error("MOVertexBuffer::LoadFromText() Weights buffer overflow (%d/%d) at vertex %d\n", int(w),
-                              int(wCount), int(v));
+                    log.error("MOVertexBuffer::LoadFromText() Weights buffer overflow (%d/%d) at vertex %d in '%s'\n",
+                              int(w), int(wCount), int(v), res.GetName());
                     Clear();
                     return false;
                 }
@@ -285,7 +291,9 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
                 if (const char* value = we->Attribute("value"))
                     StringToFloat(value, weight.value);
                 if (!StringToVector3f(we->Attribute("offset"), weight.offset)) {
-                    log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Weight offset) conversation error\n");
+                    log.error("MOVertexBuffer::LoadFromText() String to Vector3f (Weight offset) conversation error in "
+                              "'%s'\n",
+                              res.GetName());
                     Clear();
                     return false;
                 }
@@ -295,14 +303,15 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
         }
         vertex.weightCount = loaded;
         if (stated != loaded) {
-            log.error("MOVertexBuffer::LoadFromText() %d weights stated, but %d loaded\n", stated, loaded);
+            log.error("MOVertexBuffer::LoadFromText() %d weights stated, but %d loaded in '%s'\n", stated, loaded,
+                      res.GetName());
             return false;
         }
     }
     if (const TiXmlElement* list = mesh->FirstChildElement("faces")) {
         const uint32_t fCount = AttributeUInt(list, "count");
         if (fCount == 0) {
-            log.error("Faces count can not be null\n");
+            log.error("Faces count can not be null in '%s'\n", res.GetName());
             Clear();
             return false;
         }
@@ -318,7 +327,7 @@ bool MOGeometryBuffer::LoadFromText(ResourceData& res)
             Vector3i index{0, 0, 0};
             const char* corners = e->Attribute("verts");
             if (f >= fCount || !corners || !StringToVector3i(corners, index)) {
-                log.error("MOVertexBuffer::LoadFromText() Can't create face\n");
+                log.error("MOVertexBuffer::LoadFromText() Can't create face in '%s'\n", res.GetName());
                 Clear();
                 return false;
             }
@@ -369,7 +378,7 @@ MOMesh::MOMesh(ResourceData& res)
         ok = true; // other types carry no geometry
     }
     if (!ok && (res.type == RESOURCE_MOX || res.type == RESOURCE_MOB))
-        Log::instance().error("MOMesh::MOMesh() Mesh loading error\n");
+        Log::instance().error("MOMesh::MOMesh() Mesh loading error in '%s'\n", res.GetName());
     geometryLoaded = ok;
     indices.reserve(faceCount * 3);
     for (const MOFace& face : faces)
@@ -541,7 +550,7 @@ WrappedMesh::WrappedMesh(ResourceData& res)
     if (res.type == RESOURCE_MOX) {
         const TiXmlElement* element = res.GetXML();
         if (!element) {
-            Log::instance().error("WrappedMesh::MOMesh() Mesh loading error\n");
+            Log::instance().error("WrappedMesh::MOMesh() Mesh loading error in '%s'\n", res.GetName());
             return;
         }
         const char* text = element->Attribute("material");

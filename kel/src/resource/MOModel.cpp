@@ -181,15 +181,15 @@ bool MOModel::loadBIN(ResourceData& res)
     res.data();
     uint8_t header[5] = {0};
     if (res.Read(header, 5) != 5 || header[0] != 'M' || header[1] != 'O') {
-        log.error("MOModel::loadBIN() Wrong header\n");
+        log.error("MOModel::loadBIN() Wrong header in '%s'\n", res.GetName());
         return false;
     }
     if (header[2] != 'M') {
-        log.error("MOModel::loadBIN() Wrong header. This is not model file\n");
+        log.error("MOModel::loadBIN() Wrong header. This is not model file in '%s'\n", res.GetName());
         return false;
     }
     if (header[3] != 1 || header[4] != 4) {
-        log.error("MOModel::loadBIN() Wrong version\n");
+        log.error("MOModel::loadBIN() Wrong version in '%s'\n", res.GetName());
         return false;
     }
     delete skeleton;
@@ -255,12 +255,12 @@ bool MOModel::loadXML(ResourceData& res)
     }
     delete skeleton;
     skeleton = new Skeleton();
-    if (!skeleton->LoadXML(root->FirstChildElement("skeleton")))
+    if (!skeleton->LoadXML(root->FirstChildElement("skeleton"), res.GetName()))
         return false;
     if (TiXmlElement* list = root->FirstChildElement("meshes")) {
         const char* count = list->Attribute("count");
         if (!count) {
-            log.error("MOModel::loadXML() Mesh count not set\n");
+            log.error("MOModel::loadXML() Mesh count not set in '%s'\n", res.GetName());
             return false;
         }
         StringToInt(count, meshCount);
@@ -269,7 +269,8 @@ bool MOModel::loadXML(ResourceData& res)
         int32_t i = 0;
         for (TiXmlElement* e = list->FirstChildElement("mesh"); e; e = e->NextSiblingElement("mesh"), ++i) {
             if (i >= meshCount) {
-                log.error("MOModel::loadXML() Wrong mesh count. Described %d but %d is loaded\n", meshCount, i);
+                log.error("MOModel::loadXML() Wrong mesh count. Described %d but %d is loaded in '%s'\n", meshCount, i,
+                          res.GetName());
                 meshCount = static_cast<int32_t>(meshes.size());
                 return false;
             }
@@ -292,7 +293,7 @@ bool MOModel::loadXML(ResourceData& res)
     if (TiXmlElement* list = root->FirstChildElement("tags")) {
         for (TiXmlElement* e = list->FirstChildElement("tag"); e; e = e->NextSiblingElement("tag")) {
             MOTag* tag = new MOTag();
-            tag->fromXMLElement(e);
+            tag->fromXMLElement(e, res.GetName());
             if (currentTags.count(tag->name)) {
                 delete tag;
                 continue;

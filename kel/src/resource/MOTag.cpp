@@ -50,7 +50,7 @@ Matrix4f MOTag::GetMatrix()
     return matrix;
 }
 
-bool MOTag::fromXMLElement(const TiXmlElement* element)
+bool MOTag::fromXMLElement(const TiXmlElement* element, const char* file)
 {
     if (!element)
         return false;
@@ -58,30 +58,30 @@ bool MOTag::fromXMLElement(const TiXmlElement* element)
     const char* text = element->Attribute("name");
     name = text ? text : "";
     if (!StringToVector3f(element->Attribute("position"), position)) {
-        log.error("MOTag::fromXMLElement() Failed to read Tag position\n");
+        log.error("MOTag::fromXMLElement() Failed to read Tag position in '%s'\n", file ? file : "");
         return false;
     }
     if (!StringToQuaternionf(element->Attribute("rotation"), rotation)) {
-        log.error("MOTag::fromXMLElement() Failed to read Tag rotation\n");
+        log.error("MOTag::fromXMLElement() Failed to read Tag rotation in '%s'\n", file ? file : "");
         return false;
     }
     if (!StringToVector3f(element->Attribute("scale"), scale)) {
-        log.error("MOTag::fromXMLElement() Failed to read Tag scale\n");
+        log.error("MOTag::fromXMLElement() Failed to read Tag scale in '%s'\n", file ? file : "");
         return false;
     }
     text = element->Attribute("parent_bone");
     if (!text || !StringToUInt8(text, parentBone)) {
-        log.error("MOTag::fromXMLElement() Failed to read parent bone\n");
+        log.error("MOTag::fromXMLElement() Failed to read parent bone in '%s'\n", file ? file : "");
         return false;
     }
     text = element->Attribute("enabled");
     if (!text || !StringToBool(text, enabled)) {
-        log.error("MOTag::fromXMLElement() Failed to read enabled status\n");
+        log.error("MOTag::fromXMLElement() Failed to read enabled status in '%s'\n", file ? file : "");
         return false;
     }
     text = element->Attribute("visibility");
     if (text && !StringToFloat(text, visibility)) {
-        log.error("MOTag::fromXMLElement() Failed to read visibility status\n");
+        log.error("MOTag::fromXMLElement() Failed to read visibility status in '%s'\n", file ? file : "");
         return false;
     }
     return true;
@@ -91,29 +91,29 @@ bool MOTag::readBinaryValues(ResourceData& res)
 {
     Log& log = Log::instance();
     if (!ReadF32s(res, &position.x, 3)) {
-        log.error("MOTag::fromXMLElement() Failed to read Tag position\n");
+        log.error("MOTag::fromXMLElement() Failed to read Tag position in '%s'\n", res.GetName());
         return false;
     }
     if (!ReadF32s(res, &rotation.x, 4)) {
-        log.error("MOTag::fromXMLElement() Failed to read Tag rotation\n");
+        log.error("MOTag::fromXMLElement() Failed to read Tag rotation in '%s'\n", res.GetName());
         return false;
     }
     if (!ReadF32s(res, &scale.x, 3)) {
-        log.error("MOTag::fromXMLElement() Failed to read Tag scale\n");
+        log.error("MOTag::fromXMLElement() Failed to read Tag scale in '%s'\n", res.GetName());
         return false;
     }
     if (!res.ReadUInt8(parentBone)) {
-        log.error("MOTag::fromXMLElement() Failed to read parent bone\n");
+        log.error("MOTag::fromXMLElement() Failed to read parent bone in '%s'\n", res.GetName());
         return false;
     }
     uint8_t flag;
     if (!res.ReadUInt8(flag)) {
-        log.error("MOTag::fromXMLElement() Failed to read enabled status\n");
+        log.error("MOTag::fromXMLElement() Failed to read enabled status in '%s'\n", res.GetName());
         return false;
     }
     enabled = flag != 0;
     if (!ReadF32(res, visibility)) {
-        log.error("MOTag::fromXMLElement() Failed to read visibility status\n");
+        log.error("MOTag::fromXMLElement() Failed to read visibility status in '%s'\n", res.GetName());
         return false;
     }
     return true;

@@ -17,7 +17,7 @@ public:
     MOTag();
 
     // Each reader overwrites what it reads and leaves the other fields as they were.
-    bool fromXMLElement(const TiXmlElement* element);
+    bool fromXMLElement(const TiXmlElement* element, const char* file);
     bool fromBinary(ResourceData& res);
     bool fromCompactBinary(ResourceData& res);
     // The 46 value bytes of a binary record (after its name); the model reader reads the name itself.

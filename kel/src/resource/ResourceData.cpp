@@ -247,7 +247,7 @@ int ResourceData::Tell()
 int ResourceData::ReadFromBlock(void* buffer, int count, bool wholeOnly)
 {
     if (!buffer || !block_) {
-        Log::instance().error("ResourceData::Read() Destination or source buffer is NULL\n");
+        Log::instance().error("ResourceData::Read() Destination or source buffer is NULL in '%s'\n", name.c_str());
         return -1;
     }
     // Bytes after the position: 0 to size inside the block, negative past its end.
@@ -255,7 +255,7 @@ int ResourceData::ReadFromBlock(void* buffer, int count, bool wholeOnly)
     if (count == -1)
         count = left < 0 || position_ < 0 ? -1 : static_cast<int>(left);
     if (count < 0 || position_ < 0 || (wholeOnly && count > left)) {
-        Log::instance().error("ResourceData::Read() Buffer overflow\n");
+        Log::instance().error("ResourceData::Read() Buffer overflow in '%s'\n", name.c_str());
         return -1;
     }
     if (count > left)
@@ -270,13 +270,13 @@ int ResourceData::ReadFromBlock(void* buffer, int count, bool wholeOnly)
 int ResourceData::Read(void* buffer, int count)
 {
     if (count < -1) {
-        Log::instance().error("ResourceData::Read() Invalid byte count %d\n", count);
+        Log::instance().error("ResourceData::Read() Invalid byte count %d in '%s'\n", count, name.c_str());
         return -1;
     }
     switch (kind_) {
     case SOURCE_FILE:
         if (!buffer) {
-            Log::instance().error("ResourceData::Read() Destination or source buffer is NULL\n");
+            Log::instance().error("ResourceData::Read() Destination or source buffer is NULL in '%s'\n", name.c_str());
             return -1;
         }
         return _read(fd_, buffer, static_cast<unsigned>(count == -1 ? size_ : count));
@@ -365,7 +365,9 @@ char* ResourceData::data()
         }
         // A file that shrank since it was opened: the content is what could be read, never stale bytes.
         if (got != size_)
-            Log::instance().error("ResourceData::data() Resource reading errror.\n");
+            Log::instance().error(
+                "ResourceData::data() Resource reading errror. '%s' is shorter than when it was opened\n",
+                name.c_str());
         block[got] = '\0';
         _close(fd_);
         fd_ = -1;

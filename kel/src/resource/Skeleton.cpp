@@ -70,7 +70,7 @@ bool Skeleton::LoadBinary(ResourceData& res)
     return true;
 }
 
-bool Skeleton::LoadXML(const TiXmlElement* element)
+bool Skeleton::LoadXML(const TiXmlElement* element, const char* file)
 {
     Reset(0);
     if (!element)
@@ -90,7 +90,7 @@ bool Skeleton::LoadXML(const TiXmlElement* element)
             StringToQuaternionf(orient, joint.orientation);
         joint.orientation.w = ComputeW(joint.orientation.x, joint.orientation.y, joint.orientation.z);
         if (joint.parent >= count) {
-            Log::instance().error("Skeleton: joint %d has parent %d outside the skeleton\n",
+            Log::instance().error("Skeleton in '%s': joint %d has parent %d outside the skeleton\n", file ? file : "",
                                   static_cast<int>(read.size()), joint.parent);
             return false;
         }

@@ -34,7 +34,7 @@ public:
     // outside the array.
     bool LoadBinary(ResourceData& res);
     // The `skeleton` element of an XML model (null: no joints).
-    bool LoadXML(const TiXmlElement* element);
+    bool LoadXML(const TiXmlElement* element, const char* file);
 
     // Debug lines from each joint's parent to the joint, positions times 4, as one line list.
     void DrawBones() const;

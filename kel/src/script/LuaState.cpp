@@ -526,12 +526,12 @@ LuaState::~LuaState()
         lua_close(state_);
 }
 
-LuaValueList LuaState::runText(const std::string& text)
+LuaValueList LuaState::runText(const std::string& text, const std::string& chunkName)
 {
     StackGuard guard(state_);
     EnsureStack(state_, 1, "LuaState::runText");
     // Text only: precompiled chunks are not checked by the loader and could corrupt memory.
-    Impl::ThrowOnLuaError(state_, luaL_loadbufferx(state_, text.data(), text.size(), "line", "t"));
+    Impl::ThrowOnLuaError(state_, luaL_loadbufferx(state_, text.data(), text.size(), chunkName.c_str(), "t"));
     Impl::ThrowOnLuaError(state_, lua_pcall(state_, 0, LUA_MULTRET, 0));
     LuaValueList results;
     Impl::AppendValues(state_, guard.top() + 1, lua_gettop(state_), results);

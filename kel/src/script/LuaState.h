@@ -95,8 +95,9 @@ public:
     lua_State* handle() const { return state_; }
     bool ownsState() const { return ownsState_; }
 
-    // Compiles the text as the chunk "line", runs it and returns all its results.
-    LuaValueList runText(const std::string& text);
+    // Compiles the text as a chunk of that name, runs it and returns all its results. Text read from a
+    // file is named "@" and the file's name, so Lua's messages say which file and line failed.
+    LuaValueList runText(const std::string& text, const std::string& chunkName = "line");
 
     // The global variable of that name.
     LuaSlot operator[](const std::string& name) const;

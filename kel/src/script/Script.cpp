@@ -99,9 +99,9 @@ LuaValueList LuaGetLocaleString(const LuaValueList& arguments)
     return results;
 }
 
-// Compiles a content item as a chunk: pushes the function, or the message when it does not
-// compile, or the "can't load" text when it cannot be opened.
-void PushCompiledResource(lua_State* state, const std::string& path, const std::string& chunkName)
+// Compiles a content item as a chunk named after the file it came from: pushes the function, or the
+// message when it does not compile, or the "can't load" text when it cannot be opened.
+void PushCompiledResource(lua_State* state, const std::string& path)
 {
     std::unique_ptr<ResourceData> stream(ContentManager::instance().FindResource(path));
     const char* text = stream->IsOpen() ? stream->data() : nullptr;
@@ -109,6 +109,7 @@ void PushCompiledResource(lua_State* state, const std::string& path, const std::
         lua_pushstring(state, kCantLoad);
         return;
     }
+    const std::string chunkName = std::string("@") + stream->GetName();
     if (luaL_loadbuffer(state, text, static_cast<size_t>(stream->GetSize()), chunkName.c_str()) != 0 &&
         !lua_isstring(state, -1)) {
         lua_pop(state, 1);
@@ -129,7 +130,7 @@ int LuaKelRequire(lua_State* state)
             throw LuaError("kelReqire: The name '" + name + "' leaves the scripts folder.");
         if (!lua_checkstack(state, 2))
             throw LuaError("kelReqire: Lua stack overflow.");
-        PushCompiledResource(state, "store/scripts/" + name, name);
+        PushCompiledResource(state, "store/scripts/" + name);
         return 1;
     });
 }
@@ -145,7 +146,7 @@ int ScriptSearcher(lua_State* state)
         }
         if (!lua_checkstack(state, 2))
             throw LuaError("Lua stack overflow in the script searcher.");
-        PushCompiledResource(state, strprintf("store/script/%s.lua", name), name);
+        PushCompiledResource(state, strprintf("store/script/%s.lua", name));
         return 1;
     });
 }
@@ -288,7 +289,7 @@ void Script::setText(const char* text)
 void Script::Execute()
 {
     try {
-        runText(text_);
+        runText(text_, scriptName_.empty() ? std::string("line") : "@" + scriptName_);
         executed = true;
     } catch (const std::exception& e) {
         Log::instance().error("Script::Execute() Script throw exception: %s", e.what());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using kel::FeatureConfig;
 using testing_support::LogCapture;
@@ -307,4 +308,64 @@ TEST(FeatureConfig, ShippedTableHoldsEveryFeature)
     EXPECT_TRUE(config.isFeatureEnabled("GAME_PLAY_EFFECT"));
     // 18 features counted (the two lower variants are skipped): 72 %, rounded to 70.
     EXPECT_EQ(config.getQualityGraphic(), 70);
+}
+
+// A damaged table never changes what is drawn without a word: what does not read is logged with the
+// file and keeps its default, and a fast machine's quality is what the whole table gives.
+TEST(FeatureConfig, DamagedTablesAreLoggedAndWhatDoesNotReadKeepsItsDefault)
+{
+    namespace fs = std::filesystem;
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(fs::path(source) / "store" / "config.csv", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(shipped.find("PLANET_TREE,15,"), std::string::npos);
+    const size_t cut = shipped.find("SCENE_BRIEF_WIND,") + 22; // inside its fifth cell
+    const std::string flipped = std::string(shipped).replace(shipped.find("PLANET_TREE,15,") + 12, 2, "1u");
+    const std::string header = std::string(shipped).replace(shipped.find("CPU_TIME"), 8, "CPU_TIMF");
+    const struct {
+        const char* label;
+        std::string content;
+        const char* logged; // after "FeatureConfig::load() 'store/config.csv' "
+        bool emptyTable;
+        int quality; // on a fast machine
+    } cases[] = {
+        {"intact", shipped, nullptr, false, 70},
+        {"cut inside a row", shipped.substr(0, cut),
+         "line 19 refused (4 cells where the header has 10): feature 'SCENE_BRIEF_WIND' keeps its default\n", false,
+         60}, // the two rows after the cut are not there to count
+        {"a cost that is not a number", flipped,
+         "line 5 refused (\"CPU (200)\" is not a number): feature 'PLANET_TREE' keeps its default\n", false, 70},
+        {"a column name damaged", header,
+         "refused: its header names the unknown column \"CPU_TIMF\"; every feature keeps its default\n", true, 0},
+        {"another file's bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "refused: it holds bytes that are not text; every feature keeps its default\n", true, 0},
+    };
+    const fs::path folder = testing_support::MakeTempFolder("damaged-config");
+    fs::create_directories(folder / "store");
+    const fs::path previous = fs::current_path();
+    ShaderRenderer renderer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ofstream(folder / "store" / "config.csv", std::ios::binary | std::ios::trunc) << c.content;
+        fs::current_path(folder);
+        FeatureConfig config;
+        LogCapture log;
+        config.load();
+        fs::current_path(previous);
+        if (c.logged) {
+            ASSERT_EQ(log.entries().size(), 1u) << log.text();
+            EXPECT_EQ(log.entries()[0].level, "error");
+            EXPECT_EQ(log.entries()[0].message, std::string("FeatureConfig::load() 'store/config.csv' ") + c.logged);
+        } else {
+            EXPECT_TRUE(log.entries().empty()) << log.text();
+        }
+        EXPECT_EQ(config.table().empty(), c.emptyTable);
+        EXPECT_TRUE(config.isFeatureEnabled("PLANET_TREE"));
+        EXPECT_TRUE(config.isFeatureEnabled("SCENE_BRIEF_WIND"));
+        kel::DeviceManager::instance().renderer = &renderer;
+        config.scoreHardware(1.0f, 1.0f, 1.0f);
+        kel::DeviceManager::instance().renderer = nullptr;
+        EXPECT_EQ(config.getQualityGraphic(), c.quality);
+    }
 }

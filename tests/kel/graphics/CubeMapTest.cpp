@@ -5,6 +5,7 @@
 #include "graphics/Camera.h"
 #include "graphics/win32/directx9/DirectX9Texture.h"
 #include "resource/ContentManager.h"
+#include "resource/ImageData.h"
 #include "resource/ResourceData.h"
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ using renderer_test::Image;
 
 namespace {
 
-const char kFailed[] = "DirectX9Texture::LoadCubeMap() Failed to load texture from memory\n";
+const char kFailed[] = "DirectX9Texture::LoadCubeMap() Failed to load texture from memory in 'store/t/bad.dds'\n";
 
 std::string GameDir()
 {
@@ -245,6 +246,40 @@ TEST_F(CubeMapTest, MalformedFilesAreRefused)
         EXPECT_EQ(texture.getHandle(), nullptr);
     }
     EXPECT_EQ(log.count("Failed to load texture"), 0);
+}
+
+TEST_F(CubeMapTest, CubesAndVolumesBeyondTheLargestTextureAreRefused)
+{
+    const struct {
+        const char* what;
+        bool cube;
+        std::vector<uint8_t> bytes;
+        uint64_t maxBytes; // with at most 4 a side and 2 a volume side
+        const char* size; // as the refusal states it
+    } cases[] = {
+        {"cube wider than a texture", true, Dds(8, 8, 0, 1, true, 6 * 32), 256, "8 x 8 (192 bytes)"},
+        {"volume deeper than a volume", false, Dds(2, 2, 4, 1, false, 4 * 8), 256, "2 x 2 x 4 (32 bytes)"},
+        {"volume beyond the byte limit", false, Dds(2, 2, 2, 1, false, 2 * 16, "DXT5"), 31, "2 x 2 x 2 (32 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kel::ImageLimits limits;
+        limits.maxSide = 4;
+        limits.maxVolumeSide = 2;
+        limits.maxBytes = c.maxBytes;
+        kel::SetImageLimits(limits);
+        testing_support::LogCapture log;
+        DirectX9Texture texture;
+        auto resource = Resource("store/t/big.dds", c.bytes);
+        const bool loaded = c.cube ? texture.LoadCubeMap(*resource) : texture.LoadTexture3D(*resource);
+        kel::SetImageLimits(kel::ImageLimits());
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(texture.getHandle(), nullptr);
+        EXPECT_EQ(log.count(std::string("DirectX9Texture::ReadDdsVolume() Image 'store/t/big.dds' of ") + c.size +
+                            " is larger than a texture can be"),
+                  1)
+            << log.text();
+    }
 }
 
 TEST_F(CubeMapTest, VolumeTextureTakesEveryLevel)

@@ -5,9 +5,11 @@
 #include "core/Utils.h"
 #include "graphics/Camera.h"
 #include "resource/ContentManager.h"
+#include "resource/ImageData.h"
 #include "resource/MOModel.h"
 #include "win32/timing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +102,13 @@ TEST_F(RendererFixture, StartUpLogsItsLinesAndAppliesTheDefaults)
         at = static_cast<size_t>(found - warnings.begin()) + 1;
     }
     EXPECT_EQ(log.count("class=\"error\""), 0);
+
+    // The image readers refuse what this device could not hold as a texture.
+    const kel::ImageLimits limits = kel::GetImageLimits();
+    kel::SetImageLimits(kel::ImageLimits());
+    EXPECT_EQ(limits.maxSide, std::min(caps.MaxTextureWidth, caps.MaxTextureHeight));
+    EXPECT_EQ(limits.maxVolumeSide, caps.MaxVolumeExtent);
+    EXPECT_EQ(limits.maxBytes, kel::ImageLimits().maxBytes);
 
     // Shader model 2.0 and no feature table that turns shaders off.
     EXPECT_TRUE(renderer->shadersEnabled());

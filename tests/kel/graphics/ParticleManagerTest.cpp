@@ -1,4 +1,5 @@
 // The particle manager and emitters over the kit: the game's effect file, clock steps, the handle table, states, moves.
+#include "LogCapture.h"
 #include "core/Timer.h"
 #include "graphics/MPEmitter.h"
 #include "graphics/MPManager.h"
@@ -187,11 +188,43 @@ TEST_F(ParticleManagerTest, GameEffectFileLoadsEveryEmitterOfItsTreeByName)
 
 TEST_F(ParticleManagerTest, MissingOrBrokenFileLoadsNothing)
 {
+    testing_support::LogCapture log;
     EXPECT_EQ(manager().LoadAllEmitters(GameFile("store/particles/none.ptc").c_str()), 0);
     const char junk[] = "PTCFjunk";
-    EXPECT_EQ(manager().LoadAllEmitters(junk, sizeof junk), 0);
+    EXPECT_EQ(manager().LoadAllEmitters(junk, sizeof junk, "store/particles/junk.ptc"), 0);
     EXPECT_EQ(manager().GetEmitterCount(), 0);
     EXPECT_FALSE(manager().IsAtlasPending());
+    EXPECT_EQ(log.count("MP_Manager::LoadAllEmitters() Particle effects '" + GameFile("store/particles/none.ptc") +
+                        "' refused: cannot open "),
+              1)
+        << log.text();
+    EXPECT_EQ(log.count("MP_Manager::LoadAllEmitters() Particle effects 'store/particles/junk.ptc' refused: "
+                        "unsupported version\n"),
+              1)
+        << log.text();
+}
+
+// A damaged effect file keeps the effects that read; each one left out is a line naming the file.
+TEST_F(ParticleManagerTest, ADamagedFileLoadsTheEmittersThatReadAndLogsTheRest)
+{
+    std::unique_ptr<kel::ResourceData> file(
+        kel::ContentManager::instance().FindResource(GameFile("store/particles/default.ptc")));
+    ASSERT_NE(file->data(), nullptr);
+    pkit::PtcFile effects;
+    std::string error;
+    ASSERT_TRUE(pkit::ReadPtc(reinterpret_cast<const uint8_t*>(file->data()), static_cast<size_t>(file->GetSize()),
+                              effects, error))
+        << error;
+    ASSERT_EQ(effects.nodes[3].name, "shoot_range");
+    effects.nodes[3].emitter.layers[0].lifeMinMs = -1.0f;
+    std::vector<uint8_t> damaged;
+    pkit::SerialisePtc(effects, damaged);
+    testing_support::LogCapture log;
+    EXPECT_GT(manager().LoadAllEmitters(damaged.data(), damaged.size(), "store/particles/default.ptc"), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"item_death", "magic_light", "snow"}));
+    ASSERT_EQ(log.entries().size(), 1u) << log.text();
+    EXPECT_EQ(log.entries()[0].message, "MP_Manager::LoadAllEmitters() Particle effects 'store/particles/default.ptc': "
+                                        "emitter 'shoot_range' left out: particle life out of range\n");
 }
 
 // Each row: game-clock times of successive updates, and the step each update must have given.

@@ -47,7 +47,8 @@ TEST_F(GlyphsTest, AMissingSecondFaceLeavesItsSetOutAndIsLogged)
     auto glyphs = MakeGlyphs(12);
     EXPECT_EQ(glyphs->glyphCount, 130u);
     EXPECT_TRUE(renderer_test::HasEntry(
-        log, "error", "Glyphs::Glyphs() FT_New_Face failed (there is probably a problem with font file)\n"));
+        log, "error",
+        "Glyphs::Glyphs() FT_New_Face failed (there is probably a problem with font file) in 'store/fonts/ume.ttf'\n"));
 }
 
 TEST_F(GlyphsTest, AOneRowAtlasIsTheSmallestPowerOfTwoOverRowHeightAndSixPixels)
@@ -111,7 +112,7 @@ TEST_F(GlyphsTest, AnUnreadableFaceGivesAnEmptyAtlasThatMeasuresNothing)
     EXPECT_EQ(glyphs.texture, nullptr);
     EXPECT_EQ(glyphs.GetGlyph(u'A'), nullptr);
     EXPECT_EQ(glyphs.GetTextWidth(1.0f, u"Hello"), 0.0f);
-    EXPECT_EQ(log.count("FT_New_Face failed"), 1);
+    EXPECT_EQ(log.count("FT_New_Face failed (there is probably a problem with font file) in 'broken.ttf'\n"), 1);
     kel::GUI::Font font(&glyphs, "broken.ttf");
     EXPECT_EQ(font.MeasureText(kel::Rect{0, 0, 100, 100}, u"Hello", 0, -1).right, 0.0f);
 }

@@ -94,7 +94,7 @@ TEST_F(SkinTest, HeaderAndVersionAreRefusedWithTheirMessages)
         std::vector<uint8_t> bad = bytes;
         bad[0] = 'M';
         EXPECT_FALSE(Load(container, bad));
-        EXPECT_EQ(log.count("SkinContainer::LoadFromFile() Invalud GUI skin header"), 1);
+        EXPECT_EQ(log.count("SkinContainer::LoadFromFile() Invalud GUI skin header in 'test.moss'\n"), 1);
     }
     {
         LogCapture log;
@@ -102,7 +102,7 @@ TEST_F(SkinTest, HeaderAndVersionAreRefusedWithTheirMessages)
         std::vector<uint8_t> old = bytes;
         old[4] = 2;
         EXPECT_FALSE(Load(container, old));
-        EXPECT_EQ(log.count("SkinContainer::LoadFromFile() Unknown skin version 0.2"), 1);
+        EXPECT_EQ(log.count("SkinContainer::LoadFromFile() Unknown skin version 0.2 in 'test.moss'\n"), 1);
         EXPECT_EQ(container.major, 0);
         EXPECT_EQ(container.minor, 2);
     }
@@ -123,23 +123,23 @@ TEST_F(SkinTest, NamesOfSixtyFourBytesLoadAndSixtyFiveAreRefusedPerRecordKind)
     };
     const Case cases[] = {
         {"skin", [](skins::MossFile& f, const std::string& n) { f.skins[0].name = n; },
-         "SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars."},
+         "SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars. File 'test.moss'\n"},
         {"element", [](skins::MossFile& f, const std::string& n) { f.skins[0].elements[0].name = n; },
-         "SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars."},
+         "SkinContainer::LoadFromFile() Control name too big. Maximum 64 chars. File 'test.moss'\n"},
         {"state atlas",
          [](skins::MossFile& f, const std::string& n) {
              f.skins[0].elements[0].states[0].atlas = n;
              f.atlases[0].name = n;
          },
-         "SkinContainer::LoadFromFile() State atlas name too big. Maximum 64 chars."},
+         "SkinContainer::LoadFromFile() State atlas name too big. Maximum 64 chars. File 'test.moss'\n"},
         {"atlas",
          [](skins::MossFile& f, const std::string& n) {
              f.atlases.push_back(f.atlases[0]);
              f.atlases.back().name = n;
          },
-         "SkinContainer::LoadFromFile() Atlas name size is too big. 64 characters max"},
+         "SkinContainer::LoadFromFile() Atlas name size is too big. 64 characters max in 'test.moss'\n"},
         {"font", [](skins::MossFile& f, const std::string& n) { f.skins[0].elements[0].states[1].font.file = n; },
-         "SkinContainer::LoadFontFromResource() Font name contain more then 64 characters."},
+         "SkinContainer::LoadFontFromResource() Font name contain more then 64 characters. File 'test.moss'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
@@ -292,7 +292,9 @@ TEST_F(SkinTest, AtlasesAreTexturesWithoutMipmapsUnusedOnesSkippedAndCountsBound
     std::memset(&huge[fontEnd], 0xFF, 4);
     SkinContainer refused;
     EXPECT_FALSE(Load(refused, huge));
-    EXPECT_EQ(log.count("SkinContainer::LoadFromFile() Skin count 4294967295 is more than the file holds"), 1);
+    EXPECT_EQ(
+        log.count("SkinContainer::LoadFromFile() Skin count 4294967295 is more than the file holds in 'test.moss'\n"),
+        1);
     std::vector<uint8_t> image = bytes;
     std::memset(&image[image.size() - 7], 0x7F, 4); // the atlas image size
     SkinContainer cut;
@@ -341,10 +343,12 @@ TEST_F(SkinTest, TheStoreSkinsLoadWithEveryElementAndEveryPrefixIsRefused)
             EXPECT_TRUE(button->GetState(state)->present) << state;
         EXPECT_TRUE(button->GetState(1)->ownsFont) << "some states have a font of their own";
 
-        // Every cut of the file is refused, without a crash or a leak.
+        // Every cut of the file is refused, without a crash or a leak, and the refusal names the file.
         for (size_t length = 0; length < bytes.size(); length += (length < 2000 ? 1 : 97)) {
             SkinContainer partial;
+            LogCapture cut;
             ASSERT_FALSE(Load(partial, std::vector<uint8_t>(bytes.begin(), bytes.begin() + length))) << length;
+            ASSERT_GE(cut.count("in 'test.moss'\n"), 1) << length << cut.text();
         }
     }
 }

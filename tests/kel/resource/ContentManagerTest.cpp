@@ -4,6 +4,7 @@
 #include "core/Utils.h"
 #include "resource/ContentManager.h"
 #include "resource/LocaleManager.h"
+#include "resource/MOModel.h"
 #include "resource/ResourceData.h"
 #include "win32/files.h"
 #include "win32/timing.h"
@@ -126,6 +127,43 @@ TEST_F(ContentManagerTest, MissingNamesGiveEmptyStreamsWithTheirReason)
     std::unique_ptr<kel::ResourceData> file(cm.LoadFromFile("store/none.bin"));
     EXPECT_FALSE(file->IsOpen());
     EXPECT_EQ(cap.count("ContentManager::LoadFromFile() Can't open file 'store/none.bin'"), 1);
+}
+
+TEST_F(ContentManagerTest, AMissingNameIsNeverAnsweredByALongerOne)
+{
+    Write("store/models/hen_appear.mob", "hen appear");
+    Write("store/models/goose.mobva", "goose animation");
+    Write("store/models/duck-run.mob", "duck run"); // listed before duck.mob
+    Write("store/models/duck.mob", "duck");
+    const struct {
+        const char* name;
+        const char* content; // "<none>" when nothing may answer
+    } cases[] = {
+        {"store/models/hen", "<none>"},
+        {"store/models/hen.", "<none>"},
+        {"store/models/goose.mob", "<none>"},
+        {"store/textures/onl", "<none>"}, // nor in the language folder
+        {"store/models/duck", "duck"},
+        {"store/models/duck.", "duck"},
+        {"store/models/goose", "goose animation"}, // any extension
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture cap;
+        EXPECT_EQ(Content(cm.FindResource(c.name)), c.content);
+        const bool missing = std::string(c.content) == "<none>";
+        EXPECT_EQ(cap.count(std::string("Can't locate resource '") + c.name + "'. Resource not exists\n"),
+                  missing ? 1 : 0);
+    }
+    // The model cache is never handed the longer name's model for the missing one.
+    LogCapture cap;
+    cm.PushResourceGroup("longer-name");
+    kel::MOModel* appear = cm.LoadModel("store/models/hen_appear");
+    kel::MOModel* hen = cm.LoadModel("store/models/hen");
+    EXPECT_NE(hen, appear);
+    EXPECT_STREQ(hen->getName(), "store/models/hen.");
+    EXPECT_EQ(cap.count("rewrite attempt"), 0) << cap.text();
+    cm.PopResourceGroup();
 }
 
 TEST_F(ContentManagerTest, EntriesAreNeverRewritten)

@@ -322,6 +322,102 @@ TEST_F(ImageLoadersTest, JpegCutInsideItsScanIsLoggedAndDecodedAsFarAsItGoes)
     EXPECT_EQ(image->width, 16);
 }
 
+// A copy of a JPEG whose frame header claims another size; nothing else changes.
+std::string WithJpegSize(const std::string& jpeg, uint32_t width, uint32_t height)
+{
+    size_t sof = jpeg.find("\xff\xc0");
+    EXPECT_NE(sof, std::string::npos);
+    const std::string be = {static_cast<char>(height >> 8), static_cast<char>(height), static_cast<char>(width >> 8),
+                            static_cast<char>(width)};
+    return Patch(jpeg, sof + 5, be);
+}
+
+// A 24-bit TGA of w x h whose pixels are all in the file.
+std::string Tga24(uint32_t w, uint32_t h)
+{
+    std::string header(18, '\0');
+    header[2] = 2;
+    header[12] = static_cast<char>(w);
+    header[13] = static_cast<char>(w >> 8);
+    header[14] = static_cast<char>(h);
+    header[15] = static_cast<char>(h >> 8);
+    header[16] = 24;
+    return header + std::string(size_t(w) * h * 3, '\x40');
+}
+
+TEST_F(ImageLoadersTest, ImagesLargerThanATextureAreRefusedBeforeDecoding)
+{
+    const std::string jpeg = Slurp(Fixture("colour.jpg"));
+    const std::string png = Slurp(Fixture("rgba.png")); // 1 x 2, RGBA
+    const std::string dxt = Slurp(Fixture("dxt1.dds")); // 4 x 4, 3 levels in 24 bytes
+    const std::string bgra = Slurp(Fixture("bgra32.dds")); // 3 x 2
+    const kel::ImageLimits defaults;
+    kel::ImageLimits small; // a device that takes at most 4 x 4 and 16 bytes
+    small.maxSide = 4;
+    small.maxVolumeSide = 2;
+    small.maxBytes = 16;
+    // A volume of 4 x 4 x 4 slices, one DXT1 level: 4 blocks of 8 bytes after the header.
+    const std::string volume =
+        Patch(Patch(Patch(dxt, 8, Le32(0x801007)), 24, Le32(4)), 28, Le32(1)).substr(0, 128) + std::string(32, '\0');
+
+    const struct {
+        const char* label;
+        const char* extension;
+        std::string bytes;
+        kel::ImageLimits limits;
+        const char* reader;
+        const char* size; // as the refusal states it
+    } cases[] = {
+        // 141 bytes of header that once became a 2 GB picture.
+        {"JPEG claiming 65500 x 10925", ".jpg", WithJpegSize(jpeg, 65500, 10925), defaults, "JPGImage::JPGImage()",
+         "65500 x 10925 (2146762500 bytes)"},
+        {"JPEG wider than the device", ".jpg", jpeg, small, "JPGImage::JPGImage()", "16 x 8 (384 bytes)"},
+        {"PNG beyond the largest side", ".png", WithFixedIhdr(png, 8193, 1), defaults, "PNGImage::PNGImage()",
+         "8193 x 1 (32772 bytes)"},
+        {"PNG beyond the byte limit", ".png", WithFixedIhdr(png, 4, 2), small, "PNGImage::PNGImage()",
+         "4 x 2 (32 bytes)"},
+        {"TGA beyond the largest side", ".tga", Tga24(8193, 1), defaults, "TGAImage::TGAImage()",
+         "8193 x 1 (24579 bytes)"},
+        {"TGA beyond the byte limit", ".tga", Tga24(3, 2), small, "TGAImage::TGAImage()", "3 x 2 (18 bytes)"},
+        {"DXT beyond the largest side", ".dds", Patch(Patch(Patch(dxt, 12, Le32(1)), 16, Le32(5)), 28, Le32(1)), small,
+         "DDSImage::DDSImage()", "5 x 1 (24 bytes)"},
+        {"DDS volume beyond the volume side", ".dds", volume, small, "DDSImage::DDSImage()", "4 x 4 x 4 (32 bytes)"},
+        {"DDS rows beyond the byte limit", ".dds", bgra, small, "DDSImage::DDSImage()", "3 x 2 (24 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = folder_ + "/big" + c.extension;
+        Spit(path, c.bytes);
+        kel::SetImageLimits(c.limits);
+        LogCapture cap;
+        std::unique_ptr<ImageData> image;
+        const std::string extension = c.extension;
+        if (extension == ".jpg")
+            image = Load<kel::JPGImage>(path);
+        else if (extension == ".png")
+            image = Load<kel::PNGImage>(path);
+        else if (extension == ".tga")
+            image = Load<kel::TGAImage>(path);
+        else
+            image = Load<kel::DDSImage>(path);
+        kel::SetImageLimits(defaults);
+        ExpectEmpty(*image);
+        EXPECT_EQ(cap.count(std::string(c.reader) + " Image '" + path + "' of " + c.size +
+                            " is larger than a texture can be"),
+                  1)
+            << cap.text();
+    }
+
+    // At the limits exactly, an image still loads.
+    kel::ImageLimits exact;
+    exact.maxSide = 3;
+    exact.maxBytes = 24;
+    kel::SetImageLimits(exact);
+    auto fits = Load<kel::DDSImage>(Fixture("bgra32.dds"));
+    kel::SetImageLimits(defaults);
+    EXPECT_TRUE(fits->loaded);
+}
+
 TEST_F(ImageLoadersTest, ReadersWithoutAStreamLogAndStayEmpty)
 {
     LogCapture cap;

@@ -96,11 +96,12 @@ std::vector<size_t> CutPoints(size_t size)
     return cuts;
 }
 
-int Errors(const LogCapture& cap)
+// Error entries that name the file.
+int ErrorsNaming(const LogCapture& cap, const std::string& path)
 {
     int n = 0;
     for (const auto& e : cap.entries())
-        n += e.level == "error";
+        n += e.level == "error" && e.message.find(path) != std::string::npos;
     return n;
 }
 
@@ -132,7 +133,7 @@ TEST(ModelMalformedTest, EveryTruncatedBinaryFileIsRefusedWithAnError)
                 loaded = LoadAnimationBytes<MOPervertexAnimation>(path, part);
             }
             EXPECT_FALSE(loaded);
-            EXPECT_GE(Errors(cap), 1) << cap.text();
+            EXPECT_GE(ErrorsNaming(cap, path), 1) << cap.text();
         }
     }
 }
@@ -159,7 +160,7 @@ TEST(ModelMalformedTest, TruncatedXmlFilesAreRefused)
                 loaded = LoadAnimationBytes<MOPervertexAnimation>(path, part);
             }
             EXPECT_FALSE(loaded) << "cut at " << cut;
-            EXPECT_GE(Errors(cap), 1) << "cut at " << cut;
+            EXPECT_GE(ErrorsNaming(cap, path), 1) << "cut at " << cut << cap.text();
         }
     }
 }
@@ -173,11 +174,12 @@ TEST(ModelMalformedTest, ModelHeadersCountsAndIndicesAreChecked)
         const char* message;
     };
     const Case cases[] = {
-        {"not MO", Mob({}, {}, {}, "XXM\x01\x04"), "MOModel::loadBIN() Wrong header\n"},
-        {"too short", "MO", "MOModel::loadBIN() Wrong header\n"},
-        {"other kind", Mob({}, {}, {}, "MOA\x01\x04"), "MOModel::loadBIN() Wrong header. This is not model file\n"},
-        {"version 1.3", Mob({}, {}, {}, "MOM\x01\x03"), "MOModel::loadBIN() Wrong version\n"},
-        {"version 1.5", Mob({}, {}, {}, "MOM\x01\x05"), "MOModel::loadBIN() Wrong version\n"},
+        {"not MO", Mob({}, {}, {}, "XXM\x01\x04"), "MOModel::loadBIN() Wrong header in 'bad.mob'\n"},
+        {"too short", "MO", "MOModel::loadBIN() Wrong header in 'bad.mob'\n"},
+        {"other kind", Mob({}, {}, {}, "MOA\x01\x04"),
+         "MOModel::loadBIN() Wrong header. This is not model file in 'bad.mob'\n"},
+        {"version 1.3", Mob({}, {}, {}, "MOM\x01\x03"), "MOModel::loadBIN() Wrong version in 'bad.mob'\n"},
+        {"version 1.5", Mob({}, {}, {}, "MOM\x01\x05"), "MOModel::loadBIN() Wrong version in 'bad.mob'\n"},
         {"huge joint count", "MOM\x01\x04" + U32(0x7fffffff), "joint count of 2147483647"},
         {"negative joint count", "MOM\x01\x04" + U32(0xffffffff), "joint count of -1"},
         {"parent outside", Mob({ModelJoint(-1), ModelJoint(2)}, {}, {}), "has parent 2 outside"},

@@ -18,7 +18,7 @@ bool ReadXmlTag(const char* xml, MOTag& tag)
 {
     TiXmlDocument doc;
     doc.Parse(xml);
-    return tag.fromXMLElement(doc.RootElement());
+    return tag.fromXMLElement(doc.RootElement(), "tag.mox");
 }
 
 std::string TagValues(float visibility, uint8_t parent, uint8_t enabled)

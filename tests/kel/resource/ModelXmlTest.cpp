@@ -140,11 +140,11 @@ TEST(ModelXmlTest, ModelElementsAreOptionalAndCountsChecked)
     const std::string skeleton = "<skeleton joints=\"1\"><joint parent=\"-1\" pos=\"(0;0;0)\" orient=\"(0;0;0)\"/></skeleton>";
     const Case cases[] = {
         {"parse error", "<model><meshes>", "Can't parse model xml data from file b.mox"},
-        {"no mesh count", "<model><meshes/></model>", "MOModel::loadXML() Mesh count not set\n"},
+        {"no mesh count", "<model><meshes/></model>", "MOModel::loadXML() Mesh count not set in 'b.mox'\n"},
         {"three meshes for two",
          "<model>" + skeleton + "<meshes count=\"2\">" + Mesh("a", 3, kTriangle) + Mesh("b", 3, kTriangle) +
              Mesh("c", 3, kTriangle) + "</meshes></model>",
-         "MOModel::loadXML() Wrong mesh count. Described 2 but 2 is loaded\n"},
+         "MOModel::loadXML() Wrong mesh count. Described 2 but 2 is loaded in 'b.mox'\n"},
         {"weight on a missing joint", "<model><meshes count=\"1\">" + Mesh("a", 3, kTriangle) + "</meshes></model>",
          "weights joint 0 of a skeleton of 0"},
         {"joint parent outside",
@@ -258,15 +258,17 @@ TEST(ModelXmlTest, PervertexXmlFrameCountsAreChecked)
         const char* message;
     };
     const Case cases[] = {
-        {"three frames for two", animation(2, 3), "MOPervertexAnimation::LoadFromXML() Frames buffer overflow\n"},
+        {"three frames for two", animation(2, 3),
+         "MOPervertexAnimation::LoadFromXML() Frames buffer overflow in 'b.moxva'\n"},
         {"two meshes for one",
-         animation(1, 0, "<frame><meshes count=\"1\">" + Mesh("a", 3, kTriangle, "") + Mesh("b", 3, kTriangle, "") +
-                             "</meshes></frame>"),
-         "MOPervertexAnimation::LoadFromXML() Frames vertex buffer overflow\n"},
+         animation(1, 0,
+                   "<frame><meshes count=\"1\">" + Mesh("a", 3, kTriangle, "") + Mesh("b", 3, kTriangle, "") +
+                       "</meshes></frame>"),
+         "MOPervertexAnimation::LoadFromXML() Frames vertex buffer overflow in 'b.moxva'\n"},
         {"two tags for one", animation(1, 0, "<frame><tags count=\"1\">" + tag + tag + "</tags></frame>"),
-         "MOPervertexAnimation::LoadFromXML() Frames tag buffer overflow\n"},
+         "MOPervertexAnimation::LoadFromXML() Frames tag buffer overflow in 'b.moxva'\n"},
         {"no frames", animation(0, 0), "has no frames"},
-        {"no data", "", "MOPervertexAnimation::LoadFromXML() Can't get XML data\n"},
+        {"no data", "", "MOPervertexAnimation::LoadFromXML() Can't get XML data in 'b.moxva'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

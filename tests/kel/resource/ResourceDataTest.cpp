@@ -95,7 +95,7 @@ TEST(MemoryStreamTest, ReadsAreAllOrNothing)
     {
         LogCapture cap;
         EXPECT_EQ(stream->Read(buffer, 4), -1);
-        EXPECT_EQ(cap.count("ResourceData::Read() Buffer overflow\n"), 1);
+        EXPECT_EQ(cap.count("ResourceData::Read() Buffer overflow in 'm.bin'\n"), 1);
     }
     EXPECT_EQ(stream->Tell(), 8);
     EXPECT_EQ(stream->Read(buffer, -1), 2);
@@ -104,7 +104,7 @@ TEST(MemoryStreamTest, ReadsAreAllOrNothing)
 
     LogCapture cap;
     EXPECT_EQ(stream->Read(nullptr, 1), -1);
-    EXPECT_EQ(cap.count("ResourceData::Read() Destination or source buffer is NULL\n"), 1);
+    EXPECT_EQ(cap.count("ResourceData::Read() Destination or source buffer is NULL in 'm.bin'\n"), 1);
     EXPECT_EQ(stream->Read(buffer, -2), -1);
     // Seeking is not bounded, but a read from outside the block is refused.
     EXPECT_EQ(stream->Seek(-20, 1), -10);
@@ -212,7 +212,9 @@ TEST_F(ResourceDataTest, DataOfAFileThatShrankHoldsOnlyWhatCouldBeRead)
     LogCapture cap;
     const char* content = stream->data();
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(cap.count("ResourceData::data() Resource reading errror.\n"), 1);
+    EXPECT_EQ(
+        cap.count("ResourceData::data() Resource reading errror. '" + path + "' is shorter than when it was opened\n"),
+        1);
     EXPECT_EQ(stream->GetSize(), 30);
     EXPECT_EQ(std::string(content), std::string(30, 'z'));
 }

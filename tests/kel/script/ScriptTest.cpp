@@ -84,6 +84,38 @@ TEST_F(ScriptTest, ExecuteRunsTheChunkAndLogsFailures)
     EXPECT_EQ(kel::ContentManager::instance().LoadScript("store/scripts/levels/none.lua"), nullptr);
 }
 
+TEST_F(ScriptTest, FailuresNameTheFileAndLineTheyCameFrom)
+{
+    Write("store/script/broken_module.lua", "return {\n  answer = \n");
+    Write("store/scripts/broken_part.lua", "local x = = 1\n");
+    const struct {
+        const char* label;
+        const char* file; // the script loaded and run
+        const char* text;
+        const char* where; // the place the message must start with
+    } cases[] = {
+        {"syntax error in a level script", "store/scripts/levels/level_01.lua", "Game = {}\nfunction Game:onInit(\n",
+         "store/scripts/levels/level_01.lua:3:"},
+        {"run-time error in an AI script", "store/scripts/ai/animals.lua", "\n\nlocal t = nil\nt.x = 1\n",
+         "store/scripts/ai/animals.lua:4:"},
+        {"module with a syntax error", "store/scripts/req.lua", "require('broken_module')\n",
+         "store/script/broken_module.lua:3:"},
+        {"kelReqire of a part that does not compile", "store/scripts/part.lua",
+         "local f = kelReqire('broken_part.lua')\nerror(f)\n", "store/scripts/broken_part.lua:1:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto script = Make(c.file, c.text);
+        ASSERT_NE(script, nullptr);
+        LogCapture cap;
+        script->Execute();
+        EXPECT_FALSE(script->executed);
+        ASSERT_EQ(cap.entries().size(), 1u) << cap.text();
+        EXPECT_NE(cap.entries()[0].message.find(c.where), std::string::npos) << cap.text();
+        EXPECT_EQ(cap.count("[string"), 0) << cap.text();
+    }
+}
+
 TEST_F(ScriptTest, LogFunctionsTakeExactlyOneString)
 {
     auto script = Make("store/scripts/log.lua", "");

@@ -121,6 +121,69 @@ TEST_F(PtcFileTest, DefaultFileHoldsTheGamesEffectsInItsFolderTree)
     EXPECT_STREQ(pkit::EmitterName(all[0]), "item_death"); // emitters outlive their file
 }
 
+// Paths of every emitter and folder of an open file, in the loader's walk order.
+std::vector<std::string> PathsOf(const std::vector<uint8_t>& bytes)
+{
+    std::vector<std::string> paths;
+    pkit::FileHandle f = pkit::OpenMemory(bytes.data(), bytes.size());
+    if (!f)
+        return {"<refused>"};
+    Walk(f, "", paths);
+    pkit::CloseFile(f);
+    return paths;
+}
+
+TEST_F(PtcFileTest, ADamagedFileKeepsTheEffectsThatReadAndListsTheRest)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(DefaultPtc());
+    pkit::PtcFile whole;
+    std::string error;
+    ASSERT_TRUE(pkit::ReadPtc(bytes.data(), bytes.size(), whole, error)) << error;
+    ASSERT_EQ(whole.nodes.size(), 8u);
+    ASSERT_EQ(whole.nodes[3].name, "shoot_range");
+    ASSERT_EQ(whole.nodes[4].name, "scenes");
+    // The file with one change that breaks a rule, written without the writer's checks.
+    auto damaged = [&](const std::function<void(pkit::PtcFile&)>& change) {
+        pkit::PtcFile file = whole;
+        change(file);
+        std::vector<uint8_t> out;
+        pkit::SerialisePtc(file, out);
+        return out;
+    };
+    const std::vector<std::string> all = {"items/", "items/item_death", "targets/", "targets/shoot_range",
+        "scenes/", "scenes/magic_light", "scenes/weather/", "scenes/weather/snow"};
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> paths;
+        std::vector<std::string> dropped;
+    } cases[] = {
+        {"whole", bytes, all, {}},
+        {"one emitter out of range", damaged([](pkit::PtcFile& f) { f.nodes[3].emitter.fps = 0; }),
+            {"items/", "items/item_death", "targets/", "scenes/", "scenes/magic_light", "scenes/weather/",
+                "scenes/weather/snow"},
+            {"emitter 'shoot_range' left out: frame rate out of range"}},
+        {"a folder's name broken", damaged([](pkit::PtcFile& f) { f.nodes[4].name = "a/b"; }),
+            {"items/", "items/item_death", "targets/", "targets/shoot_range"},
+            {"folder 'a/b' left out: bad node name", "emitter 'magic_light' left out: its folder was left out",
+                "folder 'weather' left out: its folder was left out",
+                "emitter 'snow' left out: its folder was left out"}},
+        {"cut inside the last emitter", std::vector<uint8_t>(bytes.begin(), bytes.end() - 10),
+            {"items/", "items/item_death", "targets/", "targets/shoot_range", "scenes/", "scenes/magic_light",
+                "scenes/weather/"},
+            {"node 7 left out: bad layer count"}},
+        {"bytes after the last node", [&] { auto b = bytes; b.push_back(0); return b; }(), all,
+            {"1 bytes after the last node ignored"}},
+        {"header damaged", [&] { auto b = bytes; b[0] = 'X'; return b; }(), {"<refused>"}, {}},
+        {"an image out of range", damaged([](pkit::PtcFile& f) { f.images[0].width = 0; }), {"<refused>"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(PathsOf(c.bytes), c.paths);
+        EXPECT_EQ(pkit::LastDropped(), c.dropped);
+    }
+}
+
 TEST_F(PtcFileTest, FolderPathsAndFindRecords)
 {
     pkit::FileHandle f = pkit::OpenFile(DefaultPtc().c_str());
@@ -158,11 +221,21 @@ TEST_F(PtcFileTest, EveryTruncationAndByteFlipOfTheRealFileIsHandled)
 {
     std::vector<uint8_t> bytes = ReadBytes(DefaultPtc());
     ASSERT_GT(bytes.size(), 100u);
+    // A prefix is refused, or opened with the emitters it holds whole and the loss listed.
+    size_t opened = 0;
     for (size_t n = 0; n < bytes.size(); ++n) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + n);
-        ASSERT_EQ(pkit::OpenMemory(cut.data(), cut.size()), 0) << "prefix of " << n << " bytes";
-        EXPECT_STRNE(pkit::LastError(), "");
+        pkit::FileHandle f = pkit::OpenMemory(cut.data(), cut.size());
+        if (!f) {
+            EXPECT_STRNE(pkit::LastError(), "") << "prefix of " << n << " bytes";
+            EXPECT_TRUE(pkit::LastDropped().empty());
+            continue;
+        }
+        ++opened;
+        EXPECT_FALSE(pkit::LastDropped().empty()) << "prefix of " << n << " bytes";
+        pkit::CloseFile(f);
     }
+    EXPECT_GT(opened, 0u);
     // Flipped bytes may still make a valid file; all that matters is a clean answer either way.
     for (size_t i = 0; i < bytes.size(); ++i) {
         std::vector<uint8_t> bad = bytes;

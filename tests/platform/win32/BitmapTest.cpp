@@ -344,4 +344,35 @@ TEST_F(BitmapTest, BadFilesGiveNull)
     EXPECT_EQ(LoadImageA(nullptr, (root + "/none.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
 }
 
+// A header that claims more than an image may be is refused before any row is read, and says so.
+TEST_F(BitmapTest, SizesBeyondTheLimitAreRefusedBeforeDecodingWithTheSize)
+{
+    Format f { "24", 24, 0, {}, false };
+    const Bytes good = Bmp(2, 2, f, Picture(2, 2, false));
+    const struct {
+        const char* label;
+        uint32_t width, height;
+        const char* refusal;
+    } cases[] = {
+        {"wider than a side", 16385, 1,
+         "16385 x 1 pixels is larger than an image may be (16384 a side, 33554432 pixels)"},
+        {"more pixels than allowed", 16384, 16384,
+         "16384 x 16384 pixels is larger than an image may be (16384 a side, 33554432 pixels)"},
+        {"at the limit, but the rows are not there", 16384, 2048, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes b = good;
+        for (int i = 0; i < 4; ++i) {
+            b[14 + 4 + i] = (c.width >> (8 * i)) & 0xFF;
+            b[14 + 8 + i] = (c.height >> (8 * i)) & 0xFF;
+        }
+        EXPECT_EQ(Load(b), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+        EXPECT_STREQ(LastImageRefusal(), c.refusal);
+    }
+    ASSERT_NE(Load(good), nullptr);
+    EXPECT_STREQ(LastImageRefusal(), "") << "a load clears the last refusal";
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 #include "gui/Window.h"
 #include "profile/BuildSerial.h"
 #include "profile/ProfileManager.h"
+#include "resource/LocaleManager.h"
+#include "resource/ResourceData.h"
 #include "ui/Combometer.h"
 #include "ui/GoalsPanel.h"
 #include "ui/Popup.h"
@@ -19,13 +21,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(VDR_ADDRESS_SANITIZER)
@@ -96,6 +101,59 @@ TEST(LocaleIniTest, TrailingBlanksAndLineBreaksAreTrimmed)
     EXPECT_EQ(vdr::LanguageFromLocaleIni(" Deutsch"), " Deutsch") << "only the end is trimmed";
     EXPECT_EQ(vdr::LanguageFromLocaleIni("\n"), "");
     EXPECT_EQ(vdr::LanguageFromLocaleIni(""), "");
+}
+
+TEST(LocaleIniTest, AFileThatNamesNoLanguageIsLoggedAndEnglishIsUsed)
+{
+    const std::string folder = testing_support::MakeTempFolder("locale_ini");
+    const std::string previous = kel::GetCurrentFolder();
+    kel::LocaleManager& locale = kel::LocaleManager::instance();
+    const char* game = std::getenv("VDR_GAME_DIR");
+    ASSERT_NE(game, nullptr);
+    std::unique_ptr<kel::ResourceData> table(
+        kel::ResourceData::OpenFile((std::string(game) + "/store/MTF_1.0").c_str()));
+    ASSERT_TRUE(locale.Load(table.get()));
+    const std::vector<std::string>& languages = locale.GetLanguages();
+    ASSERT_GE(languages.size(), 2u);
+    const std::string other = languages[0] == "English" ? languages[1] : languages[0];
+    std::string otherLower = other;
+    for (char& ch : otherLower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const struct {
+        const char* label;
+        std::string content; // the file is removed when this is "<none>"
+        std::string language; // selected, lower case
+        const char* logged; // the line that names the file, or nothing
+    } cases[] = {
+        {"another language", other + "\r\n", otherLower, nullptr},
+        {"a name the table does not hold", "Englsh", "english",
+         "GameMain() 'store/locale.ini' names no language of the locale table ('Englsh'). English is used\n"},
+        {"empty", "", "english", "GameMain() 'store/locale.ini' names no language: it is empty. English is used\n"},
+        {"another file's bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "english",
+         "GameMain() 'store/locale.ini' names no language: its 16 bytes are not a language name. English is used\n"},
+        {"missing", "<none>", "english",
+         "ContentManager::FindResource() Can't locate resource 'store/locale.ini'. Resource not exists\n"},
+    };
+    kel::ChangeFolder(folder.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ::mkdir("store", 0700);
+        ::unlink("store/locale.ini");
+        if (c.content != "<none>")
+            std::ofstream("store/locale.ini", std::ios::binary) << c.content;
+        locale.SetLanguage(other == "English" ? "English" : other);
+        testing_support::LogCapture log;
+        vdr::SelectLanguageFromLocaleIni(locale);
+        EXPECT_EQ(locale.currentLanguageName, c.language);
+        if (c.logged) {
+            ASSERT_EQ(log.entries().size(), 1u) << log.text();
+            EXPECT_EQ(log.entries()[0].message, c.logged);
+        } else {
+            EXPECT_TRUE(log.entries().empty()) << log.text();
+        }
+    }
+    kel::ChangeFolder(previous.c_str());
+    locale.SetLanguage("English");
 }
 
 TEST(ForwardingTest, DeviceEventsBeforeTheScreenManagerAreDropped)

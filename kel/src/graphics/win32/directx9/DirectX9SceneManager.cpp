@@ -18,6 +18,7 @@
 #include "d3d9/dxerr.h"
 #include "particles/kit.h"
 #include "resource/ContentManager.h"
+#include "resource/ImageData.h"
 #include "resource/MOAnimation.h"
 #include "resource/MOModel.h"
 #include "resource/ResourceData.h"
@@ -25,6 +26,7 @@
 #include "win32/timing.h"
 #include "win32/windows_ui.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -172,6 +174,13 @@ bool DirectX9SceneManager::onApplicationInit()
     log.warning("VertexShaderVersion = %i.%i", static_cast<int>((caps.VertexShaderVersion >> 8) & 0xFF),
                 static_cast<int>(caps.VertexShaderVersion & 0xFF));
     log.warning("MaxTextureWidth = %i", static_cast<int>(caps.MaxTextureWidth));
+    // Images are refused before decoding when the device could not hold them as textures.
+    ImageLimits limits = GetImageLimits();
+    if (caps.MaxTextureWidth && caps.MaxTextureHeight)
+        limits.maxSide = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
+    if (caps.MaxVolumeExtent)
+        limits.maxVolumeSide = caps.MaxVolumeExtent;
+    SetImageLimits(limits);
     if (!(caps.RasterCaps & D3DPRASTERCAPS_DEPTHBIAS) || !(caps.RasterCaps & D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS))
         log.warning("DirectX9SceneManager::onApplicationInit() DEPTHBIAS and SLOPESCALEDEPTHBIAS not supported by "
                     "device\n");

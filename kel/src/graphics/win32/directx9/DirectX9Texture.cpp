@@ -93,6 +93,19 @@ bool ReadDdsVolume(ResourceData& resource, DdsVolumeData& out)
         return false;
 
     const int faces = out.cube ? 6 : 1;
+    uint64_t total = 0;
+    {
+        uint32_t w = out.width, h = out.height, d = std::max(out.depth, 1u);
+        for (uint32_t level = 0; level < out.mipCount; ++level) {
+            total += DxtLevelSize(out.format, w, h, d) * faces;
+            w = std::max(w >> 1, 1u);
+            h = std::max(h >> 1, 1u);
+            d = std::max(d >> 1, 1u);
+        }
+    }
+    if (!ImageFitsLimits("DirectX9Texture::ReadDdsVolume()", resource.GetName(), out.width, out.height,
+                         out.cube ? 0 : out.depth, total))
+        return false;
     std::vector<std::vector<uint8_t>> perFace(static_cast<size_t>(faces) * out.mipCount);
     for (int face = 0; face < faces; ++face) {
         uint32_t w = out.width, h = out.height, d = std::max(out.depth, 1u);
@@ -356,7 +369,8 @@ bool DirectX9Texture::LoadTexture3D(ResourceData& resource)
     if (!read || !device ||
         FAILED(device->CreateVolumeTexture(dds.width, dds.height, dds.depth, dds.mipCount, usage, dds.format, pool,
                                            &volumeTexture_, nullptr))) {
-        Log::instance().warning("DirectX9Texture::LoadCubeMap() Failed to load texture from memory\n");
+        Log::instance().warning("DirectX9Texture::LoadCubeMap() Failed to load texture from memory in '%s'\n",
+                                resource.GetName());
         return false;
     }
     width = dds.width;
@@ -388,7 +402,8 @@ bool DirectX9Texture::LoadCubeMap(ResourceData& resource)
     D3DPOOL pool = Extended() ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
     if (!read || !device ||
         FAILED(device->CreateCubeTexture(dds.width, dds.mipCount, usage, dds.format, pool, &cubeTexture_, nullptr))) {
-        Log::instance().warning("DirectX9Texture::LoadCubeMap() Failed to load texture from memory\n");
+        Log::instance().warning("DirectX9Texture::LoadCubeMap() Failed to load texture from memory in '%s'\n",
+                                resource.GetName());
         return false;
     }
     width = dds.width;
