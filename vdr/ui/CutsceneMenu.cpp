@@ -11,6 +11,7 @@
 #include "gui/MenuManager.h"
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
+#include "story/PlayerAvatar.h"
 #include "ui/IconTables.h"
 #include "ui/UINotifications.h"
 
@@ -531,7 +532,7 @@ void CutsceneMenu::SetSpeaker(int32_t speaker)
     int32_t portrait = speaker;
     if (speaker == SPEAKER_PLAYER) {
         ProfileManager& profile = ProfileManager::instance();
-        portrait = PlayerPortraitId(profile.avatar, false, profile.currentLevel);
+        portrait = PlayerPortraitId(profile.avatar, IsAdultLook(profile), profile.currentLevel);
     }
     if (auto* icon = dynamic_cast<kel::GUI::Image*>(cutsceneControl("cutscene-icon"))) {
         icon->texture = portrait > 0 ? GetSpeakerPortraitTexture(static_cast<uint32_t>(portrait)) : nullptr;
