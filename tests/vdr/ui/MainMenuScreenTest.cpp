@@ -398,7 +398,7 @@ struct ScreenSize {
     unsigned width, height;
 };
 
-// The main menu at each screen size, with and without a profile; the gender popup at 1024 x 768.
+// The main menu at each screen size, with and without a profile; the gender popup at 1024 x 768; the players popup.
 class MainMenuPictureTest : public MainMenuScreenTest, public ::testing::WithParamInterface<ScreenSize> {
 protected:
     MainMenuPictureTest()
@@ -423,6 +423,28 @@ TEST_P(MainMenuPictureTest, TheMenuWithAndWithoutAProfile)
         frame();
         expectPicture("popup_player_gender_" + size());
     }
+}
+
+// The close button hangs over the popup's top-right corner; the first player's delete button stays clear of it.
+TEST_P(MainMenuPictureTest, ThePlayersDeleteButtonLiesClearOfThePopupsCloseButton)
+{
+    makeProfile(u"Anna");
+    open();
+    click("profile");
+    frame();
+    auto* list = dynamic_cast<kel::GUI::List*>(find("players-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->items->GetChildren().size(), 1u);
+    kel::GUI::Control* remove = list->items->GetChildren().front()->GetContainer()->getControl("button-profile-delete");
+    kel::GUI::Control* close = find("popup-player-close");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(close, nullptr);
+    kel::Rect a, b;
+    remove->GetAbsoluteRect(a);
+    close->GetAbsoluteRect(b);
+    EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+        << "delete " << a.left << "," << a.top << " " << a.right << "," << a.bottom << "; close " << b.left << ","
+        << b.top << " " << b.right << "," << b.bottom;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainMenuPictureTest,
