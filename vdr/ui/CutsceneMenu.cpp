@@ -214,7 +214,7 @@ void CutsceneMenu::onDraw()
             p->set_width(v * (778.0f / 1280.0f));
             p->set_height(v * (196.0f / 720.0f));
             p->set_x((778.0f - 778.0f * v) / 1280.0f * 0.5f + 260.0f / 1280.0f);
-            p->set_y((196.0f - 196.0f * v) / 720.0f * 0.5f + 430.0f / 720.0f);
+            p->set_y((196.0f - 196.0f * v) / 720.0f * 0.5f + 430.0f / 720.0f - popupLift);
             p->set_opacity(kel::LerpClamped(frac, opacityCurve[frames[0]], opacityCurve[frames[1]]));
         }
     }
@@ -381,7 +381,7 @@ void CutsceneMenu::SetText(int32_t speaker, const char16_t* text)
             p->set_width(v * (778.0f / 1280.0f));
             p->set_height(v * (196.0f / 720.0f));
             p->set_x((778.0f - 778.0f * v) / 1280.0f * 0.5f + 260.0f / 1280.0f);
-            p->set_y((196.0f - 196.0f * v) / 720.0f * 0.5f + 430.0f / 720.0f);
+            p->set_y((196.0f - 196.0f * v) / 720.0f * 0.5f + 430.0f / 720.0f - popupLift);
         }
         kel::Rect own, needed;
         label->Control::GetAbsoluteRect(own);

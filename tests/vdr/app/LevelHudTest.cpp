@@ -8,6 +8,9 @@
 #include "profile/ProfileManager.h"
 #include "ui/GameMenu.h"
 #include "ui/GoalsPanel.h"
+#include "ui/Hint.h"
+#include "ui/IconTables.h"
+#include "gui/Label.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,61 @@ TEST_F(LevelHudTest, TheGoalsPanelStandsDrawnInTheCornerAndAClickOnItOpensTheGoa
     EXPECT_TRUE(program_walk::StepUntil(driver, [&] { return level->getStatus() == vdr::GAME_STATUS_PLAY; }, 10));
     driver.steps(2);
     EXPECT_TRUE(panel->visible) << "back in play";
+}
+
+TEST_F(LevelHudTest, EachBuyButtonShowsItsAnimalAndItsHintOnHoverAboveIt)
+{
+    const struct {
+        const char* name;
+        uint32_t uid;
+    } buttons[] = {{"buy-chicken", 1}, {"buy-cow", 2}, {"buy-dog", 3}, {"buy-pig", 4}, {"buy-cat", 6}, {"buy-sheep", 7}};
+    for (const auto& b : buttons) {
+        auto* button = dynamic_cast<kel::GUI::Button*>(gameplay(b.name));
+        ASSERT_NE(button, nullptr) << b.name;
+        ASSERT_NE(vdr::GetEntityIconTexture(b.uid), nullptr) << b.name;
+        EXPECT_EQ(button->glyph, vdr::GetEntityIconTexture(b.uid)) << b.name;
+    }
+
+    // The chicken's picture is on the screen: its button changes when the picture is taken away.
+    auto* chicken = dynamic_cast<kel::GUI::Button*>(gameplay("buy-chicken"));
+    kel::Rect r;
+    chicken->GetAbsoluteRect(r);
+    const renderer_test::Image with = ReadBack();
+    kel::Texture* picture = chicken->glyph;
+    chicken->glyph = nullptr;
+    driver.step();
+    const renderer_test::Image without = ReadBack();
+    chicken->glyph = picture;
+    const int area = static_cast<int>((r.right - r.left) * (r.bottom - r.top));
+    EXPECT_GT(Differing(with, without, r), area / 4) << "the picture is drawn";
+
+    // The pointer rests on it: after a moment the hint names the animal, above the button and inside the screen.
+    vdr::Hint* hint = driver.hud()->buyHint;
+    ASSERT_NE(hint, nullptr);
+    int x = 0, y = 0;
+    program_walk::Centre(chicken, x, y);
+    platform::InjectMouseMove(kel::DeviceManager::instance().window, x, y);
+    driver.step();
+    EXPECT_TRUE(hint->visible);
+    EXPECT_TRUE(hint->appearDelay) << "not at once";
+    driver.steps(20);
+    EXPECT_FALSE(hint->appearDelay);
+    EXPECT_EQ(std::u16string(hint->label1->text ? hint->label1->text : u""), u"Chicken");
+    kel::Rect h;
+    hint->GetAbsoluteRect(h);
+    EXPECT_LE(h.bottom, r.top) << "above the button, not over it";
+    EXPECT_GE(h.left, 0.0f);
+    EXPECT_GE(h.top, 0.0f);
+    EXPECT_LE(h.right, LevelDriver::kWidth);
+
+    // Another button, then away from the buttons: the hint follows, then goes.
+    program_walk::Centre(gameplay("buy-sheep"), x, y);
+    platform::InjectMouseMove(kel::DeviceManager::instance().window, x, y);
+    driver.steps(20);
+    EXPECT_EQ(std::u16string(hint->label1->text ? hint->label1->text : u""), u"Sheep");
+    platform::InjectMouseMove(kel::DeviceManager::instance().window, 640, 300);
+    driver.step();
+    EXPECT_FALSE(hint->visible);
 }
 
 } // namespace
