@@ -225,6 +225,8 @@ void GameMenu::onUpdate(kel::GUI::Container* window)
     }
     updateBuyButtonStates();
     updateTutorialPopupPlace();
+    if (buyHint && buyHint->visible && (IsTutorialDialogOpen() || status != GAME_STATUS_PLAY))
+        HideBuyHint();
     UpdateAll(status != GAME_STATUS_TUTORIAL_DIALOG);
     // The presenter's step runs here, once a frame, before the HUD reads whether its popup is still up.
     if (IsTutorialDialogOpen()) {
@@ -287,7 +289,8 @@ void GameMenu::ShowBuyHint(kel::GUI::Control* button)
         if (button && button->name && std::strcmp(button->name, b.name) == 0)
             buy = &b;
     }
-    if (!buyHint || !buy)
+    // Under a tutorial text the hint would stand behind it; the text says what the button is for.
+    if (!buyHint || !buy || IsTutorialDialogOpen() || scene->getStatus() != GAME_STATUS_PLAY)
         return;
     buyHint->SetType(4);
     buyHint->SetText(getEntityNameKey(static_cast<int32_t>(buy->uid)).c_str());
