@@ -345,6 +345,9 @@ void MainMenuScreen::RebuildProfileList()
         if (!item)
             continue;
         item->SetParent(list->items);
+        // The loader widens windows on 4:3 and 5:4 screens; a line keeps the list's cell width, so that its delete
+        // button stays inside the list.
+        item->set_width(list->itemWidth);
         if (auto* select = dynamic_cast<kel::GUI::Button*>(item->getControl("button-profile-select"))) {
             select->caption.SetLiteralText(e.name.c_str());
             select->SetUserData(&e.hash, sizeof e.hash);

@@ -445,6 +445,12 @@ TEST_P(MainMenuPictureTest, ThePlayersDeleteButtonLiesClearOfThePopupsCloseButto
     EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
         << "delete " << a.left << "," << a.top << " " << a.right << "," << a.bottom << "; close " << b.left << ","
         << b.top << " " << b.right << "," << b.bottom;
+    // And it lies wholly inside the list, which clips what stands outside it.
+    kel::Rect l;
+    list->GetAbsoluteRect(l);
+    EXPECT_TRUE(a.left >= l.left && a.right <= l.right && a.top >= l.top && a.bottom <= l.bottom)
+        << "delete " << a.left << "," << a.top << " " << a.right << "," << a.bottom << "; list " << l.left << ","
+        << l.top << " " << l.right << "," << l.bottom;
 }
 
 // A popup hides the menu behind it: inside its frame the picture is the same with the menu's controls and captions
