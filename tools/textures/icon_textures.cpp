@@ -1,5 +1,6 @@
-// make_icon_textures: writes the lookup pictures (large animals, collection sets and pieces, speaker portraits, the
-// portrait atlas) and the hint window's pictures (backgrounds, lines, markers, cups, arrows, the storage atlas).
+// make_icon_textures: writes the lookup pictures (animals large and small, collection sets and pieces, speaker
+// portraits, the portrait atlas) and the hint window's pictures (backgrounds, lines, markers, cups, arrows, the
+// storage atlas).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "picture.h"
@@ -134,9 +135,12 @@ int main(int argc, char** argv)
 
     const Rgba animals{120, 200, 90, 255}, sets{80, 140, 220, 255}, pieces{220, 160, 60, 255},
         speakers{200, 110, 170, 255};
+    // The animals' entity icons carry their names too: the HUD's buy buttons show them.
     for (const char* animal : {"chicken", "cow", "dog", "pig", "bear", "cat", "sheep", "mole", "mole_bucket",
-                               "mole_helmet"})
+                               "mole_helmet"}) {
         tile(std::string("icons/creatures_big/") + animal, ShortName(animal), animals, 128);
+        tile(std::string("icons/creatures/") + animal, ShortName(animal), animals, 64);
+    }
 
     const char* const setNames[17] = {"resources", "supermarket", "delivery", "trade",  "studio", "control",
                                       "driver",    "cook",        "maintenance", "housekeeper", "farm", "autumn",

@@ -132,10 +132,8 @@ int main(int argc, char** argv)
             path.at(x, y) = (x / 16) % 2 ? Rgba{255, 255, 255, 200} : Rgba{0, 0, 0, 0};
     ok &= WritePng(ui + "transport/path.png", path);
 
-    // Entity icons by the game's type codes: animals, buildings by level, vehicles, products, characters.
-    for (const char* animal : {"chicken", "cow", "dog", "pig", "bear", "cat", "sheep", "mole", "mole_bucket",
-                               "mole_helmet"})
-        icon(std::string("icons/creatures/") + animal);
+    // Entity icons by the game's type codes: buildings by level, vehicles, products, characters (the animals' are
+    // lettered tiles, made with the large ones).
     for (const char* building : {"well", "storage", "mixer", "dryer", "bakery", "confect", "butcher", "separator",
                                  "butter", "spinner", "cheese", "sausage", "paint", "weaver", "studio", "smoke",
                                  "grill"})

@@ -434,8 +434,7 @@ void ScenePlanet::onPointerUp(int32_t x, int32_t y, int32_t button)
     if (button == 4 || button == 5)
         flying = false;
     if (button == 1) {
-        // A release made up for a drag that left the window is no click.
-        if (!syntheticRelease && static_cast<float>(x) == pressPosition[0] && static_cast<float>(y) == pressPosition[1] &&
+        if (static_cast<float>(x) == pressPosition[0] && static_cast<float>(y) == pressPosition[1] &&
             hoveredIcon >= 1 && hoveredIcon <= 4) {
             static const int32_t kFlightOfIcon[5] = {0, 1, 0, 3, 2};
             startFlight(kFlightOfIcon[hoveredIcon]);

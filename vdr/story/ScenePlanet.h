@@ -168,8 +168,6 @@ public:
     CutsceneMenu* helpPresenter = nullptr; // owned
     // 0 no help text, 1 and 2 while the first or the second final help text is open.
     int32_t helpState = 0;
-    // Set while the camera step ends a drag that left the window: that release is no click.
-    bool syntheticRelease = false;
 
 private:
     ScenePlanet(const ScenePlanet&) = delete;

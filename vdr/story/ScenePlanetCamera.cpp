@@ -99,12 +99,9 @@ void ScenePlanet::updateZoom()
 
 void ScenePlanet::updateCamera()
 {
-    // 1. A drag that leaves the window ends there, as a release at its press point that clicks nothing.
-    if (dragging && !kel::DeviceManager::instance().isCursorInsideWindow()) {
-        syntheticRelease = true;
+    // 1. A drag that leaves the window ends there, as a release at its press point: with an icon lit, a click on it.
+    if (dragging && !kel::DeviceManager::instance().isCursorInsideWindow())
         onPointerUp(static_cast<int32_t>(pressPosition[0]), static_cast<int32_t>(pressPosition[1]), 1);
-        syntheticRelease = false;
-    }
     // 2. The drag turns the sky with the pointer.
     if (dragging) {
         if (arcball)

@@ -11,6 +11,7 @@
 #include "gui/MenuManager.h"
 #include "gui/Window.h"
 #include "profile/ProfileManager.h"
+#include "story/PlayerAvatar.h"
 #include "ui/IconTables.h"
 #include "ui/UINotifications.h"
 
@@ -213,7 +214,7 @@ void CutsceneMenu::onDraw()
             p->set_width(v * (778.0f / 1280.0f));
             p->set_height(v * (196.0f / 720.0f));
             p->set_x((778.0f - 778.0f * v) / 1280.0f * 0.5f + 260.0f / 1280.0f);
-            p->set_y((196.0f - 196.0f * v) / 720.0f * 0.5f + 430.0f / 720.0f);
+            p->set_y((196.0f - 196.0f * v) / 720.0f * 0.5f + 430.0f / 720.0f - popupLift);
             p->set_opacity(kel::LerpClamped(frac, opacityCurve[frames[0]], opacityCurve[frames[1]]));
         }
     }
@@ -380,7 +381,7 @@ void CutsceneMenu::SetText(int32_t speaker, const char16_t* text)
             p->set_width(v * (778.0f / 1280.0f));
             p->set_height(v * (196.0f / 720.0f));
             p->set_x((778.0f - 778.0f * v) / 1280.0f * 0.5f + 260.0f / 1280.0f);
-            p->set_y((196.0f - 196.0f * v) / 720.0f * 0.5f + 430.0f / 720.0f);
+            p->set_y((196.0f - 196.0f * v) / 720.0f * 0.5f + 430.0f / 720.0f - popupLift);
         }
         kel::Rect own, needed;
         label->Control::GetAbsoluteRect(own);
@@ -531,7 +532,7 @@ void CutsceneMenu::SetSpeaker(int32_t speaker)
     int32_t portrait = speaker;
     if (speaker == SPEAKER_PLAYER) {
         ProfileManager& profile = ProfileManager::instance();
-        portrait = PlayerPortraitId(profile.avatar, false, profile.currentLevel);
+        portrait = PlayerPortraitId(profile.avatar, IsAdultLook(profile), profile.currentLevel);
     }
     if (auto* icon = dynamic_cast<kel::GUI::Image*>(cutsceneControl("cutscene-icon"))) {
         icon->texture = portrait > 0 ? GetSpeakerPortraitTexture(static_cast<uint32_t>(portrait)) : nullptr;

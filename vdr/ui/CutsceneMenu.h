@@ -123,6 +123,9 @@ public:
     float letterboxAmount = 0.0f;
     bool confirmationShown = false;
     bool popupVisible = false;
+    // How far (a fraction of the screen's height) the popup stands above its usual place; an owner lifts it off
+    // the controls its text asks the player to use.
+    float popupLift = 0.0f;
     std::u16string pageText;
     int32_t totalLength = 0;
     int32_t nextPageOffset = 0;

@@ -18,10 +18,13 @@
 #include "ui/HelpAchieve.h"
 #include "ui/HelpAnimals.h"
 #include "ui/Hint.h"
+#include "ui/IconTables.h"
 #include "ui/OptionsMenu.h"
 #include "ui/PauseUI.h"
 #include "ui/ShopUI.h"
+#include "world/LocaleKeys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,9 +40,19 @@ struct BuyButton {
     const char* name;
     int32_t lock;
     uint32_t uid;
+    const char16_t* info; // the encyclopedia's line on the animal, shown in the button's hint
 };
-const BuyButton kBuyButtons[6] = {{"buy-chicken", 5, 1}, {"buy-pig", 6, 4}, {"buy-cow", 7, 2},
-                                  {"buy-sheep", 10, 7}, {"buy-dog", 8, 3},  {"buy-cat", 9, 6}};
+const BuyButton kBuyButtons[6] = {{"buy-chicken", 5, 1, u"$animal_info_chicken_text"},
+                                  {"buy-pig", 6, 4, u"$animal_info_pig_text"},
+                                  {"buy-cow", 7, 2, u"$animal_info_cow_text"},
+                                  {"buy-sheep", 10, 7, u"$animal_info_sheep_text"},
+                                  {"buy-dog", 8, 3, u"$animal_info_dog_text"},
+                                  {"buy-cat", 9, 6, u"$animal_info_cat_text"}};
+// How long the pointer rests on a buy button before its hint shows, and the hint's gap above the button.
+constexpr int32_t kBuyHintDelayMs = 500;
+constexpr float kBuyHintGap = 8.0f;
+// Pixels between a lifted tutorial popup and the buy buttons under it.
+constexpr float kTutorialPopupGap = 12.0f;
 
 WString ClockText(uint32_t ms, const char* format)
 {
@@ -126,6 +139,14 @@ void GameMenu::load()
         boardHint = new Hint(gameplay);
         boardHint->Hide();
         gameplay->AddChild(boardHint);
+        buyHint = new Hint(gameplay);
+        buyHint->Hide();
+        gameplay->AddChild(buyHint);
+    }
+    // Each buy button shows the animal it buys, its price over the picture's foot.
+    for (const BuyButton& b : kBuyButtons) {
+        if (auto* button = dynamic_cast<kel::GUI::Button*>(hudControl(b.name)))
+            button->SetGlyph(EntityIconName(b.uid).c_str());
     }
     CutsceneMenu::load();
 }
@@ -203,6 +224,9 @@ void GameMenu::onUpdate(kel::GUI::Container* window)
         }
     }
     updateBuyButtonStates();
+    updateTutorialPopupPlace();
+    if (buyHint && buyHint->visible && (IsTutorialDialogOpen() || status != GAME_STATUS_PLAY))
+        HideBuyHint();
     UpdateAll(status != GAME_STATUS_TUTORIAL_DIALOG);
     // The presenter's step runs here, once a frame, before the HUD reads whether its popup is still up.
     if (IsTutorialDialogOpen()) {
@@ -229,6 +253,71 @@ void GameMenu::updateBuyButtonStates()
             button->SetSoundEnabled(true);
         }
     }
+}
+
+void GameMenu::updateTutorialPopupPlace()
+{
+    // A tutorial text that leaves a buy button to the player stands above the buttons, so that it covers none.
+    float lift = 0.0f;
+    const kel::DeviceManager& device = kel::DeviceManager::instance();
+    const float sh = static_cast<float>(device.height);
+    if (IsTutorialDialogOpen() && callback->isTutorialActive() && sh > 0.0f) {
+        // The popup's settled bottom at its usual place, as a fraction of the screen.
+        const float settled = sizeCurve[kSamples - 1];
+        const float bottom = (430.0f + 196.0f * (1.0f + settled) * 0.5f) / 720.0f;
+        for (const BuyButton& b : kBuyButtons) {
+            kel::GUI::Control* button = hudControl(b.name);
+            if (!button || !button->visible || !callback->isActionAllowed(b.lock))
+                continue;
+            kel::Rect r;
+            button->GetAbsoluteRect(r);
+            lift = std::max(lift, bottom - (r.top - kTutorialPopupGap) / sh);
+        }
+    }
+    if (lift == popupLift)
+        return;
+    // A settled popup moves at once; a growing one takes the new place from its next step.
+    if (kel::GUI::Window* p = popup())
+        p->set_y(p->y - (lift - popupLift));
+    popupLift = lift;
+}
+
+void GameMenu::ShowBuyHint(kel::GUI::Control* button)
+{
+    const BuyButton* buy = nullptr;
+    for (const BuyButton& b : kBuyButtons) {
+        if (button && button->name && std::strcmp(button->name, b.name) == 0)
+            buy = &b;
+    }
+    // Under a tutorial text the hint would stand behind it; the text says what the button is for.
+    if (!buyHint || !buy || IsTutorialDialogOpen() || scene->getStatus() != GAME_STATUS_PLAY)
+        return;
+    buyHint->SetType(4);
+    buyHint->SetText(getEntityNameKey(static_cast<int32_t>(buy->uid)).c_str());
+    buyHint->SetText2(buy->info);
+    // Above the button, centred on it and kept inside the screen: below it the screen ends.
+    const kel::DeviceManager& device = kel::DeviceManager::instance();
+    const float sw = static_cast<float>(device.width), sh = static_cast<float>(device.height);
+    if (sw <= 0.0f || sh <= 0.0f)
+        return;
+    kel::Rect r, own;
+    button->GetAbsoluteRect(r);
+    buyHint->set_positioning(kel::GUI::POSITION_PERCENTS);
+    buyHint->GetAbsoluteRect(own);
+    const float w = own.right - own.left, h = own.bottom - own.top;
+    const float left = std::min(std::max((r.left + r.right - w) / 2.0f, 0.0f), sw - w);
+    const float top = std::max(r.top - kBuyHintGap - h, 0.0f);
+    buyHint->set_x(left / sw);
+    buyHint->set_y(top / sh);
+    buyHint->Show(true);
+    buyHint->appearDelay = true;
+    buyHint->appearDelayMs = kBuyHintDelayMs;
+}
+
+void GameMenu::HideBuyHint()
+{
+    if (buyHint)
+        buyHint->Hide();
 }
 
 void GameMenu::UpdateBuyButtons()

@@ -138,6 +138,12 @@ public:
     void ScheduleBoardHint();
     void HideBoardHint();
 
+    // Lifts the tutorial popup above the buy buttons while its text leaves one of them to the player.
+    void updateTutorialPopupPlace();
+    // The buy buttons' hover hint: the animal's name and what it does, above the button after a short rest.
+    void ShowBuyHint(kel::GUI::Control* button);
+    void HideBuyHint();
+
     // Pointer hint timing, driven by the scene each frame.
     void SetPointerPosition(float x, float y);
     void ArmPointerHint();
@@ -159,6 +165,7 @@ public:
     ShopUI* shopHandler = nullptr;
     Hint* pointerHint = nullptr;
     Hint* boardHint = nullptr;
+    Hint* buyHint = nullptr;
     std::unique_ptr<Collections> collections;
     // The pause menu's encyclopedia and achievements list, each with its own menu manager.
     std::unique_ptr<HelpAchieve> helpAchieve;

@@ -76,11 +76,15 @@ void GameMenu::onControlEvent(kel::GUI::Control* control, kel::GUI::ControlEvent
     case kel::GUI::EVENT_DISABLED_ENTER:
         if (IsBuildingBoardName(name) && ParseBoardName(name, a, b) && !callback->isLocked(BuildingLock(b)))
             ShowBoardHint(a, b, event.x, event.y);
+        else if (IsBuyButtonName(name))
+            ShowBuyHint(control);
         return;
     case kel::GUI::EVENT_LEAVE:
     case kel::GUI::EVENT_DISABLED_LEAVE:
         if (IsBuildingBoardName(name))
             HideBoardHint();
+        else if (IsBuyButtonName(name))
+            HideBuyHint();
         return;
     case kel::GUI::EVENT_DISABLED_RELEASE:
         if (callback->isTutorialActive())

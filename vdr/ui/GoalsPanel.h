@@ -46,6 +46,9 @@ public:
     void Draw() override;
     void LoadProperty(const char*, const char*) override {}
     void SetSkin(kel::GUI::SkinContainer* skins, const char* skinName) override;
+    // The panel has no skin element of its own (its parts carry the looks and follow its state when drawn), so a
+    // change of state must not hide it as it hides an unskinned control.
+    void SetState(int32_t value) override { kel::GUI::Control::SetState(value); }
     // Every slot back to idle with no count shown: the next frame bounces any goal above zero once.
     void Reset();
 

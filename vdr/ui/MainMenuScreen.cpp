@@ -61,6 +61,7 @@ const char* const kCostumeGlyphs[2][3] = {{"store/textures/ui/icons/characters/m
 constexpr uint32_t kSlideMs = 500;
 constexpr uint32_t kBlinkMs = 125;
 constexpr int32_t kVirtualKeyEscape = 27;
+constexpr int32_t kVirtualKeyEnter = 13;
 
 uint32_t Now() { return kel::Timer::instance().clocks[kel::Timer::CLOCK_INTERFACE].time; }
 
@@ -344,6 +345,9 @@ void MainMenuScreen::RebuildProfileList()
         if (!item)
             continue;
         item->SetParent(list->items);
+        // The loader widens windows on 4:3 and 5:4 screens; a line keeps the list's cell width, so that its delete
+        // button stays inside the list.
+        item->set_width(list->itemWidth);
         if (auto* select = dynamic_cast<kel::GUI::Button*>(item->getControl("button-profile-select"))) {
             select->caption.SetLiteralText(e.name.c_str());
             select->SetUserData(&e.hash, sizeof e.hash);
@@ -370,6 +374,8 @@ void MainMenuScreen::showNamePopup(const char* popupName, const char* editName)
     popup->SetFocus();
     if (auto* edit = dynamic_cast<kel::GUI::Edit*>(findIn(popupName, editName))) {
         edit->SetText(u"$default_name_entry");
+        // The offered name is selected: the first letter typed replaces it.
+        edit->SelectAll();
         edit->SetFocus();
     }
     if (kel::GUI::Container* c = popup->GetContainer())
@@ -574,6 +580,16 @@ void MainMenuScreen::onControlEvent(Control* control, ControlEvent event)
     if (event.code == kel::GUI::EVENT_KEY_DOWN) {
         if (event.key.virtualKey == kVirtualKeyEscape)
             ShowConfirmation(CONFIRM_EXIT);
+        return;
+    }
+    // Enter in a name field presses its Create button, on the release as the field takes its letters.
+    if (event.code == kel::GUI::EVENT_KEY_UP) {
+        if (event.key.virtualKey == kVirtualKeyEnter && control && control->name) {
+            if (std::strcmp(control->name, "edit-player-name") == 0)
+                nameStep("popup-player", "edit-player-name");
+            else if (std::strcmp(control->name, "edit-player-small-name") == 0)
+                nameStep("popup-player-small", "edit-player-small-name");
+        }
         return;
     }
     if (event.code != kel::GUI::EVENT_CLICK || !control || !control->name || !owner)

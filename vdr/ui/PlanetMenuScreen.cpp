@@ -158,7 +158,8 @@ void PlanetMenuScreen::onActivate()
         tourStep = TOUR_SHOW_ANIMALS;
     }
 
-    const bool farm = profile.planetIcons[3] != 0;
+    // The player's-farm location flag: raised by finishing a level of lid 7 or more.
+    const bool farm = profile.planetIcons[1] != 0;
     show("farm", farm);
     if (farm && hints && !profile.hintShown[kFlagFarmPulsed]) {
         pulse("farm");

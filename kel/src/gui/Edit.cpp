@@ -1,8 +1,9 @@
-// Edit: typing on key release, the caption refreshed each frame and the blinking cursor quad.
+// Edit: typing on key release, the caption refreshed each frame, the selection and the blinking cursor quad.
 #include "gui/Edit.h"
 
 #include "core/Log.h"
 #include "core/Timer.h"
+#include "graphics/Texture.h"
 #include "gui/ControlParts.h"
 #include "gui/Font.h"
 #include "resource/ContentManager.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr uint16_t kBackspace = 8;
 constexpr uint16_t kDelete = 46;
+// The band behind a selected text: a light grey (red and blue alike, whichever order the material reads them in).
+constexpr uint32_t kSelectionColour = 0xFFC4C4C4u;
 
 uint32_t InterfaceNow() { return Timer::instance().clocks[Timer::CLOCK_INTERFACE].time; }
 
@@ -79,6 +82,7 @@ void Edit::SetText(const char16_t* value)
         text = value;
     }
     cursor = static_cast<int32_t>(text.size());
+    selected = false;
 }
 
 void Edit::showCursor()
@@ -90,6 +94,18 @@ void Edit::showCursor()
 
 void Edit::OnKeyUp(int32_t, KeyData key)
 {
+    // A selected text goes at the first key that edits: a letter then stands alone.
+    const bool edits = key.virtualKey == kBackspace || key.virtualKey == kDelete ||
+                       (key.character != 0 && IsLetterOrDigit(key.character));
+    if (selected && edits) {
+        selected = false;
+        text.clear();
+        cursor = 0;
+        if (key.virtualKey == kBackspace || key.virtualKey == kDelete) {
+            showCursor();
+            return;
+        }
+    }
     if (key.virtualKey == kBackspace) {
         if (!text.empty() && cursor > 0) {
             text.erase(static_cast<size_t>(cursor - 1), 1);
@@ -131,9 +147,24 @@ void Edit::Draw()
     const Rect r = PaddedRect(*this, whole);
     caption.SetText(text.c_str(), 0);
     Font* font = stateRecord ? stateRecord->font : nullptr;
+    if (font && selected)
+        drawSelection(font, r);
     if (font)
         caption.Draw(font, r);
     drawCursor(r, whole);
+}
+
+void Edit::drawSelection(Font* font, const Rect& r)
+{
+    if (!cursorTexture || text.empty())
+        return;
+    const Rect first = font->GetCharRect(r, text.c_str(), 1);
+    const Rect last = font->GetCharRect(r, text.c_str(), static_cast<int32_t>(text.size()));
+    // One opaque texel of the cursor's bar, tinted: a plain band behind the selected characters.
+    const float u = (static_cast<float>(cursorTexture->width / 2) - 0.5f) / static_cast<float>(cursorTexture->width);
+    const float uv[4][2] = {{u, 0.5f}, {u, 0.5f}, {u, 0.5f}, {u, 0.5f}};
+    QueueScreenQuad(cursorTexture, first.left - 2.0f, first.top, last.right + 2.0f, last.bottom, uv, kSelectionColour,
+                    QUAD_NO_DEPTH | QUAD_VERTEX_COLOUR);
 }
 
 void Edit::drawCursor(const Rect& r, const Rect& whole)
@@ -169,8 +200,10 @@ void Edit::drawCursor(const Rect& r, const Rect& whole)
         top = t.top;
         bottom = t.bottom;
     }
+    // The bar takes the text's colour, so that it shows on the field as the letters do.
     static const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-    QueueScreenQuad(cursorTexture, left, top, right, bottom, uv, 0xFFFFFFFFu, QUAD_NO_DEPTH | QUAD_VERTEX_COLOUR);
+    QueueScreenQuad(cursorTexture, left, top, right, bottom, uv, font->textColour | 0xFF000000u,
+                    QUAD_NO_DEPTH | QUAD_VERTEX_COLOUR);
     FlushGeometry();
 }
 

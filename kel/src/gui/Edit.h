@@ -1,4 +1,4 @@
-// The one-line edit: letters and digits typed at the end on key release, Backspace, a blinking cursor.
+// The one-line edit: letters and digits typed at the end on key release, Backspace, a blinking cursor, a selection.
 #pragma once
 
 #include "core/Utils.h"
@@ -13,6 +13,8 @@ namespace kel {
 class Texture;
 
 namespace GUI {
+
+class Font;
 
 // Letters and digits of every script the glyph atlases render (Latin with its extensions, Greek,
 // Cyrillic, kana, CJK ideographs, hangul, ...), independent of the C library's locale.
@@ -34,10 +36,13 @@ public:
 
     void OnRelease() override {}
 
-    // A text starting with "$" is localised first and held as its localised form.
+    // A text starting with "$" is localised first and held as its localised form. Clears the selection.
     void SetText(const char16_t* value);
+    // Selects the whole text (an offered default): the next letter replaces it, Backspace or Delete removes it.
+    void SelectAll() { selected = !text.empty(); }
 
     bool cursorShown = false;
+    bool selected = false;
     bool blinking = false;
     uint32_t lastBlink = 0;
     int32_t cursor = 0;
@@ -49,6 +54,7 @@ public:
 
 private:
     void showCursor();
+    void drawSelection(Font* font, const Rect& padded);
     void drawCursor(const Rect& padded, const Rect& whole);
 };
 

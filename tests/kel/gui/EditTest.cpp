@@ -128,6 +128,41 @@ TEST_F(EditKeyTest, LettersAndDigitsTypeOnReleaseBackspaceRemovesTheLast)
     EXPECT_EQ(edit->text, u"abcdefghijx");
 }
 
+TEST_F(EditKeyTest, ASelectedTextGoesAtTheFirstKeyThatEdits)
+{
+    // A letter replaces it; keys that edit nothing keep it.
+    edit->SetText(u"Player");
+    edit->SelectAll();
+    tap(VK_SPACE);
+    tap(VK_OEM_PERIOD);
+    EXPECT_TRUE(edit->selected);
+    EXPECT_EQ(edit->text, u"Player");
+    tap('A');
+    EXPECT_FALSE(edit->selected);
+    EXPECT_EQ(edit->text, u"a");
+    tap('N');
+    EXPECT_EQ(edit->text, u"an") << "the next letters add as usual";
+    EXPECT_EQ(edit->cursor, 2);
+
+    // Backspace and Delete remove the whole of it.
+    for (BYTE key : {static_cast<BYTE>(VK_BACK), static_cast<BYTE>(VK_DELETE)}) {
+        edit->SetText(u"Player");
+        edit->SelectAll();
+        tap(key);
+        EXPECT_EQ(edit->text, u"") << static_cast<int>(key);
+        EXPECT_EQ(edit->cursor, 0);
+        EXPECT_FALSE(edit->selected);
+    }
+    // A new text is not selected; nor is an empty one.
+    edit->SetText(u"Player");
+    edit->SelectAll();
+    edit->SetText(u"Kai");
+    EXPECT_FALSE(edit->selected);
+    edit->SetText(u"");
+    edit->SelectAll();
+    EXPECT_FALSE(edit->selected);
+}
+
 TEST(EditLetters, EveryRenderedScriptCountsSpaceAndPunctuationDoNot)
 {
     const char16_t letters[] = {u'a', u'Z', u'7', 0x00E9, 0x00DF, 0x0150, 0x017E, 0x0436, 0x0401, 0x03A9,

@@ -1,6 +1,7 @@
-// The game's start-up into the main menu with input through the platform layer: a new player typed, chosen and
-// started (request 19, the profile on disk); with that profile the options accepted and saved, then Escape asks to
-// quit (its OK's exit code is the main menu test's); Alt+Enter in the options ticks the fullscreen box.
+// The game's start-up into the main menu with input through the platform layer: a new player typed over the
+// offered name, confirmed with Enter, chosen and started (request 19, the profile on disk); with that profile the
+// options accepted and saved, then Escape asks to quit (its OK's exit code is the main menu test's); Alt+Enter in
+// the options ticks the fullscreen box.
 #include "LevelDriver.h"
 
 #include "gui/CheckBox.h"
@@ -73,12 +74,14 @@ TEST(MainMenuFlowTest, ANewPlayerIsTypedChosenAndStarted)
     ASSERT_TRUE(Find(driver, "popup-player-small")->visible);
     auto* edit = dynamic_cast<kel::GUI::Edit*>(Find(driver, "edit-player-small-name"));
     ASSERT_NE(edit, nullptr);
-    while (!edit->text.empty() && edit->text.size() < 20)
-        Tap(driver, VK_BACK);
+    // The offered name is selected: the first letter typed replaces it.
+    EXPECT_EQ(std::u16string(edit->text.c_str()), u"Player");
+    EXPECT_TRUE(edit->selected);
     for (const char* c : {"m", "a", "x", "9"})
         Tap(driver, static_cast<BYTE>(c[0] >= 'a' ? c[0] - 32 : c[0]), c);
     EXPECT_EQ(std::u16string(edit->text.c_str()), u"max9");
-    Click(driver, "button-player-small-create");
+    // Enter presses Create.
+    Tap(driver, VK_RETURN);
     ASSERT_TRUE(Find(driver, "popup-player-gender")->visible);
     Click(driver, "button-player-male");
     Click(driver, "button-player-gender-ok");

@@ -129,8 +129,8 @@ TEST(MainRoadTest, TheWholeWalkFromTheLogosToTheQuitQuestionsOkEndingWithCodeZer
     EXPECT_EQ(profile.currentLevel, static_cast<int32_t>(third->index));
     ASSERT_NO_FATAL_FAILURE(GoalsOkThenSkipTheTutorial(driver));
     // The farm's flag, given here as the fixture a saved profile holds: the story opens the farm only with the
-    // twelfth level won, which this walk does not play. The planet reads it when it comes back.
-    profile.planetIcons[3] = 1;
+    // seventh level won, which this walk does not play. The planet reads it when it comes back.
+    profile.planetIcons[1] = 1;
     ASSERT_TRUE(profile.save());
     ASSERT_NO_FATAL_FAILURE(LeaveByPause(driver));
     EXPECT_FALSE(Completed(3)) << "left, not won";

@@ -62,7 +62,7 @@ bool SeedFarmer(const std::string& appData)
     ok = ok && first;
     if (ok) {
         first->flags |= vdr::LevelRecord::FLAG_OPEN | vdr::LevelRecord::FLAG_COMPLETED;
-        profiles.planetIcons[3] = 1;
+        profiles.planetIcons[1] = 1;
         profiles.hintsOff = 0;
         profiles.hintShown[1] = 0;
         profiles.hintShown[9] = 1;

@@ -63,7 +63,7 @@ TEST(PlayerFarmWalkTest, PlanetToTheFarmAndBackThenTheMainMenuAsksToQuit)
     vdr::LevelRecord* first = profile.findLevelByLid(1);
     ASSERT_NE(first, nullptr);
     first->flags |= vdr::LevelRecord::FLAG_OPEN | vdr::LevelRecord::FLAG_COMPLETED;
-    profile.planetIcons[3] = 1;
+    profile.planetIcons[1] = 1;
     profile.hintsOff = 0;
     profile.hintShown[1] = 0;
     profile.hintShown[9] = 1;

@@ -253,11 +253,29 @@ TEST_F(ScenePlanetMenuTest, ADragTurnsTheSkyAFlingKeepsItTurningAndAReleaseInThe
     EXPECT_FALSE(planet()->flying);
 }
 
-TEST_F(ScenePlanetMenuTest, ADragThatLeavesTheWindowEndsThereAndStartsNoFlight)
+TEST_F(ScenePlanetMenuTest, ADragThatLeavesTheWindowEndsThereAsAReleaseAtThePressPoint)
 {
     toPlanetMenu({1});
     ASSERT_FALSE(HasFatalFailure());
     int x = 0, y = 0;
+    // Pressed beside every icon: the drag ends out of the window and nothing flies.
+    hoverIcon(1, x, y);
+    platform::InjectMouseMove(window(), 300, 300);
+    driver.steps(2);
+    ASSERT_EQ(planet()->hoveredIcon, 0);
+    platform::InjectMouseButton(window(), 1, true, 300, 300);
+    driver.step();
+    ASSERT_TRUE(planet()->dragging);
+    platform::InjectMouseMove(window(), -40, 300);
+    driver.step();
+    EXPECT_FALSE(planet()->dragging) << "the drag ends as the pointer leaves";
+    EXPECT_FALSE(planet()->flying);
+    platform::InjectMouseMove(window(), 300, 300);
+    platform::InjectMouseButton(window(), 1, false, 300, 300);
+    driver.step();
+    EXPECT_FALSE(planet()->flying);
+
+    // Pressed on a lit icon: the release made at the press point is a click on it, and the flight starts.
     hoverIcon(1, x, y);
     ASSERT_EQ(planet()->hoveredIcon, 1);
     platform::InjectMouseButton(window(), 1, true, x, y);
@@ -266,12 +284,14 @@ TEST_F(ScenePlanetMenuTest, ADragThatLeavesTheWindowEndsThereAndStartsNoFlight)
     platform::InjectMouseMove(window(), -40, y);
     driver.step();
     EXPECT_FALSE(planet()->dragging);
-    EXPECT_FALSE(planet()->flying) << "the made-up release is no click";
+    EXPECT_TRUE(planet()->flying);
+    EXPECT_EQ(planet()->flyTargetIndex, 1);
+    // The real release, once the pointer is back, is no second click.
     platform::InjectMouseMove(window(), x, y);
     platform::InjectMouseButton(window(), 1, false, x, y);
     driver.step();
-    EXPECT_FALSE(planet()->flying);
-    EXPECT_TRUE(counting->messages.empty());
+    ASSERT_TRUE(StepUntil(driver, [&] { return !planet()->flying; }, 400));
+    EXPECT_EQ(counting->messages, std::vector<int32_t>{10});
 }
 
 TEST_F(ScenePlanetMenuTest, NothingLightsInTheMainMenuOrOnAnUnopenedLocationAndKeysToggleNothing)

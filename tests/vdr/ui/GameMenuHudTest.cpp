@@ -150,6 +150,43 @@ TEST_F(GameMenuHudTest, ClosingTheTutorialDialogueReturnsToPlayButLeavesThePause
     }
 }
 
+TEST_F(GameMenuHudTest, ATutorialTextThatLeavesABuyButtonToThePlayerStandsAboveTheButtons)
+{
+    callback.tutorial = true;
+    for (int32_t lock = 0; lock < 64; ++lock)
+        callback.locks.insert(lock);
+    menu->ShowTutorialDialog(true);
+    menu->ShowTutorialText(u"$tutorial_1_5", false);
+    for (int i = 0; i < 60; ++i)
+        draw(33);
+    kel::GUI::Control* popup = vdr::FindControl(menu->presenterMenu()->getWindow("cutscene"), "cutscene-windows");
+    kel::GUI::Control* chicken = find("buy-chicken");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(chicken, nullptr);
+    kel::Rect usual, buy, lifted, back;
+    popup->GetAbsoluteRect(usual);
+    chicken->GetAbsoluteRect(buy);
+    ASSERT_GT(usual.bottom, buy.top) << "with every button locked the text keeps its usual place, over the buttons";
+
+    // The step leaves the chicken's button to the player: the text stands above it, wholly on the screen.
+    callback.locks.erase(5);
+    draw(16);
+    popup->GetAbsoluteRect(lifted);
+    EXPECT_LE(lifted.bottom, buy.top);
+    EXPECT_GE(lifted.top, 0.0f);
+    EXPECT_NEAR(lifted.bottom - lifted.top, usual.bottom - usual.top, 1.0f) << "moved, not shrunk";
+    // A click in the button's middle is the button's, not the text's.
+    menu->onPointerMove(static_cast<int32_t>((buy.left + buy.right) / 2), static_cast<int32_t>((buy.top + buy.bottom) / 2));
+    EXPECT_FALSE(menu->presenterMenu()->IsPointerOverGui());
+
+    // The next step locks it again: the text goes back.
+    callback.locks.insert(5);
+    draw(16);
+    popup->GetAbsoluteRect(back);
+    EXPECT_NEAR(back.top, usual.top, 1.0f);
+    menu->ShowTutorialDialog(false);
+}
+
 TEST_F(GameMenuHudTest, TheControlArrowIsAddedOncePerNameForFiveSeconds)
 {
     kel::GUI::Control* coin = find("coin");

@@ -398,7 +398,7 @@ struct ScreenSize {
     unsigned width, height;
 };
 
-// The main menu at each screen size, with and without a profile; the gender popup at 1024 x 768.
+// The main menu at each screen size, with and without a profile; the gender popup at 1024 x 768; the players popup.
 class MainMenuPictureTest : public MainMenuScreenTest, public ::testing::WithParamInterface<ScreenSize> {
 protected:
     MainMenuPictureTest()
@@ -423,6 +423,78 @@ TEST_P(MainMenuPictureTest, TheMenuWithAndWithoutAProfile)
         frame();
         expectPicture("popup_player_gender_" + size());
     }
+}
+
+// The close button hangs over the popup's top-right corner; the first player's delete button stays clear of it.
+TEST_P(MainMenuPictureTest, ThePlayersDeleteButtonLiesClearOfThePopupsCloseButton)
+{
+    makeProfile(u"Anna");
+    open();
+    click("profile");
+    frame();
+    auto* list = dynamic_cast<kel::GUI::List*>(find("players-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->items->GetChildren().size(), 1u);
+    kel::GUI::Control* remove = list->items->GetChildren().front()->GetContainer()->getControl("button-profile-delete");
+    kel::GUI::Control* close = find("popup-player-close");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(close, nullptr);
+    kel::Rect a, b;
+    remove->GetAbsoluteRect(a);
+    close->GetAbsoluteRect(b);
+    EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+        << "delete " << a.left << "," << a.top << " " << a.right << "," << a.bottom << "; close " << b.left << ","
+        << b.top << " " << b.right << "," << b.bottom;
+    // And it lies wholly inside the list, which clips what stands outside it.
+    kel::Rect l;
+    list->GetAbsoluteRect(l);
+    EXPECT_TRUE(a.left >= l.left && a.right <= l.right && a.top >= l.top && a.bottom <= l.bottom)
+        << "delete " << a.left << "," << a.top << " " << a.right << "," << a.bottom << "; list " << l.left << ","
+        << l.top << " " << l.right << "," << l.bottom;
+}
+
+// A popup hides the menu behind it: inside its frame the picture is the same with the menu's controls and captions
+// there and gone.
+TEST_P(MainMenuPictureTest, APopupHidesTheMenuBehindIt)
+{
+    makeProfile(u"Anna");
+    open();
+    screen->ShowSmallPlayerPopup();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    kel::GUI::Control* popup = find("popup-player-small");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->visible);
+    kel::Rect r;
+    popup->GetAbsoluteRect(r);
+    auto picture = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0);
+        frame(0);
+        renderer_test::Image image = readBack();
+        device->BeginScene();
+        return image;
+    };
+    const renderer_test::Image over = picture();
+    std::vector<kel::GUI::Control*> hidden;
+    for (kel::GUI::Control* c : menus->getWindow("main_menu")->GetChildren()) {
+        if (c != popup && c->visible) {
+            c->SetVisible(false);
+            hidden.push_back(c);
+        }
+    }
+    ASSERT_FALSE(hidden.empty());
+    const renderer_test::Image alone = picture();
+    for (kel::GUI::Control* c : hidden)
+        c->SetVisible(true);
+    // The paper within the frame's rim: 11 pixels in from the popup's left, to 4 past its right and bottom; the
+    // header's band at the top left out (its vines hang over the edge by design).
+    int differ = 0;
+    const unsigned right = std::min(static_cast<unsigned>(r.right) + 4, over.width);
+    const unsigned bottom = std::min(static_cast<unsigned>(r.bottom) + 4, over.height);
+    for (unsigned y = static_cast<unsigned>(r.top) + 40; y < bottom; ++y)
+        for (unsigned x = static_cast<unsigned>(r.left) + 11; x < right; ++x)
+            differ += over.at(x, y) != alone.at(x, y);
+    EXPECT_EQ(differ, 0) << "pixels of the menu show through the popup";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainMenuPictureTest,

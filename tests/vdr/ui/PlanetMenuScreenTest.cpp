@@ -40,6 +40,7 @@ protected:
         std::swap(savedLevels, profile().levels);
         std::memset(profile().hintShown, 0, sizeof profile().hintShown);
         profile().hintsOff = 0;
+        profile().planetIcons[1] = 0;
         profile().planetIcons[3] = 0;
         profile().avatar = 0;
         // The story so far: level 1 done, level 2 open.
@@ -192,7 +193,7 @@ TEST_F(PlanetMenuScreenTest, MapAndFarmPulseOnceAndTheMapArrowStaysUntilTheMapWa
     profile().hintShown[9] = 1;
     level(2)->flags |= vdr::LevelRecord::FLAG_COMPLETED;
     level(3)->flags = vdr::LevelRecord::FLAG_OPEN;
-    profile().planetIcons[3] = 1;
+    profile().planetIcons[1] = 1;
     enter();
     EXPECT_TRUE(shown("map") && shown("farm"));
     EXPECT_EQ(control("map")->effect, kel::GUI::EFFECT_PULSE);
@@ -308,12 +309,31 @@ TEST_F(PlanetMenuScreenTest, TooltipsRiseAfterASecondsRestAndTheQuestStartsItsLe
     EXPECT_EQ(profile().currentLevel, 10);
 }
 
+TEST_F(PlanetMenuScreenTest, TheFarmButtonShowsOnceALevelOfLidSevenOrMoreIsFinished)
+{
+    profile().hintShown[9] = 1;
+    profile().hintsOff = 1;
+    addLevel(6, "scene_player_farm", vdr::LevelRecord::FLAG_OPEN);
+    addLevel(7, "scene_player_farm", vdr::LevelRecord::FLAG_OPEN);
+    const int32_t savedCurrent = profile().currentLevel;
+    for (uint32_t lid : {6u, 7u}) {
+        SCOPED_TRACE(lid);
+        profile().currentLevel = static_cast<int32_t>(level(lid)->index);
+        profile().finishLevel(60000, 0);
+        ASSERT_TRUE(level(lid)->flags & vdr::LevelRecord::FLAG_COMPLETED);
+        enter();
+        EXPECT_EQ(shown("farm"), lid >= 7);
+    }
+    EXPECT_EQ(profile().planetIcons[3], 0) << "the grand farm opens later: the farm button does not wait for it";
+    profile().currentLevel = savedCurrent;
+}
+
 TEST_F(PlanetMenuScreenTest, EachItemsPlateShowsItsOwnText)
 {
     // The map and the farm are out, no tour or arrow in the way.
     profile().hintShown[9] = 1;
     profile().hintsOff = 1;
-    profile().planetIcons[3] = 1;
+    profile().planetIcons[1] = 1;
     level(2)->flags |= vdr::LevelRecord::FLAG_COMPLETED;
     enter();
     const struct {

@@ -321,6 +321,33 @@ TEST(PresenterPortraits, ThePlayerIsAChildOnTheFirstLevelAndByLookLater)
             << "avatar " << c.avatar << " adult " << c.adult << " level " << c.level;
 }
 
+TEST_F(PresenterTest, AGrownUpPlayerSpeaksWithTheGrownUpPortraitOfTheirLook)
+{
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    const uint32_t avatar = profile.avatar;
+    const uint8_t look = profile.planetIcons[1];
+    const int32_t current = profile.currentLevel;
+    profile.avatar = 3;
+    profile.currentLevel = 7;
+    brief->SetBriefMode(true);
+    auto* icon = dynamic_cast<kel::GUI::Image*>(control("cutscene-icon"));
+    ASSERT_NE(icon, nullptr);
+    for (const bool grownUp : {true, false}) {
+        SCOPED_TRACE(grownUp);
+        profile.planetIcons[1] = grownUp ? 1 : 0;
+        menu->SetText(vdr::SPEAKER_GRANDDAD, u"$cut_scene_1_text_2");
+        menu->Finish(true);
+        menu->SetText(vdr::SPEAKER_PLAYER, u"$cut_scene_1_text_1");
+        menu->Finish(true);
+        ASSERT_EQ(menu->currentSpeaker, vdr::SPEAKER_PLAYER);
+        // Avatar 3 is the farmer girl: grown up, the female farmer.
+        EXPECT_EQ(icon->texture, vdr::GetSpeakerPortraitTexture(grownUp ? 18 : 12));
+    }
+    profile.avatar = avatar;
+    profile.planetIcons[1] = look;
+    profile.currentLevel = current;
+}
+
 TEST_F(PresenterTest, ThePlayersNameIsShownAsWritten)
 {
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
