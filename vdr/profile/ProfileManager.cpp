@@ -413,7 +413,10 @@ void ProfileManager::writeBody(ProfileFile& file)
             b.writeU32(e.lid);
         }
     }
-    b.write(reservedBlock, sizeof(reservedBlock));
+    uint8_t reserved[kReservedSize];
+    std::memcpy(reserved, reservedBlock, sizeof(reserved));
+    reserved[0] = lowDeviceShown;
+    b.write(reserved, sizeof(reserved));
 }
 
 bool ProfileManager::save()
@@ -597,7 +600,7 @@ bool ProfileManager::readBody(ProfileBuffer& b)
     }
     // New levels of the file must not take an index a read record already has.
     count = complete ? std::max(total, nextIndex) : nextIndex;
-    b.read(reservedBlock, sizeof(reservedBlock));
+    lowDeviceShown = b.read(reservedBlock, sizeof(reservedBlock)) >= 0 ? reservedBlock[0] : 0;
 
     std::unique_ptr<kel::ResourceData> resource(kel::ContentManager::instance().FindResource(kLevelsFile));
     LevelsDatabase known;

@@ -178,6 +178,10 @@ public:
     uint8_t hintsOff;
     uint8_t planetIcons[4];
     uint32_t achievementCounters[23];
+    // The graphics quality + 1 for which the low-device notice was last shown (0: none), so that the notice
+    // comes once per result of the hardware check and not at every start; saved as the reserved block's first
+    // byte, which nothing else reads.
+    uint8_t lowDeviceShown = 0;
 
     // Not saved.
     uint32_t activeCollections[3];

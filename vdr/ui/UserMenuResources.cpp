@@ -25,7 +25,9 @@
 #include "win32/dialogs.h"
 #include "win32/files.h"
 #include "win32/format.h"
+#include "win32/timing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +37,10 @@ namespace {
 
 // The manager the GPU test's callback reports through, set at the start of each benchmark.
 UserMenuManager* BenchmarkOwner = nullptr;
+// When the GPU test began and how long it may take (tick counts): its callback moves the bar from 7 towards 10
+// by the time spent, since the test stops by time.
+ULONGLONG BenchmarkGpuStartMs = 0;
+ULONGLONG BenchmarkGpuSpanMs = 0;
 
 const char* const kMenuSounds[][2] = {
     {"menu_theme1", "store/music/music_planet"}, {"sfx_back", "store/sounds/sfx_back"},
@@ -185,8 +191,14 @@ void UserMenuManager::PreloadEffects()
 
 void UserMenuManager::OnBenchmarkProgress()
 {
-    if (BenchmarkOwner)
-        BenchmarkOwner->UpdateLoadingProgress(7);
+    if (!BenchmarkOwner)
+        return;
+    int32_t percent = 7;
+    if (BenchmarkGpuSpanMs > 0) {
+        const ULONGLONG spent = GetTickCount64() - BenchmarkGpuStartMs;
+        percent += static_cast<int32_t>(std::min<ULONGLONG>(spent * 3 / BenchmarkGpuSpanMs, 2));
+    }
+    BenchmarkOwner->UpdateLoadingProgress(percent);
 }
 
 void UserMenuManager::RunHardwareBenchmark()
@@ -204,18 +216,27 @@ void UserMenuManager::RunHardwareBenchmark()
         UpdateLoadingProgress(5);
         float ram = renderer->ramTest();
         UpdateLoadingProgress(7);
-        if (benchmarkFrames > 0) {
-            if (auto* d3d = dynamic_cast<kel::DirectX9SceneManager*>(renderer))
+        BenchmarkGpuSpanMs = 0;
+        if (auto* d3d = dynamic_cast<kel::DirectX9SceneManager*>(renderer)) {
+            if (benchmarkFrames > 0)
                 d3d->gpuTestFrames = benchmarkFrames;
+            BenchmarkGpuSpanMs = 5ull * d3d->gpuTestPassMs;
         }
+        BenchmarkGpuStartMs = GetTickCount64();
         float gpu = renderer->gpuTest(&UserMenuManager::OnBenchmarkProgress);
         features.scoreHardware(cpu, ram, gpu);
         uint8_t scores[kel::FeatureConfig::kPresetCount];
         features.getScores(scores);
         profile.setHardwareScores(scores);
     }
-    if (features.getQualityGraphic() < 31)
+    // The notice comes once for each result: a machine that stays slow is not told so at every start.
+    const int32_t quality = features.getQualityGraphic();
+    if (quality >= 31) {
+        profile.lowDeviceShown = 0;
+    } else if (profile.lowDeviceShown != quality + 1) {
         profile.lowDevice = 1;
+        profile.lowDeviceShown = static_cast<uint8_t>(quality + 1);
+    }
     UpdateLoadingProgress(10);
 }
 

@@ -41,6 +41,13 @@ void ProfileRecord::begin()
     startCounter = counter.QuadPart;
 }
 
+int64_t ProfileRecord::sinceBegin() const
+{
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return counter.QuadPart / ticksPerMs - startCounter / ticksPerMs;
+}
+
 float ProfileRecord::end()
 {
     LARGE_INTEGER counter;

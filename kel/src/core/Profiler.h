@@ -20,6 +20,8 @@ struct ProfileRecord {
     DWORD_PTR savedAffinity = 0;
 
     void begin();
+    // Whole milliseconds since begin() so far, on the same counter; the pass goes on.
+    int64_t sinceBegin() const;
     // Whole milliseconds since begin(); also printed as "name:elapsed".
     float end();
 };

@@ -7,6 +7,7 @@
 #include "resource/ContentManager.h"
 #include "resource/ImageData.h"
 #include "resource/MOModel.h"
+#include "win32/crt.h"
 #include "win32/timing.h"
 
 #include <algorithm>
@@ -517,4 +518,65 @@ TEST_F(RendererFixture, GpuBenchmarkWalksThirtySixChickensAndAveragesItsPasses)
 
     content.PopResourceGroup();
     kel::ChangeFolder(folder.c_str());
+}
+
+// Each pass stops at its time limit on the performance counter (the manual clock here, moved by the progress
+// callback) and counts as its whole count of frames at the pace it had.
+TEST_F(RendererFixture, GpuBenchmarkPassesStopAtTheirTimeLimitAndCountAsWholePasses)
+{
+    ASSERT_TRUE(initialise(1));
+    installRenderer();
+    const std::string folder = kel::GetCurrentFolder();
+    const char* game = std::getenv("VDR_GAME_DIR");
+    kel::ChangeFolder(game ? game : "../game");
+    kel::ContentManager& content = kel::ContentManager::instance();
+    content.PushResourceGroup("GpuBenchmarkByTime");
+    kel::Camera own(320, 240);
+    renderer->setCamera(&own);
+    platform::UseManualClock(1000);
+
+    static int progressCalls = 0;
+    progressCalls = 0;
+    ASSERT_EQ(renderer->gpuTestFrames, 300);
+    renderer->gpuTestPassMs = 700;
+    testing::internal::CaptureStdout();
+    // A frame of 100 ms: seven frames fill a pass's 700 ms, which counts as 300 frames at that pace.
+    const float average = renderer->gpuTest([] {
+        ++progressCalls;
+        platform::AdvanceManualClock(100);
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    platform::UseSystemClock();
+    EXPECT_EQ(progressCalls, 35) << "seven frames in each of five passes";
+    EXPECT_FLOAT_EQ(average, 30000.0f) << out;
+    EXPECT_NE(out.find("kel::DirectX9SceneManager::gpuTest:700"), std::string::npos) << "the measured pass";
+
+    content.PopResourceGroup();
+    kel::ChangeFolder(folder.c_str());
+}
+
+// The processor and memory tests look at their limit while they work: with no time allowed, each pass stops at its
+// first look, which the shared pseudo-random generator shows by how far it moved.
+TEST_F(RendererFixture, CpuAndRamBenchmarksStopAtTheirTimeLimit)
+{
+    makeRenderer();
+    renderer->cpuTestPassMs = 0;
+    renderer->ramTestPassMs = 0;
+    struct Case {
+        const char* name;
+        int callsPerPass;
+    };
+    for (const Case& c : {Case{"cpuTest", 256 * 48}, Case{"ramTest", 65536}}) {
+        SCOPED_TRACE(c.name);
+        crt::srand(7);
+        testing::internal::CaptureStdout();
+        const float average = std::string(c.name) == "cpuTest" ? renderer->cpuTest() : renderer->ramTest();
+        testing::internal::GetCapturedStdout();
+        const int after = crt::rand();
+        crt::srand(7);
+        for (int i = 0; i < 5 * c.callsPerPass; ++i)
+            crt::rand();
+        EXPECT_EQ(after, crt::rand()) << "five passes of one look each";
+        EXPECT_GE(average, 0.0f);
+    }
 }

@@ -11,9 +11,11 @@
 #include "profile/ProfileManager.h"
 #include "story/SceneGameBrief.h"
 #include "story/ScenePlanet.h"
+#include "win32/timing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +38,14 @@ void RecordBar()
         BarValues.push_back(bar->percent);
 }
 
+// As RecordBar; a frame inside the GPU test (bar 7 to 9) takes a quarter of a second.
+void RecordBarAndSpendGpuTime()
+{
+    RecordBar();
+    if (!BarValues.empty() && BarValues.back() >= 7 && BarValues.back() < 10)
+        platform::AdvanceManualClock(250);
+}
+
 bool ShowsMenu(vdr::UserMenuManager* screens, const char* name)
 {
     kel::GUI::Container* menu = screens->menuManager->getCurrentMenu();
@@ -56,11 +66,12 @@ TEST(StartUpFlowTest, LogosThenTheLoadingWindowThenTheMenus)
     testing_support::LogCapture log;
     ASSERT_TRUE(driver.startUp());
     vdr::UserMenuManager* screens = driver.screens();
-    screens->benchmarkFrames = 2;
+    // Whole passes of the GPU test, which stop by time: each frame drawn inside it takes a quarter of a second.
+    screens->benchmarkFrames = 300;
     EXPECT_EQ(screens->GetState(), vdr::SCREEN_LOGOS);
     ASSERT_GE(screens->logos.size(), 3u) << "two logos of logo.ini and the maker's";
 
-    uint32_t id = kel::DeviceManager::instance().addListener(&RecordBar, kel::EVENT_FRAME, false);
+    uint32_t id = kel::DeviceManager::instance().addListener(&RecordBarAndSpendGpuTime, kel::EVENT_FRAME, false);
     BarValues.clear();
     ASSERT_TRUE(StepUntil(driver, vdr::SCREEN_STARTUP_FADE_IN, 600));
     EXPECT_TRUE(ShowsMenu(screens, "loading_window"));
@@ -79,10 +90,11 @@ TEST(StartUpFlowTest, LogosThenTheLoadingWindowThenTheMenus)
     ASSERT_NE(screens->planetScene, nullptr);
     ASSERT_NE(screens->cloudModel, nullptr);
     EXPECT_TRUE(screens->menuSounds.has("menu_theme1"));
-    // The first start runs the benchmark: 0, 5, 7 (and again from the GPU test), then the preloads up to 100.
-    ASSERT_GE(BarValues.size(), 6u);
-    std::vector<int> start(BarValues.begin(), BarValues.begin() + 3);
-    EXPECT_EQ(start, (std::vector<int>{0, 5, 7}));
+    // The first start runs the benchmark: 0, 5, 7, the GPU test moving the bar on by the time it spends, 10;
+    // then the preloads up to 100.
+    ASSERT_GE(BarValues.size(), 8u);
+    std::vector<int> start(BarValues.begin(), BarValues.begin() + 6);
+    EXPECT_EQ(start, (std::vector<int>{0, 5, 7, 8, 9, 10}));
     EXPECT_EQ(BarValues.back(), 100);
     for (size_t i = 1; i < BarValues.size(); ++i)
         EXPECT_LE(BarValues[i - 1], BarValues[i]) << "the bar never runs back";
@@ -111,6 +123,7 @@ TEST(StartUpFlowTest, TheBenchmarkRunsEveryFifthStartAndTheScoreDecidesTheLowDev
         profile.setHardwareScores(slow);
         profile.launchCount = launches;
         profile.lowDevice = 0;
+        profile.lowDeviceShown = 0;
         features.scoreHardware(0.0f, 0.0f, 0.0f);
         screens->RunHardwareBenchmark();
         uint8_t now[kel::FeatureConfig::kPresetCount];
@@ -126,6 +139,59 @@ TEST(StartUpFlowTest, TheBenchmarkRunsEveryFifthStartAndTheScoreDecidesTheLowDev
         }
         EXPECT_EQ(profile.lowDevice != 0, features.getQualityGraphic() <= 30) << "launch " << launches;
     }
+}
+
+// A slow machine hears it once for each result of the hardware check, through profile saves and reads, and
+// again only when the result changes.
+TEST(StartUpFlowTest, TheLowDeviceNoticeComesOncePerResult)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    vdr::UserMenuManager* screens = driver.screens();
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    kel::FeatureConfig& features = kel::FeatureConfig::instance();
+    ASSERT_NE(profile.current, nullptr);
+    features.scoreHardware(1e30f, 1e30f, 1e30f);
+    uint8_t slow[kel::FeatureConfig::kPresetCount];
+    features.getScores(slow);
+    const int slowQuality = features.getQualityGraphic();
+    ASSERT_LE(slowQuality, 30);
+    profile.setHardwareScores(slow);
+    profile.lowDeviceShown = 0;
+
+    // Starts 1 to 4 apply the stored record only; the first of them shows the notice.
+    std::vector<int> shown;
+    for (uint32_t launch = 1; launch <= 4; ++launch) {
+        profile.launchCount = launch;
+        profile.lowDevice = 0;
+        screens->RunHardwareBenchmark();
+        shown.push_back(profile.lowDevice);
+        // What the next start reads back.
+        ASSERT_TRUE(profile.save());
+        ASSERT_TRUE(profile.reload());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 0, 0, 0}));
+
+    // Another slow result is told once; a good one forgets, so that a slow one later is told again.
+    uint8_t slower[kel::FeatureConfig::kPresetCount];
+    std::memcpy(slower, slow, sizeof slower);
+    for (size_t i = 0; i < sizeof slower && features.getQualityGraphic() == slowQuality; ++i) {
+        slower[i] = slower[i] == 0xFF ? 0 : 0xFF;
+        features.applyScores(slower);
+    }
+    ASSERT_NE(features.getQualityGraphic(), slowQuality);
+    ASSERT_LE(features.getQualityGraphic(), 30);
+    uint8_t good[kel::FeatureConfig::kPresetCount];
+    std::memset(good, 0xFF, sizeof good);
+    shown.clear();
+    for (const uint8_t* record : {slower, slower, good, slow, slow}) {
+        profile.setHardwareScores(record);
+        profile.launchCount = 1;
+        profile.lowDevice = 0;
+        screens->RunHardwareBenchmark();
+        shown.push_back(profile.lowDevice);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 0, 0, 1, 0}));
 }
 
 TEST(StartUpFlowTest, EveryRequestAndFullscreenChangeSavesTheProfileOnce)

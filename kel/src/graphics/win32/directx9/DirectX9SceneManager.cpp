@@ -27,6 +27,7 @@
 #include "win32/windows_ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -41,6 +42,17 @@ constexpr WORD kIconResource = 1002;
 constexpr int kBenchmarkPasses = 5;
 constexpr size_t kRamBlockBytes = 4194304;
 const char* const kBenchmarkModel = "store/models/chicken.mob";
+// The RAM test fills and copies its blocks in pieces of this size, so that its time limit is looked at often.
+constexpr size_t kRamPieceBytes = 65536;
+
+// A pass stopped by its time limit after `done` of its `total` steps counts as the whole pass at that pace,
+// in whole milliseconds as a measured pass is.
+float WholePassMs(float elapsed, int64_t done, int64_t total)
+{
+    if (done <= 0 || done >= total)
+        return elapsed;
+    return std::round(elapsed * static_cast<float>(total) / static_cast<float>(done));
+}
 const char* const kBenchmarkAnimation = "store/models/animation/chicken_walk.mobsa";
 
 DWORD floatBits(float value)
@@ -934,7 +946,8 @@ float DirectX9SceneManager::gpuTest(void (*progress)())
     float total = 0.0f;
     for (int pass = 0; pass < kBenchmarkPasses; ++pass) {
         record->begin();
-        for (int frame = 0; frame < gpuTestFrames; ++frame) {
+        int frames = 0;
+        while (frames < gpuTestFrames) {
             if (device_)
                 device_->BeginScene();
             clear();
@@ -950,13 +963,16 @@ float DirectX9SceneManager::gpuTest(void (*progress)())
                 device_->EndScene();
             if (progress)
                 progress();
+            ++frames;
+            if (record->sinceBegin() >= static_cast<int64_t>(gpuTestPassMs))
+                break;
         }
         // Reading a pixel back waits for the pass's drawing, so the time holds the card's work too.
         if (device_) {
             uint8_t pixel[4];
             readBackBufferPixels(0, 0, 1, 1, pixel);
         }
-        total += record->end();
+        total += WholePassMs(record->end(), frames, gpuTestFrames);
     }
     popMatrix();
     setCamera(remembered);
@@ -969,10 +985,16 @@ float DirectX9SceneManager::cpuTest()
     float total = 0.0f;
     for (int pass = 0; pass < kBenchmarkPasses; ++pass) {
         record->begin();
-        for (int i = 0; i < 65536; ++i)
+        constexpr int kRounds = 65536;
+        int done = 0;
+        while (done < kRounds) {
             for (int j = 0; j < 48; ++j)
                 crt::rand();
-        total += record->end();
+            // The clock is read once in 256 rounds, so that reading it costs next to nothing.
+            if ((++done & 255) == 0 && record->sinceBegin() >= static_cast<int64_t>(cpuTestPassMs))
+                break;
+        }
+        total += WholePassMs(record->end(), done, kRounds);
     }
     return total / 5.0f;
 }
@@ -982,22 +1004,31 @@ float DirectX9SceneManager::ramTest()
     ProfileRecord* record = Profiler::instance().getRecord("kel::DirectX9SceneManager::ramTest", __LINE__);
     float total = 0.0f;
     volatile uint8_t sink = 0;
+    constexpr int64_t kPieces = 2 * static_cast<int64_t>(kRamBlockBytes / kRamPieceBytes);
     for (int pass = 0; pass < kBenchmarkPasses; ++pass) {
         record->begin();
-        for (int round = 0; round < 2; ++round) {
+        int64_t done = 0;
+        for (int round = 0; round < 2 && done < kPieces; ++round) {
             uint8_t* first = static_cast<uint8_t*>(std::malloc(kRamBlockBytes));
             uint8_t* second = static_cast<uint8_t*>(std::malloc(kRamBlockBytes));
-            if (first && second) {
-                for (size_t i = 0; i < kRamBlockBytes; ++i)
-                    first[i] = static_cast<uint8_t>(crt::rand());
-                std::memcpy(second, first, kRamBlockBytes);
-                // Read the copy so that it cannot be left out.
-                sink = sink + second[kRamBlockBytes - 1];
+            bool stop = false;
+            for (size_t at = 0; at < kRamBlockBytes && !stop; at += kRamPieceBytes) {
+                if (first && second) {
+                    for (size_t i = at; i < at + kRamPieceBytes; ++i)
+                        first[i] = static_cast<uint8_t>(crt::rand());
+                    std::memcpy(second + at, first + at, kRamPieceBytes);
+                    // Read the copy so that it cannot be left out.
+                    sink = sink + second[at + kRamPieceBytes - 1];
+                }
+                ++done;
+                stop = record->sinceBegin() >= static_cast<int64_t>(ramTestPassMs);
             }
             std::free(first);
             std::free(second);
+            if (stop)
+                break;
         }
-        total += record->end();
+        total += WholePassMs(record->end(), done, kPieces);
     }
     return total / 5.0f;
 }

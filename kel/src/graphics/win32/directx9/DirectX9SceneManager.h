@@ -89,6 +89,12 @@ public:
     static constexpr float kBenchmarkFailed = 3.402823466e+38f;
     // Frames of each of gpuTest's five passes; tests shorten it.
     int gpuTestFrames = 300;
+    // Wall-time limit of one pass of each benchmark, in milliseconds of the performance counter: a pass that
+    // reaches it stops and counts as its whole work at the pace it had, so that a software renderer does not hold
+    // the first start for a minute (the five passes of the three tests stay within about 4.5 s).
+    uint32_t cpuTestPassMs = 60;
+    uint32_t ramTestPassMs = 100;
+    uint32_t gpuTestPassMs = 700;
 
     const D3DPRESENT_PARAMETERS& presentParameters() const { return presentParameters_; }
     bool inScene() const { return inScene_; }
