@@ -91,10 +91,10 @@ public:
     int gpuTestFrames = 300;
     // Wall-time limit of one pass of each benchmark, in milliseconds of the performance counter: a pass that
     // reaches it stops and counts as its whole work at the pace it had, so that a software renderer does not hold
-    // the first start for a minute (the five passes of the three tests stay within about 4.5 s).
-    uint32_t cpuTestPassMs = 60;
-    uint32_t ramTestPassMs = 100;
-    uint32_t gpuTestPassMs = 700;
+    // the first start for a minute (the five passes of the three tests take about 3.5 s, a frame or a piece more at each pass's end).
+    uint32_t cpuTestPassMs = 40;
+    uint32_t ramTestPassMs = 80;
+    uint32_t gpuTestPassMs = 560;
 
     const D3DPRESENT_PARAMETERS& presentParameters() const { return presentParameters_; }
     bool inScene() const { return inScene_; }
