@@ -197,6 +197,7 @@ TEST_F(ProfileManagerTest, SaveThenReloadReturnsEveryField)
         pm->hardwareScores[i] = static_cast<uint8_t>(i);
     for (int i = 0; i < 80; ++i)
         pm->reservedBlock[i] = static_cast<uint8_t>(200 - i);
+    pm->lowDeviceShown = 21;
     float eye[3] = {1.5f, -2, 3}, target[3] = {0, 4, -5.25f};
     pm->setCameraState(eye, target, 0.75f, 99, -1.5f);
     pm->setAvatar(5);
@@ -268,10 +269,14 @@ TEST_F(ProfileManagerTest, SaveThenReloadReturnsEveryField)
         EXPECT_EQ(x.completions, y.completions);
         ASSERT_EQ(x.requires.size(), y.requires.size());
     }
-    // The constructor zeroes the reserved block after loading; a reload brings it back.
-    EXPECT_EQ(loaded->reservedBlock[0], 0);
+    // The constructor zeroes the reserved block after loading; a reload brings it back. Its first byte carries
+    // the quality the low-device notice was shown for, which the constructor keeps.
+    EXPECT_EQ(loaded->reservedBlock[1], 0);
+    EXPECT_EQ(loaded->lowDeviceShown, 21);
     EXPECT_TRUE(loaded->reload());
-    EXPECT_EQ(std::memcmp(loaded->reservedBlock, pm->reservedBlock, 80), 0);
+    EXPECT_EQ(std::memcmp(loaded->reservedBlock + 1, pm->reservedBlock + 1, 79), 0);
+    EXPECT_EQ(loaded->reservedBlock[0], 21);
+    EXPECT_EQ(loaded->lowDeviceShown, 21);
     EXPECT_EQ(loaded->launchCount, 42u); // the file's count plus one again
 }
 
