@@ -70,28 +70,40 @@ std::string Plane(int level)
     return s.str();
 }
 
-// The trip view's route over a 1280 x 720 picture (y down): the truck drives the road at y 560 to the market on the
-// right and back, the plane flies at y 200 and comes down near the road's far end; 35 weather sprites drift down
-// the picture. The vehicles' tags turn them along their way (the view turns a tag's -90 degrees about z to +x) and
-// fade in and out at the ends of each half.
+// The trip view's route over a 1280 x 720 picture (y down), a strip just below the HUD's top row: the truck drives
+// the road at y 150 to the market on the right and back, the HUD money counter riding along above it from its own
+// place in the layout (x 0.02 of the screen), the plane flies at y 80 and comes down near the road's far end; 35
+// small weather sprites drift along the strip. The strip keeps the picture small and off the field, where the
+// player works. The vehicles' tags turn them along their way (the view turns a tag's -90 degrees about z to +x)
+// and fade in and out at the ends of each half.
 const float kRouteSeconds = 8.0f;
+const float kRoadY = 150.0f;
+const float kTruckStartX = 120.0f;
+const float kTruckRun = 880.0f;
+const float kMoneyHomeX = 25.6f; // the counter's x in game_play.ui (0.02) over the picture's 1280
+const float kStripTop = 50.0f, kStripHeight = 160.0f;
 
 std::string Route(const std::string& material)
 {
     std::ostringstream s;
     s << "# The trip view's route: the truck, the plane, the money counter and the weather sprites\n"
-      << "joint root pivot 0 0 0\njoint car parent root pivot 80 560 0\njoint plane parent root pivot 60 200 0\n"
-      << "joint money parent root pivot 80 470 0\n";
+      << "joint root pivot 0 0 0\njoint car parent root pivot " << V(kTruckStartX, kRoadY, 0)
+      << "\njoint plane parent root pivot 100 80 0\n"
+      << "joint money parent root pivot " << V(kMoneyHomeX, 110, 0) << "\n";
     for (int d = 1; d <= 5; ++d)
         s << "joint drift_" << d << " parent root pivot 0 0 0\n";
     s << "mesh route material " << material << "\nbox center 640 360 600 size 4 4 4 joint root\n"
-      << "tag tag_car position 80 560 0 rotation 0 0 -0.7071068 0.7071068 scale 1.6 1.6 0.5 joint car\n"
-      << "tag tag_plane position 60 200 0 rotation 0 0 -0.7071068 0.7071068 scale 1.4 1.4 1.4 joint plane\n"
-      << "tag tag_icon_money position 80 470 0 joint money\n";
+      << "tag tag_car position " << V(kTruckStartX, kRoadY, 0)
+      << " rotation 0 0 -0.7071068 0.7071068 scale 1.6 1.6 0.5 joint car\n"
+      << "tag tag_plane position 100 80 0 rotation 0 0 -0.7071068 0.7071068 scale 1.4 1.4 1.4 joint plane\n"
+      << "tag tag_icon_money position " << V(kMoneyHomeX, 110, 0) << " joint money\n";
     for (int i = 1; i <= 35; ++i) {
-        const float size = 2.0f + float((i * 7) % 4) * 0.5f;
-        s << "tag tag_effect_" << i << " position " << V(float(30 + (i * 157) % 1230), float(20 + (i * 97) % 440), 0)
-          << " scale " << V(size, size, size) << " joint drift_" << 1 + (i - 1) % 5 << "\n";
+        // Drawn 7 to 11 units across: leaves and flakes, not blots.
+        const float size = 0.7f + float((i * 7) % 5) * 0.1f;
+        s << "tag tag_effect_" << i << " position "
+          << V(float(30 + (i * 157) % 1200), kStripTop + float((i * i * 31 + i * 17) % int(kStripHeight - 50)), 0)
+          << " scale "
+          << V(size, size, size) << " joint drift_" << 1 + (i - 1) % 5 << "\n";
     }
     const float end = kRouteSeconds;
     const int frames = int(end * 8) + 1;
@@ -102,24 +114,26 @@ std::string Route(const std::string& material)
     };
     // Out: left to right; the plane comes down near the market at the end.
     s << "clip transport fps 8 frames " << frames << "\n"
-      << "key 0 car\nkey " << F(end) << " car move 1120 0 0\n"
-      << "key 0 money\nkey " << F(end) << " money move 1120 0 0\n"
-      << "key 0 plane\nkey " << F(end * 0.7f) << " plane move 800 -40 0\nkey " << F(end) << " plane rotate 0 0 -25 move 1090 280 0\n";
+      << "key 0 car\nkey " << F(end) << " car move " << V(kTruckRun, 0, 0) << "\n"
+      << "key 0 money\nkey " << F(end) << " money move " << V(kTruckRun, 0, 0) << "\n"
+      << "key 0 plane\nkey " << F(end * 0.7f) << " plane move 760 -10 0\nkey " << F(end)
+      << " plane rotate 0 0 -25 move 860 50 0\n";
+    // The sprites drift a little down and along, staying in the strip.
     for (int d = 1; d <= 5; ++d)
-        s << "key 0 drift_" << d << "\nkey " << F(end) << " drift_" << d << " move " << V(40.0f + 10 * d, 100.0f + 12 * d, 0)
+        s << "key 0 drift_" << d << "\nkey " << F(end) << " drift_" << d << " move " << V(20.0f + 6 * d, 10.0f + 2 * d, 0)
           << "\n";
     fades(s);
     for (int i = 1; i <= 35; ++i)
         s << "tagkey 0 tag_effect_" << i << " visibility 0\ntagkey 1 tag_effect_" << i << " visibility 1\n";
     // Back: right to left, turned round; the sprites drift on.
     s << "clip transport_reverse fps 8 frames " << frames << "\n"
-      << "key 0 car rotate 0 0 180 move 1120 0 0\nkey " << F(end) << " car rotate 0 0 180\n"
-      << "key 0 money move 1120 0 0\nkey " << F(end) << " money\n"
-      << "key 0 plane rotate 0 0 180 move 1090 280 0\nkey " << F(end * 0.3f) << " plane rotate 0 0 180 move 800 -40 0\n"
+      << "key 0 car rotate 0 0 180 move " << V(kTruckRun, 0, 0) << "\nkey " << F(end) << " car rotate 0 0 180\n"
+      << "key 0 money move " << V(kTruckRun, 0, 0) << "\nkey " << F(end) << " money\n"
+      << "key 0 plane rotate 0 0 180 move 860 50 0\nkey " << F(end * 0.3f) << " plane rotate 0 0 180 move 760 -10 0\n"
       << "key " << F(end) << " plane rotate 0 0 180\n";
     for (int d = 1; d <= 5; ++d)
-        s << "key 0 drift_" << d << " move " << V(40.0f + 10 * d, 100.0f + 12 * d, 0) << "\nkey " << F(end) << " drift_"
-          << d << " move " << V(80.0f + 20 * d, 200.0f + 24 * d, 0) << "\n";
+        s << "key 0 drift_" << d << " move " << V(20.0f + 6 * d, 10.0f + 2 * d, 0) << "\nkey " << F(end) << " drift_"
+          << d << " move " << V(40.0f + 12 * d, 20.0f + 4 * d, 0) << "\n";
     fades(s);
     for (int i = 1; i <= 35; ++i)
         s << "tagkey " << F(end - 1) << " tag_effect_" << i << " visibility 1\ntagkey " << F(end) << " tag_effect_"

@@ -125,6 +125,18 @@ float Blob(float u, float v, float cx, float cy, float rx, float ry)
     return r >= 1.0f ? 0.0f : r < 0.9f ? 1.0f : (1.0f - r) * 10.0f;
 }
 
+// A leaf along the direction `angle` (radians from +u): a lens pointed at both ends with a paler midrib.
+float Leaf(float u, float v, float angle)
+{
+    const float along = u * std::cos(angle) + v * std::sin(angle), across = -u * std::sin(angle) + v * std::cos(angle);
+    if (std::fabs(along) >= 0.92f)
+        return 0.0f;
+    const float half = 0.38f * (1.0f - along * along / (0.92f * 0.92f));
+    if (std::fabs(across) >= half)
+        return 0.0f;
+    return std::fabs(across) < 0.05f ? 0.55f : 1.0f;
+}
+
 // The creatures' footprints: three toes of a bird, a cloven hoof, a paw with four toes (toes point up).
 float ChickenPrint(float u, float v)
 {
@@ -447,10 +459,10 @@ int main(int argc, char** argv)
                           }),
                    32, true);
     ok &= WritePng(folder + "ui_effect/transport_leaf_1.png",
-                   Sprite(32, Rgba{225, 120, 35, 255}, [](float u, float v) { return Blob(u, v, 0.0f, 0.0f, 0.45f, 0.9f); }),
+                   Sprite(32, Rgba{225, 120, 35, 255}, [](float u, float v) { return Leaf(u, v, 1.1f); }),
                    32, true);
     ok &= WritePng(folder + "ui_effect/transport_leaf_2.png",
-                   Sprite(32, Rgba{110, 175, 60, 255}, [](float u, float v) { return Blob(u, v, 0.0f, 0.0f, 0.9f, 0.45f); }),
+                   Sprite(32, Rgba{110, 175, 60, 255}, [](float u, float v) { return Leaf(u, v, 0.5f); }),
                    32, true);
     ok &= WritePng(folder + "ui_effect/transport_rolling_stone.png",
                    Sprite(32, Rgba{130, 120, 110, 255},

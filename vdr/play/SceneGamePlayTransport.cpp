@@ -252,6 +252,9 @@ void SceneGamePlay::stepTransports()
     if (planeModel)
         StepTrip(planeModel, planeTripState, planeTripShown, planeTag, planeStartModel, planeFinishModel, sceneModel,
                  "tag_plane", true);
+    // The views move the money counter along their route; with both off it goes back to its place.
+    if (gameMenu && !truckTripShown && !planeTripShown)
+        gameMenu->RestoreMoneyCounter();
     kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
     if (renderer)
         renderer->setRenderState(kel::RS_CULL_CW, 0);

@@ -676,8 +676,24 @@ void GameMenu::PlaceMoneyCounter(float x)
     kel::GUI::Control* money = hudControl("money");
     if (!coin || !money)
         return;
+    if (!moneyCounterMoved) {
+        moneyCounterHome[0] = coin->get_x();
+        moneyCounterHome[1] = money->get_x();
+        moneyCounterMoved = true;
+    }
     coin->set_x(x);
     money->set_x(x + coin->get_width());
+}
+
+void GameMenu::RestoreMoneyCounter()
+{
+    if (!moneyCounterMoved)
+        return;
+    moneyCounterMoved = false;
+    if (kel::GUI::Control* coin = hudControl("coin"))
+        coin->set_x(moneyCounterHome[0]);
+    if (kel::GUI::Control* money = hudControl("money"))
+        money->set_x(moneyCounterHome[1]);
 }
 
 void GameMenu::ToggleCheatsPanel()

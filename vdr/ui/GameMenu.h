@@ -114,6 +114,8 @@ public:
     void SetTransportPathState(int32_t state);
     // x is a fraction of the screen width; "money" follows right after the coin.
     void PlaceMoneyCounter(float x);
+    // Puts the counter back where the layout has it, once no trip view places it.
+    void RestoreMoneyCounter();
     // Moves the sliding boards from their anchors by the camera's zoom factor.
     void SlideBoards(float factor);
     void ToggleCheatsPanel();
@@ -176,6 +178,9 @@ public:
     int32_t transportPathState = -2;
     bool cheatsVisible = false;
     int32_t timerMedal = -1;
+    // The layout's x of "coin" and "money" while a trip view has moved them.
+    bool moneyCounterMoved = false;
+    float moneyCounterHome[2] = {0.0f, 0.0f};
     bool pointerHintTimedOut = false;
     bool pointerHintSuppressed = false;
     bool pointerHintArmed = false;

@@ -411,3 +411,48 @@ TEST(SceneLevelOperations, UidTablesAndBillboard)
 }
 
 } // namespace
+
+// A trip view carries the HUD money counter along its route; once the view is off, the counter stands where the
+// layout puts it again.
+TEST_F(SceneLevelTest, TheMoneyCounterRidesATripAndGoesBackToItsPlace)
+{
+    std::unique_ptr<SceneGamePlay> scene = loaded(1);
+    scene->setStatus(vdr::GAME_STATUS_PLAY);
+    // The level's own script gives it no truck: one bought now gets its model at once.
+    if (!scene->truckModel) {
+        profile.transportLevel[1] = 1;
+        scene->loadTransportModels();
+    }
+    vdr::GameMenu* menu = scene->getGameMenu();
+    ASSERT_NE(menu, nullptr);
+    kel::GUI::Control* coin = menu->hudControl("coin");
+    kel::GUI::Control* money = menu->hudControl("money");
+    ASSERT_TRUE(coin && money);
+    ASSERT_NE(scene->truckModel, nullptr);
+    ASSERT_NE(scene->truckRouteModel, nullptr);
+    const float home[2] = {coin->get_x(), money->get_x()};
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            platform::AdvanceManualClock(33);
+            kel::Timer::instance().update();
+            scene->postRender();
+        }
+    };
+
+    // Half way: the end of the way out.
+    const uint32_t now = kel::Timer::instance().clocks[kel::Timer::CLOCK_GAME].time;
+    profile.tripStart[1] = now - profile.getTripTime(1) / 2;
+    scene->sendTransport(1);
+    frames(1);
+    EXPECT_GT(coin->get_x(), home[0] + 0.3f) << "the counter rides along";
+    EXPECT_FLOAT_EQ(money->get_x(), coin->get_x() + coin->get_width());
+
+    scene->onTransportReturning(1);
+    for (int i = 0; i < 900 && scene->truckTripState != 3; ++i)
+        frames(1);
+    ASSERT_EQ(scene->truckTripState, 3);
+    frames(1); // home: the view goes off
+    EXPECT_FALSE(scene->truckTripShown);
+    EXPECT_FLOAT_EQ(coin->get_x(), home[0]);
+    EXPECT_FLOAT_EQ(money->get_x(), home[1]);
+}

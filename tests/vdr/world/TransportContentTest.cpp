@@ -154,4 +154,33 @@ TEST_F(TransportContentTest, TripWeatherSpritesAreBlendedImages)
         ExpectSprite(std::string("store/textures/ui_effect/") + sprite + ".png");
 }
 
+// The trip picture is a strip below the HUD's top row: vehicles, counter and sprites stay in it, the sprites are
+// drawn small (the view draws a sprite scale x 10 units wide), and the money counter starts and ends the trip at its
+// own place in the HUD layout (x 0.02 of the 1280-unit picture).
+TEST_F(TransportContentTest, TheTripPictureIsAStripBelowTheHudWithSmallSprites)
+{
+    MOAnimation* out = cm.LoadAnimation("store/models/animation/transport.moxva");
+    MOAnimation* back = cm.LoadAnimation("store/models/animation/transport_reverse.moxva");
+    ASSERT_TRUE(out && back);
+    std::unique_ptr<MOModel> view = Instance(*cm.LoadModel("store/models/transport_car.mob"), {out, back});
+    for (MOAnimation* clip : {out, back}) {
+        view->PlayAnimation(clip->GetName().c_str());
+        for (int step = 0; step <= 8; ++step) {
+            for (const std::string& tag : RouteTags()) {
+                const kel::Vector3f p = TagAt(*view, tag);
+                EXPECT_TRUE(p.y >= 40.0f && p.y <= 240.0f) << clip->GetName() << " " << tag << " y " << p.y;
+                if (tag.rfind("tag_effect_", 0) == 0) {
+                    const kel::Vector3f& scale = view->GetTag(tag)->scale;
+                    EXPECT_LE((scale.x + scale.y + scale.z) / 3.0f * 10.0f, 12.0f) << tag;
+                }
+            }
+            if (step == 0 && clip == out)
+                EXPECT_NEAR(TagAt(*view, "tag_icon_money").x, 25.6f, 0.5f) << "the trip starts at the counter's place";
+            if (step < 8)
+                view->Update(clip->duration / 8.0);
+        }
+    }
+    EXPECT_NEAR(TagAt(*view, "tag_icon_money").x, 25.6f, 0.5f) << "and ends there";
+}
+
 } // namespace
