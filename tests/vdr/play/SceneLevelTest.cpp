@@ -441,7 +441,7 @@ TEST_F(SceneLevelTest, TheMoneyCounterRidesATripAndGoesBackToItsPlace)
 
     // Half way: the end of the way out.
     const uint32_t now = kel::Timer::instance().clocks[kel::Timer::CLOCK_GAME].time;
-    profile.tripStart[1] = now - profile.getTripTime(1) / 2;
+    profile.tripStart[1] = now - static_cast<uint32_t>(profile.getTripTime(1) / 2); // the clocks wrap as unsigned
     scene->sendTransport(1);
     frames(1);
     EXPECT_GT(coin->get_x(), home[0] + 0.3f) << "the counter rides along";
