@@ -174,8 +174,9 @@ TEST_F(TransportContentTest, TheTripPictureIsAStripBelowTheHudWithSmallSprites)
                     EXPECT_LE((scale.x + scale.y + scale.z) / 3.0f * 10.0f, 12.0f) << tag;
                 }
             }
-            if (step == 0 && clip == out)
+            if (step == 0 && clip == out) {
                 EXPECT_NEAR(TagAt(*view, "tag_icon_money").x, 25.6f, 0.5f) << "the trip starts at the counter's place";
+            }
             if (step < 8)
                 view->Update(clip->duration / 8.0);
         }
