@@ -222,11 +222,7 @@ public:
         platform::AdvanceManualClock(ms);
         kel::DeviceManager& device = kel::DeviceManager::instance();
         if (loop.ready() && device.soundManager) {
-            soundMs += ms;
-            const uint64_t due = soundMs * sound_test::kRate / 1000;
-            if (due > soundFrames)
-                loop.render(static_cast<int>(due - soundFrames));
-            soundFrames = due;
+            loop.advance(ms);
             device.soundManager->UpdateSounds();
         }
         device.runFrame();
@@ -427,7 +423,6 @@ private:
 
     std::string appData, previousFolder;
     sound_test::Loopback loop;
-    uint64_t soundMs = 0, soundFrames = 0;
     kel::GUI::MenuManager* menus = nullptr;
     std::unique_ptr<kel::MP_Device_WRAP> particleDevice;
     bool saved = false;

@@ -17,6 +17,31 @@
 
 namespace testing_support {
 
+// The built program run headless with the environment added, until it ends by itself or the seconds pass: its exit
+// code, or -1 when it had to be killed.
+inline int RunProgram(const std::string& program, const std::vector<std::string>& env, int seconds)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const std::string& e : env)
+            ::putenv(const_cast<char*>(e.c_str()));
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0) // no child: kill(-1) below would signal every process
+        return -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
 struct GameProcess {
     using Clock = std::chrono::steady_clock;
 

@@ -164,11 +164,7 @@ public:
         platform::AdvanceManualClock(ms);
         kel::DeviceManager& device = kel::DeviceManager::instance();
         if (loop.ready() && device.soundManager) {
-            soundMs += ms;
-            const uint64_t due = soundMs * sound_test::kRate / 1000;
-            if (due > soundFrames)
-                loop.render(static_cast<int>(due - soundFrames));
-            soundFrames = due;
+            loop.advance(ms);
             device.soundManager->UpdateSounds();
         }
         device.runFrame();
@@ -437,7 +433,6 @@ private:
     kel::GUI::MenuManager* globalMenus = nullptr;
     // The sound manager made on it is deleted in the destructor's body, before the device closes.
     sound_test::Loopback loop;
-    uint64_t soundMs = 0, soundFrames = 0;
 };
 
 } // namespace level_driver

@@ -12,6 +12,7 @@
 #include "ui/GameMenu.h"
 #include "ui/MainMenuScreen.h"
 #include "ui/UserMenuManager.h"
+#include "win32/dialogs.h"
 #include "win32/keys.h"
 #include "win32/ui_testing.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace program_walk {
 
@@ -78,6 +80,23 @@ inline void ClickIn(LevelDriver& driver, kel::GUI::MenuManager* menus, const cha
     ASSERT_TRUE(control->visible) << name;
     ClickAt(driver, control);
 }
+
+// Every notice box the game shows while it lives, by its text (the start-up's own about the window size among them).
+struct Notices {
+    Notices()
+    {
+        platform::SetMessageBoxHook([this](const std::string& text, const std::string&, UINT) { texts.push_back(text); });
+    }
+    ~Notices() { platform::SetMessageBoxHook(nullptr); }
+    int count(const std::string& part) const
+    {
+        int n = 0;
+        for (const std::string& text : texts)
+            n += text.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> texts;
+};
 
 inline vdr::SceneGameBrief* Brief(LevelDriver& driver)
 {

@@ -66,11 +66,22 @@ public:
         return out;
     }
 
+    // Mixes what ms more of the clock hold, so sounds play in step with a manual clock, not in real time.
+    void advance(uint32_t ms)
+    {
+        clockMs_ += ms;
+        const uint64_t due = clockMs_ * kRate / 1000;
+        if (due > mixed_)
+            render(static_cast<int>(due - mixed_));
+        mixed_ = due;
+    }
+
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
 
 private:
     LPALCRENDERSAMPLESSOFT render_ = nullptr;
+    uint64_t clockMs_ = 0, mixed_ = 0;
 };
 
 // A 16-bit PCM WAV file of the given samples (interleaved when stereo).

@@ -1,4 +1,5 @@
 // The built game started from a copy of its folder whose loading picture and cursor are damaged.
+#include "GameProcess.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+using testing_support::RunProgram;
 
 namespace fs = std::filesystem;
 typedef std::vector<uint8_t> Bytes;
@@ -128,30 +131,6 @@ std::string DamagedGameFolder()
     EXPECT_EQ(fs::file_size(copy / "store" / "loading_picture.bmp"), 66u);
     EXPECT_EQ(fs::file_size(copy / "store" / "cursor.cur"), 74u);
     return copy.string();
-}
-
-// Exit code of the program, or -1 when it had to be killed.
-int RunProgram(const std::string& program, const std::vector<std::string>& env, int seconds)
-{
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        for (const std::string& e : env)
-            ::putenv(const_cast<char*>(e.c_str()));
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    if (pid < 0) // no child: kill(-1) below would signal every process
-        return -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
 }
 
 TEST(BrokenContentTest, ADamagedPictureAndCursorAreLoggedAndTheGameRuns)

@@ -38,22 +38,6 @@ void Mirror(const fs::path& from, const fs::path& to, const fs::path& damaged)
     }
 }
 
-struct Notices {
-    Notices()
-    {
-        platform::SetMessageBoxHook([this](const std::string& text, const std::string&, UINT) { texts.push_back(text); });
-    }
-    ~Notices() { platform::SetMessageBoxHook(nullptr); }
-    int count(const std::string& part) const
-    {
-        int n = 0;
-        for (const std::string& text : texts)
-            n += text.find(part) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> texts;
-};
-
 // The game started from a copy whose script is cut in half; level_02 chosen on the planet, and chosen again.
 void RefusedFromThePlanet(const char* script)
 {

@@ -1,5 +1,6 @@
 // The real program with faults of the per-user folder: a profile of another build, a folder in the profile's place,
 // a read-only profiles folder and links planted where the game writes: what the player is shown and what is kept.
+#include "GameProcess.h"
 #include "LogCapture.h"
 #include "ProgramWalk.h"
 #include "WindowedProfile.h"
@@ -28,23 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using level_driver::LevelDriver;
 using namespace program_walk;
-
-// Every notice box the game shows, by its text (the start-up's own about the window size among them).
-struct Notices {
-    Notices()
-    {
-        platform::SetMessageBoxHook([this](const std::string& text, const std::string&, UINT) { texts.push_back(text); });
-    }
-    ~Notices() { platform::SetMessageBoxHook(nullptr); }
-    int count(const std::string& part) const
-    {
-        int n = 0;
-        for (const std::string& text : texts)
-            n += text.find(part) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> texts;
-};
 
 // A regular file at a path spelt as the game spells it.
 bool OnDisk(const std::string& path)
@@ -204,27 +188,7 @@ int RunGame(const std::string& appData, const std::string& lock, int closeAfterM
                                     "VDR_CLOSE_AFTER_MS=" + std::to_string(closeAfterMs),
                                     "VDR_DISPLAY_MODES=1024x768,1280x720,1366x768,1920x1080",
                                     "VDR_DESKTOP_SIZE=1920x1080"};
-    std::string program = std::string(std::getenv("VDR_GAME_DIR")) + "/vdr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        for (std::string& e : env)
-            ::putenv(&e[0]);
-        char* argv[] = {&program[0], nullptr};
-        ::execv(program.c_str(), argv);
-        ::_exit(127);
-    }
-    if (pid < 0) // no child: kill(-1) below would signal every process
-        return -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
+    return testing_support::RunProgram(std::string(std::getenv("VDR_GAME_DIR")) + "/vdr", env, 60);
 }
 
 TEST(ProfileFaultsTest, LinksPlantedAtTheTemporaryNamesOfASaveAreReplacedNeverWrittenThrough)

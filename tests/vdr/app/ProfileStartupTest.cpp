@@ -1,4 +1,5 @@
 // The built game with a remembered profile: selected at start, its window choice applied, reloaded by the screen manager.
+#include "GameProcess.h"
 #include "LogCapture.h"
 #include "WindowedProfile.h"
 
@@ -23,27 +24,7 @@ int RunGame(const std::string& appData, const std::string& lock)
     std::vector<std::string> env = {"APPDATA=" + appData, "XDG_RUNTIME_DIR=" + lock, "VDR_CLOSE_AFTER_MS=1500",
                                     "VDR_DISPLAY_MODES=1024x768,1280x720,1366x768,1920x1080",
                                     "VDR_DESKTOP_SIZE=1920x1080"};
-    std::string program = std::string(std::getenv("VDR_GAME_DIR")) + "/vdr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        for (std::string& e : env)
-            ::putenv(&e[0]);
-        char* argv[] = {&program[0], nullptr};
-        ::execv(program.c_str(), argv);
-        ::_exit(127);
-    }
-    if (pid < 0) // no child: kill(-1) below would signal every process
-        return -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
+    return testing_support::RunProgram(std::string(std::getenv("VDR_GAME_DIR")) + "/vdr", env, 60);
 }
 
 TEST(ProfileStartupTest, TheRememberedProfileIsSelectedAppliedAndReloaded)
