@@ -95,12 +95,12 @@ public:
         kel::LocaleManager& locale = kel::LocaleManager::instance();
         locale.Load();
         locale.SetLanguage("English");
-        int width = kWidth, height = kHeight;
+        int width = screenWidth, height = screenHeight;
         device.updateWindowSize(width, height);
-        device.width = kWidth;
-        device.height = kHeight;
+        device.width = static_cast<uint32_t>(screenWidth);
+        device.height = static_cast<uint32_t>(screenHeight);
 
-        globalMenus = new kel::GUI::MenuManager(&device, kWidth, kHeight);
+        globalMenus = new kel::GUI::MenuManager(&device, screenWidth, screenHeight);
         globalMenus->attachToDevice();
         globalMenus->SetSkinFile("store/gui/vdr.moss");
         device.globalMenuManager = globalMenus;
@@ -291,7 +291,7 @@ public:
         renderer->project(&world, &screen, &identity, nullptr, nullptr);
         x = static_cast<int>(std::lround(screen.x));
         y = static_cast<int>(std::lround(screen.y));
-        return screen.z > 0.0f && screen.z < 1.0f && x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+        return screen.z > 0.0f && screen.z < 1.0f && x >= 0 && x < screenWidth && y >= 0 && y < screenHeight;
     }
 
     // The pointer to (x, y) and one frame, so that the frame picks under it; false when the HUD holds it there.
@@ -413,6 +413,9 @@ public:
     // Called with the per-user folder, spelt as the game spells it, from the game's folder and before the game
     // first looks into it: files a test plants there.
     std::function<void(const std::string&)> prepareUserFolder;
+    // The window's size, set before start().
+    int screenWidth = kWidth;
+    int screenHeight = kHeight;
     // The processor count the renderer sees, set before start(); 0 keeps the machine's. One draws without
     // multisampling: long plays that check no pictures draw their frames in a quarter of the samples.
     unsigned processors = 0;

@@ -469,6 +469,39 @@ void Hint::GetFrameRect(kel::Rect& out)
     }
 }
 
+void Hint::keepInsideScreen()
+{
+    kel::Rect box;
+    GetFrameRect(box);
+    const kel::DeviceManager& device = kel::DeviceManager::instance();
+    const float sw = static_cast<float>(device.width), sh = static_cast<float>(device.height);
+    if (box.right - box.left <= 0.0f || box.bottom - box.top <= 0.0f)
+        return;
+    auto shift = [](float low, float high, float size) {
+        if (high - low > size || low < 0.0f)
+            return -low;
+        return high > size ? size - high : 0.0f;
+    };
+    const float dx = shift(box.left, box.right, sw), dy = shift(box.top, box.bottom, sh);
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    if (get_positioning() == kel::GUI::POSITION_PERCENTS) {
+        kel::Rect p;
+        GetControlAbsoluteRect(p);
+        const float pw = p.right - p.left, ph = p.bottom - p.top;
+        if (pw <= 0.0f || ph <= 0.0f)
+            return;
+        set_x(get_x() + dx / pw);
+        set_y(get_y() + dy / ph);
+    } else if (get_positioning() == kel::GUI::POSITION_ABSOLUTE || get_positioning() == kel::GUI::POSITION_ABSOLUTE_OWN) {
+        set_x(get_x() + dx);
+        set_y(get_y() + dy);
+    } else {
+        offset[0] += dx;
+        offset[1] += dy;
+    }
+}
+
 void Hint::Setup(int32_t px, int32_t py, const char16_t* text)
 {
     SetType(12);
@@ -580,6 +613,7 @@ void Hint::Draw()
     }
     if (!visible)
         return;
+    keepInsideScreen();
     if (layoutType_ != 10 && layoutType_ != 12) {
         frame->set_opacity(opacity);
         if (frameWidget_)

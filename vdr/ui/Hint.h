@@ -71,6 +71,8 @@ public:
     void PlaceAt(int32_t x, int32_t y);
     // The visible plate in screen pixels; empty for an unknown medal mode.
     void GetFrameRect(kel::Rect& out);
+    // Moves the hint so that its box lies inside the screen (its top-left corner first when it is larger).
+    void keepInsideScreen();
 
     // One cell of the storage chart: its place in the 10 x 5 grid (filled column by column) and its atlas picture.
     struct ChartCell {

@@ -8,6 +8,7 @@
 #include "core/Utils.h"
 #include "gui/Skin.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -213,12 +214,14 @@ void Popup::Layout()
     const int32_t k = static_cast<int32_t>(sw * 0.5f - 8.0f) / 2;
     const float kf = static_cast<float>(k);
 
+    // The header stands above the frame; near the screen's top edge it comes down onto the frame instead.
+    const float lift = std::min(75.0f, std::max(0.0f, r.top));
     decorLeft->set_x((w * 0.5f - kf) + (r.left + 8.0f));
-    decorLeft->set_y(r.top - 35.0f);
+    decorLeft->set_y(r.top - lift + 40.0f);
     decorLeft->set_width(sw * 0.19218f);
     decorLeft->set_height(sh * 0.1f);
     decorRight->set_x((w * 0.5f + kf - 246.0f) + (r.left + 8.0f));
-    decorRight->set_y(r.top - 35.0f);
+    decorRight->set_y(r.top - lift + 40.0f);
     decorRight->set_width(sw * 0.19218f);
     decorRight->set_height(sh * 0.1f);
     if (headerWidget) {
@@ -226,7 +229,7 @@ void Popup::Layout()
         header->set_width(sw * 0.49062f);
         header->set_height(sh * 0.10833f);
         header->set_x((w * 0.5f - kf) + (r.left + 8.0f));
-        header->set_y(r.top - 75.0f);
+        header->set_y(r.top - lift);
     }
     if (w != 0.0f && h != 0.0f) {
         closeButton->set_x(1.0f - (94.0f / w) * 0.5f);

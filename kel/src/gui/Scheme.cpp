@@ -22,6 +22,7 @@
 #include <tinyxml.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace kel {
@@ -250,7 +251,11 @@ void Scheme::loadProperties(TiXmlElement* property, Control* control)
             if (key[0] == 'r') {
                 if (control->kind == CONTROL_WINDOW && WidensWindows()) {
                     const float w = right - left;
-                    const float d = (w * 1280.0f - w * 1024.0f) / 1024.0f * 0.5f;
+                    // Widened no further than leaves a margin at either screen edge, where a popup's close
+                    // button stands out of its frame.
+                    const float margin = 0.04f;
+                    const float d = std::min((w * 1280.0f - w * 1024.0f) / 1024.0f * 0.5f,
+                                             std::max(0.0f, std::min(left - margin, 1.0f - margin - right)));
                     left -= d;
                     right += d;
                 }
