@@ -14,6 +14,7 @@
 #include "sound/Sound.h"
 #include "ui/IconTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -175,7 +176,8 @@ void GoalsPanel::Draw()
                 frame = kCurvePoints - 1;
             r.bounceTime += 2.0f * dt;
         }
-        DrawIcon(GetEntityIconTexture(goal.uid), icon, frame);
+        r.iconQuad = IconQuad(icon, frame);
+        DrawIcon(GetEntityIconTexture(goal.uid), r.iconQuad);
         if (goal.done)
             DrawCompletion(i, icon);
 
@@ -198,12 +200,22 @@ void GoalsPanel::Draw()
     }
 }
 
-void GoalsPanel::DrawIcon(kel::Texture* texture, const kel::Rect& rect, int frame)
+kel::Rect GoalsPanel::IconQuad(const kel::Rect& rect, int frame) const
+{
+    const kel::DeviceManager& device = kel::DeviceManager::instance();
+    const float sw = static_cast<float>(device.width), sh = static_cast<float>(device.height);
+    // The square is taller than the slot on every screen and the first slot's rectangle ends 13 pixels past the
+    // panel's right edge: centred as it is, the square would stand past the screen's corner.
+    const float cx = std::min((rect.left + rect.right) / 2.0f, sw - 64.0f);
+    const float cy = std::min((rect.top + rect.bottom) / 2.0f, sh - 64.0f);
+    const float lift = frame > 0 && frame < kCurvePoints ? curve[frame] * 40.0f : 0.0f;
+    return kel::Rect{cx - 64.0f, cy - 64.0f - lift, cx + 64.0f, cy + 64.0f - lift};
+}
+
+void GoalsPanel::DrawIcon(kel::Texture* texture, const kel::Rect& quad)
 {
     static const float kUV[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-    const float cx = (rect.left + rect.right) / 2.0f, cy = (rect.top + rect.bottom) / 2.0f;
-    const float lift = frame != 0 ? curve[frame] * 40.0f : 0.0f;
-    kel::GUI::QueueScreenQuad(texture, cx - 64.0f, cy - 64.0f - lift, cx + 64.0f, cy + 64.0f - lift, kUV, 0xFFFFFFFFu,
+    kel::GUI::QueueScreenQuad(texture, quad.left, quad.top, quad.right, quad.bottom, kUV, 0xFFFFFFFFu,
                               kel::GUI::QUAD_NO_DEPTH);
 }
 

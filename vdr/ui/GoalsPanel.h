@@ -35,6 +35,8 @@ public:
         int32_t lastCount = 0;
         uint8_t bouncing = 0;
         float bounceTime = 0.0f;
+        // The icon's quad as last drawn, in screen pixels.
+        kel::Rect iconQuad{};
     };
 
     GoalsPanel(const char* name, kel::GUI::ParentControl* parent);
@@ -51,6 +53,9 @@ public:
     void SetState(int32_t value) override { kel::GUI::Control::SetState(value); }
     // Every slot back to idle with no count shown: the next frame bounces any goal above zero once.
     void Reset();
+    // A goal's icon is a 128-pixel square centred in its icon rectangle and raised by its bounce; where the
+    // rectangle stands at the screen's right or bottom edge, the square is moved in so that all of it shows.
+    kel::Rect IconQuad(const kel::Rect& rect, int frame) const;
 
     void GetRect(kel::Rect& out) override { GetAbsoluteRect(out); }
     const kel::Matrix4f* GetWorldMatrix() override { return Control::GetWorldMatrix(); }
@@ -66,7 +71,7 @@ public:
     bool overflowLogged = false;
 
 private:
-    void DrawIcon(kel::Texture* texture, const kel::Rect& rect, int frame);
+    void DrawIcon(kel::Texture* texture, const kel::Rect& quad);
     void DrawCompletion(int slot, const kel::Rect& rect);
     void DrawCountText(kel::GUI::Font* font, const kel::Rect& rect, const char16_t* text);
 };

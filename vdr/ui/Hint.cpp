@@ -613,7 +613,8 @@ void Hint::Draw()
     }
     if (!visible)
         return;
-    keepInsideScreen();
+    if (staysInsideScreen)
+        keepInsideScreen();
     if (layoutType_ != 10 && layoutType_ != 12) {
         frame->set_opacity(opacity);
         if (frameWidget_)

@@ -108,6 +108,8 @@ public:
     kel::Texture* itemsAtlas = nullptr;
     kel::GUI::SkinContainer* skinFile = nullptr;
     float margins[4] = {15, 10, 15, 10};
+    // Drawing moves the hint inside the screen; off for a hint whose owner slides it in over an edge.
+    bool staysInsideScreen = true;
     bool appearDelay = false;
     int32_t appearDelayMs = 0;
 

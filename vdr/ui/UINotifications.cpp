@@ -626,6 +626,8 @@ NotifyControl* UINotifications::queueHint(const std::string& name, int32_t layou
         hint->set_positioning(kel::GUI::POSITION_PERCENTS);
         hint->set_x(1.0f - hint->get_width());
         hint->set_y(0.0f);
+        // It slides in from above the screen's top edge and back out there.
+        hint->staysInsideScreen = false;
         hint->SetVisible(first);
         into->AddChild(hint);
         record->attached = hint;

@@ -137,9 +137,11 @@ TEST_F(SchemeTest, WindowsWidenAtTheTwoFourByThreeSizesOnly)
         auto* inner = dynamic_cast<Window*>(window->getControl("inner"));
         ASSERT_TRUE(button && inner);
         if (c.widened) {
-            EXPECT_NEAR(window->x, 0.0f, 1e-6) << c.w;
-            EXPECT_NEAR(window->width, 1.0f, 1e-6) << c.w;
-            EXPECT_NEAR(inner->x, 0.15f, 1e-6) << "nested windows widen too";
+            // A quarter wider about its centre, but no closer than 0.04 to either edge of the screen: a window
+            // of 0.8 would reach from 0 to 1, where its popup's close button stands out of the screen.
+            EXPECT_NEAR(window->x, 0.04f, 1e-6) << c.w;
+            EXPECT_NEAR(window->width, 0.92f, 1e-6) << c.w;
+            EXPECT_NEAR(inner->x, 0.15f, 1e-6) << "nested windows widen too, by a quarter where there is room";
             EXPECT_NEAR(inner->width, 0.5f, 1e-6);
         } else {
             EXPECT_FLOAT_EQ(window->x, 0.1f) << c.w;
