@@ -364,7 +364,7 @@ TEST_P(AllScreensTest, ThePlanetItsHintsTheEncyclopediaTheAchievementsAndTheMap)
     ASSERT_NO_FATAL_FAILURE(ClickInCurrentMenu(driver, "achieve_ok"));
     ASSERT_TRUE(StepUntilState(driver, vdr::SCREEN_PLANET_MENU, 120));
 
-    // The world map, with the hint of each level button it shows.
+    // The world map, with the hint of each open level's button.
     ASSERT_NO_FATAL_FAILURE(ClickOnPlanet(driver, "map"));
     ASSERT_TRUE(StepUntil(driver, [&] { return RunningMap(driver) && screens->GetState() == vdr::SCREEN_SCENE; }, 600));
     driver.steps(10);
@@ -378,7 +378,8 @@ TEST_P(AllScreensTest, ThePlanetItsHintsTheEncyclopediaTheAchievementsAndTheMap)
         if (!list || !list->visible)
             continue;
         for (kel::GUI::Control* button : list->items->GetChildren()) {
-            if (!button->visible)
+            // The open levels' buttons: the others take no pointer.
+            if (!button->visible || !button->enabled)
                 continue;
             ASSERT_NO_FATAL_FAILURE(Hover(button));
             Check("map, the hint of " + NameOf(button), {map->mapMenu->menus});
