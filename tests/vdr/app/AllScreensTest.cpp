@@ -435,6 +435,19 @@ TEST_P(AllScreensTest, ALevelItsGoalsTutorialHintsNoticesShopPauseHelpAndResults
     hud->AddNoIngredientsHint("notice-2", 301, 303, nullptr);
     ASSERT_TRUE(StepUntil(driver, [&] { return hud->FindQueuedHint("notice-1")->state == 0; }, 400));
     Check("a slide-in notice", {menus});
+    // At rest it leaves the readouts and the pause button of the HUD's top row in view.
+    kel::Rect notice;
+    static_cast<vdr::Hint*>(hud->FindQueuedHint("notice-1")->attached)->GetFrameRect(notice);
+    for (const char* name : {"money", "timer", "timer-prize", "timer-elapsed", "button-pause"}) {
+        kel::GUI::Control* readout = vdr::FindControl(menus->getWindow("gameplay"), name);
+        ASSERT_NE(readout, nullptr) << name;
+        kel::Rect r;
+        readout->GetAbsoluteRect(r);
+        EXPECT_TRUE(r.right <= notice.left || r.left >= notice.right || r.bottom <= notice.top ||
+                    r.top >= notice.bottom)
+            << "the notice (" << notice.left << "," << notice.top << ")-(" << notice.right << "," << notice.bottom
+            << ") covers " << name << " (" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+    }
     hud->ClearQueuedHints();
 
     // The hints of the buy buttons, of the goals panel and of the buildings under a resting pointer.
