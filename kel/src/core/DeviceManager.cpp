@@ -12,6 +12,7 @@
 #include "win32/system.h"
 #include "win32/timing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -338,6 +339,23 @@ bool DeviceManager::updateWindowSize(int& requestedWidth, int& requestedHeight)
         }
         if (!choice)
             choice = remembered;
+    }
+    // A window needs no display mode of its own: on a desktop whose modes leave no smaller one (a single mode),
+    // the largest candidate size that fits inside it, by the same rule, makes the window.
+    Resolution fitting{0, 0};
+    if (!choice && !fullscreen) {
+        std::vector<Resolution> sizes = candidateModes;
+        std::stable_sort(sizes.begin(), sizes.end(), [](const Resolution& a, const Resolution& b) {
+            return static_cast<int64_t>(a.width) * a.height < static_cast<int64_t>(b.width) * b.height;
+        });
+        for (auto it = sizes.rbegin(); it != sizes.rend() && !choice; ++it) {
+            if (it->width < nativeWidth && it->height < nativeHeight && nativeHeight - it->height > 50) {
+                fitting = *it;
+                choice = &fitting;
+                log.warning("updateWindowSize window of %ix%i without a display mode of that size\n", it->width,
+                            it->height);
+            }
+        }
     }
 
     if (choice) {
