@@ -513,6 +513,16 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
                            height - dest.top, dest.right, height - dest.bottom, GL_COLOR_BUFFER_BIT,
                            sameSize ? GL_NEAREST : GL_LINEAR);
     Detach(scratchRead_);
+    if (platform::PaintCaptureOn()) {
+        std::vector<uint32_t> rows(static_cast<size_t>(width) * height), picture(rows.size());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        for (int y = 0; y < height; ++y) // GL rows run bottom-up
+            std::memcpy(picture.data() + static_cast<size_t>(y) * width,
+                        rows.data() + static_cast<size_t>(height - 1 - y) * width, static_cast<size_t>(width) * 4);
+        platform::KeepPresentedPaint(deviceWindow_, width, height, std::move(picture));
+    }
     // Another client may destroy the window after the check above: the swap's X error then marks
     // it lost (display_link.cpp) and the next pump destroys it, so nothing here depends on the swap.
     SDL_GL_SwapWindow(window_);

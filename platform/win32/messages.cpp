@@ -104,11 +104,13 @@ void SendSetCursor(HWND window, UINT mouseMessage)
         window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, static_cast<WORD>(mouseMessage)));
 }
 
+// x, y: a point of the SDL window, before it is read in the presented picture's pixels.
 void TrackClient(HWND window, int x, int y)
 {
-    POINT pt { x, y };
-    ClientToScreen(window, &pt);
-    TrackPointer(pt.x, pt.y);
+    int left = 0, top = 0;
+    if (SDL_Window* native = platform::NativeWindow(window))
+        SDL_GetWindowPosition(native, &left, &top);
+    TrackPointer(x + left, y + top);
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e)

@@ -112,6 +112,24 @@ void ClientToPresented(HWND window, int clientWidth, int clientHeight, int& x, i
     y = map(y, area.top, area.height, height);
 }
 
+void PresentedToClient(HWND window, int clientWidth, int clientHeight, int& x, int& y)
+{
+    int width = 0, height = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = PresentSizes().find(window);
+        if (it == PresentSizes().end())
+            return;
+        width = it->second.first;
+        height = it->second.second;
+    }
+    const PresentArea area = PresentAreaOf(window, clientWidth, clientHeight);
+    if (area.width <= 0 || area.height <= 0 || (area.width == width && area.height == height && !area.left && !area.top))
+        return;
+    x = area.left + static_cast<int>(static_cast<long long>(x) * area.width / width);
+    y = area.top + static_cast<int>(static_cast<long long>(y) * area.height / height);
+}
+
 bool StartVideo() { return platform_ui::EnsureVideo(); }
 
 } // namespace platform

@@ -3,6 +3,9 @@
 
 #include "win32/types.h"
 
+#include <cstdint>
+#include <vector>
+
 struct SDL_Window;
 
 namespace platform {
@@ -26,6 +29,13 @@ PresentArea PresentAreaOf(HWND window, int clientWidth, int clientHeight);
 // A point of the client area (in the same units as its size) as the point of the presented picture under
 // it, so that the application's input lands where its picture shows.
 void ClientToPresented(HWND window, int clientWidth, int clientHeight, int& x, int& y);
+// The reverse: a point of the presented picture as the client-area point that shows it.
+void PresentedToClient(HWND window, int clientWidth, int clientHeight, int& x, int& y);
+
+// Paint capture (ui_testing.h) of pictures a device presents: whether it is on, and a presented picture (top-down,
+// 0xAARRGGBB) kept as the window's last paint.
+bool PaintCaptureOn();
+void KeepPresentedPaint(HWND window, int width, int height, std::vector<uint32_t> pixels);
 
 // Starts SDL's video once for both layers; false without a display (the offscreen and dummy
 // drivers count only when SDL_VIDEODRIVER names them), which is then told on standard error.
