@@ -254,13 +254,23 @@ void Device::ApplyPresentation(const D3DPRESENT_PARAMETERS& pp)
     if (!(behaviorFlags_ & D3DCREATE_NOWINDOWCHANGES) && WindowAlive()) {
         const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         if (!pp.Windowed && !fullscreen) {
-            // The desktop keeps its mode; Present scales the back buffer to the screen.
+            // The desktop keeps its mode; Present scales the back buffer to the screen. The window covers its
+            // display first: where no window manager carries out the full-screen request, SDL would take the
+            // display's size for the window's while the window keeps its old place and size.
+            SDL_Rect display{};
+            const int index = SDL_GetWindowDisplayIndex(window_);
+            if (index >= 0 && SDL_GetDisplayBounds(index, &display) == 0) {
+                SDL_SetWindowPosition(window_, display.x, display.y);
+                SDL_SetWindowSize(window_, display.w, display.h);
+            }
             madeFullscreen_ = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
         } else if (pp.Windowed && madeFullscreen_) {
             SDL_SetWindowFullscreen(window_, 0);
             madeFullscreen_ = false;
         }
     }
+    // Input is read in back-buffer pixels wherever Present puts the picture.
+    platform::SetPresentSize(deviceWindow_, static_cast<int>(pp.BackBufferWidth), static_cast<int>(pp.BackBufferHeight));
     dirty_ = kDirtyAll;
 }
 
@@ -476,15 +486,26 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
         return D3DERR_INVALIDCALL;
     if (width <= 0 || height <= 0)
         return D3D_OK; // a minimised window shows nothing
-    const RECT dest = pDestRect ? *pDestRect : RECT{0, 0, width, height};
+    RECT dest = pDestRect ? *pDestRect : RECT{0, 0, width, height};
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    if (!pDestRect) {
+        // A window of another size than the back buffer (full screen on a desktop of another mode, a window the
+        // window manager resized) shows the whole picture in its shape, centred, as input reads it.
+        const platform::PresentArea area = platform::PresentAreaOf(deviceWindow_, width, height);
+        if (area.width != width || area.height != height) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            dest = RECT{area.left, area.top, area.left + area.width, area.top + area.height};
+        }
+    }
 
     if (back->samples() > 0)
         glNamedFramebufferTexture(scratchRead_, GL_COLOR_ATTACHMENT0, ResolvedTexture(back), 0);
     else
         back->attach(scratchRead_, GL_COLOR_ATTACHMENT0);
     glNamedFramebufferReadBuffer(scratchRead_, GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
     // The window's rows run bottom to top: flip while copying so the first row shows at the top.
     const bool sameSize =
         source.right - source.left == dest.right - dest.left && source.bottom - source.top == dest.bottom - dest.top;
@@ -492,6 +513,16 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
                            height - dest.top, dest.right, height - dest.bottom, GL_COLOR_BUFFER_BIT,
                            sameSize ? GL_NEAREST : GL_LINEAR);
     Detach(scratchRead_);
+    if (platform::PaintCaptureOn()) {
+        std::vector<uint32_t> rows(static_cast<size_t>(width) * height), picture(rows.size());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        for (int y = 0; y < height; ++y) // GL rows run bottom-up
+            std::memcpy(picture.data() + static_cast<size_t>(y) * width,
+                        rows.data() + static_cast<size_t>(height - 1 - y) * width, static_cast<size_t>(width) * 4);
+        platform::KeepPresentedPaint(deviceWindow_, width, height, std::move(picture));
+    }
     // Another client may destroy the window after the check above: the swap's X error then marks
     // it lost (display_link.cpp) and the next pump destroys it, so nothing here depends on the swap.
     SDL_GL_SwapWindow(window_);

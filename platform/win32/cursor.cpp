@@ -1,6 +1,7 @@
 // Cursors and icons: the .cur/.ico reader, system cursors, the cursor on screen and the pointer position.
 #include "win32/cursor.h"
 #include "win32/gdi.h"
+#include "win32/native_window.h"
 #include "win32/ui_internal.h"
 #include "win32/ui_testing.h"
 #include "win32/window.h"
@@ -347,10 +348,14 @@ BOOL ScreenToClient(HWND window, POINT* point)
     auto win = FindWindowObject(window);
     if (!win || !win->sdl)
         return FALSE;
-    int x = 0, y = 0;
+    int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(win->sdl, &x, &y);
-    point->x -= x;
-    point->y -= y;
+    SDL_GetWindowSize(win->sdl, &w, &h);
+    int cx = point->x - x, cy = point->y - y;
+    // Client coordinates, as the application reads them, are the pixels of the picture its device presents.
+    platform::ClientToPresented(window, w, h, cx, cy);
+    point->x = cx;
+    point->y = cy;
     return TRUE;
 }
 
@@ -363,10 +368,13 @@ BOOL ClientToScreen(HWND window, POINT* point)
     auto win = FindWindowObject(window);
     if (!win || !win->sdl)
         return FALSE;
-    int x = 0, y = 0;
+    int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(win->sdl, &x, &y);
-    point->x += x;
-    point->y += y;
+    SDL_GetWindowSize(win->sdl, &w, &h);
+    int cx = point->x, cy = point->y;
+    platform::PresentedToClient(window, w, h, cx, cy);
+    point->x = cx + x;
+    point->y = cy + y;
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 #include "win32/gdi.h"
 #include "win32/cursor.h"
 #include "win32/messages.h"
+#include "win32/native_window.h"
 #include "win32/ui_internal.h"
 #include "win32/ui_testing.h"
 #include "win32/window.h"
@@ -601,6 +602,18 @@ BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int x1, int y1, 
 namespace platform {
 
 void SetPaintCapture(bool on) { g_capture = on; }
+
+bool PaintCaptureOn() { return g_capture.load(); }
+
+void KeepPresentedPaint(HWND window, int width, int height, std::vector<uint32_t> pixels)
+{
+    auto win = FindWindowObject(window);
+    if (!win)
+        return;
+    win->capture = std::move(pixels);
+    win->captureW = width;
+    win->captureH = height;
+}
 
 bool LastPaint(HWND window, int& width, int& height, std::vector<uint32_t>& pixels)
 {

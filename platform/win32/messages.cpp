@@ -4,6 +4,7 @@
 #include "win32/display_link.h"
 #include "win32/gdi.h"
 #include "win32/keys.h"
+#include "win32/native_window.h"
 #include "win32/timing.h"
 #include "win32/ui_internal.h"
 #include "win32/window.h"
@@ -103,11 +104,13 @@ void SendSetCursor(HWND window, UINT mouseMessage)
         window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, static_cast<WORD>(mouseMessage)));
 }
 
+// x, y: a point of the SDL window, before it is read in the presented picture's pixels.
 void TrackClient(HWND window, int x, int y)
 {
-    POINT pt { x, y };
-    ClientToScreen(window, &pt);
-    TrackPointer(pt.x, pt.y);
+    int left = 0, top = 0;
+    if (SDL_Window* native = platform::NativeWindow(window))
+        SDL_GetWindowPosition(native, &left, &top);
+    TrackPointer(x + left, y + top);
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e)
@@ -221,6 +224,17 @@ void TranslateKey(const SDL_KeyboardEvent& e)
     QueueInput(Make(window, message, key.vk, static_cast<LPARAM>(lParam)));
 }
 
+// A window point as the point of the picture the window presents there (see SetPresentSize).
+LPARAM PresentedPoint(HWND window, int x, int y)
+{
+    if (SDL_Window* native = platform::NativeWindow(window)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(native, &w, &h);
+        platform::ClientToPresented(window, w, h, x, y);
+    }
+    return PointLParam(x, y);
+}
+
 void TranslateMotion(const SDL_MouseMotionEvent& e)
 {
     HWND window = WindowForSdlId(e.windowID);
@@ -228,7 +242,7 @@ void TranslateMotion(const SDL_MouseMotionEvent& e)
         return;
     TrackClient(window, e.x, e.y);
     SendSetCursor(window, WM_MOUSEMOVE);
-    QueueInput(Make(window, WM_MOUSEMOVE, MouseKeyFlags(), PointLParam(e.x, e.y)));
+    QueueInput(Make(window, WM_MOUSEMOVE, MouseKeyFlags(), PresentedPoint(window, e.x, e.y)));
 }
 
 void TranslateButton(const SDL_MouseButtonEvent& e)
@@ -253,7 +267,7 @@ void TranslateButton(const SDL_MouseButtonEvent& e)
     TrackClient(window, e.x, e.y);
     if (down)
         SendSetCursor(window, message);
-    QueueInput(Make(window, message, MAKEWPARAM(MouseKeyFlags(), x), PointLParam(e.x, e.y)));
+    QueueInput(Make(window, message, MAKEWPARAM(MouseKeyFlags(), x), PresentedPoint(window, e.x, e.y)));
 }
 
 SHORT WheelDelta(float precise, Sint32 notches, bool flipped)

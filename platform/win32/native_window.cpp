@@ -14,6 +14,12 @@ std::map<HWND, SDL_Window*>& Windows()
     return *windows;
 }
 
+std::map<HWND, std::pair<int, int>>& PresentSizes()
+{
+    static auto* sizes = new std::map<HWND, std::pair<int, int>>;
+    return *sizes;
+}
+
 } // namespace
 
 namespace platform {
@@ -23,10 +29,12 @@ void RegisterNativeWindow(HWND window, SDL_Window* native)
     std::lock_guard<std::mutex> guard(g_lock);
     if (!window)
         return;
-    if (native)
+    if (native) {
         Windows()[window] = native;
-    else
+    } else {
         Windows().erase(window);
+        PresentSizes().erase(window);
+    }
 }
 
 void UnregisterNativeWindow(HWND window) { RegisterNativeWindow(window, nullptr); }
@@ -45,6 +53,81 @@ HWND WindowFromNative(SDL_Window* native)
         if (entry.second == native)
             return entry.first;
     return nullptr;
+}
+
+void SetPresentSize(HWND window, int width, int height)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (width > 0 && height > 0)
+        PresentSizes()[window] = {width, height};
+    else
+        PresentSizes().erase(window);
+}
+
+PresentArea PresentAreaOf(HWND window, int clientWidth, int clientHeight)
+{
+    PresentArea area{0, 0, clientWidth, clientHeight};
+    int width = 0, height = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = PresentSizes().find(window);
+        if (it == PresentSizes().end())
+            return area;
+        width = it->second.first;
+        height = it->second.second;
+    }
+    if (clientWidth <= 0 || clientHeight <= 0 || (width == clientWidth && height == clientHeight))
+        return area;
+    // The larger scale that still fits both sides; the other side gets the bars.
+    if (static_cast<long long>(clientWidth) * height <= static_cast<long long>(clientHeight) * width) {
+        area.height = static_cast<int>(static_cast<long long>(clientWidth) * height / width);
+        area.top = (clientHeight - area.height) / 2;
+    } else {
+        area.width = static_cast<int>(static_cast<long long>(clientHeight) * width / height);
+        area.left = (clientWidth - area.width) / 2;
+    }
+    return area;
+}
+
+void ClientToPresented(HWND window, int clientWidth, int clientHeight, int& x, int& y)
+{
+    int width = 0, height = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = PresentSizes().find(window);
+        if (it == PresentSizes().end())
+            return;
+        width = it->second.first;
+        height = it->second.second;
+    }
+    const PresentArea area = PresentAreaOf(window, clientWidth, clientHeight);
+    if (area.width <= 0 || area.height <= 0 || (area.width == width && area.height == height && !area.left && !area.top))
+        return;
+    // Floor division, so that points in the bars lie outside the picture (negative or past its size).
+    auto map = [](int v, int origin, int from, int to) {
+        const long long d = static_cast<long long>(v - origin) * to;
+        return static_cast<int>(d >= 0 ? d / from : -((-d + from - 1) / from));
+    };
+    x = map(x, area.left, area.width, width);
+    y = map(y, area.top, area.height, height);
+}
+
+void PresentedToClient(HWND window, int clientWidth, int clientHeight, int& x, int& y)
+{
+    int width = 0, height = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = PresentSizes().find(window);
+        if (it == PresentSizes().end())
+            return;
+        width = it->second.first;
+        height = it->second.second;
+    }
+    const PresentArea area = PresentAreaOf(window, clientWidth, clientHeight);
+    if (area.width <= 0 || area.height <= 0 || (area.width == width && area.height == height && !area.left && !area.top))
+        return;
+    x = area.left + static_cast<int>(static_cast<long long>(x) * area.width / width);
+    y = area.top + static_cast<int>(static_cast<long long>(y) * area.height / height);
 }
 
 bool StartVideo() { return platform_ui::EnsureVideo(); }

@@ -17,6 +17,13 @@ void Material(const std::string& name, Colour c)
     gen::AddMaterial("logo_" + name, "Logo", "logo", name, false);
 }
 
+// How far below the screen's top edge the logo's highest point stays while it rocks and bounces: the menu draws it
+// from the top edge itself on screens of 1024 x 768 and 1280 x 720.
+constexpr float kDrop = 24.0f;
+
+// A height of the logo's drawing, measured from its top.
+std::string Y(float y) { return F(y + kDrop); }
+
 // The clips both models share: "start" drops the root in from above the screen (the menu draws in screen
 // pixels, y down, with the model's origin at the top centre) and settles it with a bounce; "wiggle" rocks it;
 // "finish" lifts it away.
@@ -38,23 +45,25 @@ std::string Logo()
 {
     std::ostringstream s;
     s << "# The game's logo: a sign board under a roof with pumpkins and wheat\n"
-      << "joint root pivot 0 0 0\njoint board parent root pivot 0 120 0\n"
+      << "joint root pivot 0 0 0\njoint board parent root pivot 0 " << Y(120) << " 0\n"
       << "mesh board material logo_board.mom\n"
-      << "box center 0 130 0 size 520 120 24 joint board\n"
-      << "box center -180 215 0 size 16 70 16 joint board\nbox center 180 215 0 size 16 70 16 joint board\n"
+      << "box center 0 " << Y(130) << " 0 size 520 120 24 joint board\n"
+      << "box center -180 " << Y(215) << " 0 size 16 70 16 joint board\nbox center 180 " << Y(215)
+      << " 0 size 16 70 16 joint board\n"
       << "mesh roof material logo_roof.mom\n"
-      << "box center 0 64 0 size 580 22 40 joint board\n"
+      << "box center 0 " << Y(64) << " 0 size 580 22 40 joint board\n"
       << "mesh letters material logo_letters.mom\n";
     // Blocks standing in for the letters of the name.
     for (int i = 0; i < 8; ++i)
-        s << "box center " << F(-196.0f + 56.0f * i) << " 130 14 size 40 " << F(i % 2 ? 70.0f : 84.0f)
+        s << "box center " << F(-196.0f + 56.0f * i) << " " << Y(130) << " 14 size 40 " << F(i % 2 ? 70.0f : 84.0f)
           << " 8 joint board\n";
     s << "mesh pumpkins material logo_pumpkin.mom\n";
     for (int i = 0; i < 3; ++i)
-        s << "sphere center " << F(-120.0f + 120.0f * i) << " 30 0 radius 30 24 26 rings 8 segments 12 joint board\n";
+        s << "sphere center " << F(-120.0f + 120.0f * i) << " " << Y(30)
+          << " 0 radius 30 24 26 rings 8 segments 12 joint board\n";
     s << "mesh wheat material logo_wheat.mom\n"
-      << "cylinder center -290 120 0 radius 10 top 0 height 120 axis y segments 8 joint board\n"
-      << "cylinder center 290 120 0 radius 10 top 0 height 120 axis y segments 8 joint board\n";
+      << "cylinder center -290 " << Y(120) << " 0 radius 10 top 0 height 120 axis y segments 8 joint board\n"
+      << "cylinder center 290 " << Y(120) << " 0 radius 10 top 0 height 120 axis y segments 8 joint board\n";
     s << Clips("board", 2.0f);
     return s.str();
 }
@@ -63,11 +72,11 @@ std::string Logo()
 std::string Effects()
 {
     std::ostringstream s;
-    s << "# The logo's sparkles\njoint root pivot 0 0 0\njoint sparks parent root pivot 0 120 0\n"
+    s << "# The logo's sparkles\njoint root pivot 0 0 0\njoint sparks parent root pivot 0 " << Y(120) << " 0\n"
       << "mesh sparks material logo_spark.mom\n";
     const float places[8][2] = {{-300, 40}, {-250, 210}, {-40, 0}, {60, 225}, {250, 20}, {310, 200}, {-150, 235}, {170, 0}};
     for (const auto& p : places)
-        s << "sphere center " << F(p[0]) << " " << F(p[1]) << " 30 radius 7 7 7 rings 4 segments 6 joint sparks\n";
+        s << "sphere center " << F(p[0]) << " " << Y(p[1]) << " 30 radius 7 7 7 rings 4 segments 6 joint sparks\n";
     s << Clips("sparks", 4.0f);
     return s.str();
 }

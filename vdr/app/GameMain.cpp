@@ -217,6 +217,8 @@ int GameMain()
     locale.Load();
     SelectLanguageFromLocaleIni(locale);
 
+    // The player hears of a window that does not fit from the game's own screens.
+    device.gameShowsNotices = true;
     device.updateWindowSize(WindowWidth, WindowHeight);
     if (options.resolutionGiven) {
         WindowWidth = options.width;

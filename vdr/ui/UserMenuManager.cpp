@@ -290,6 +290,23 @@ void UserMenuManager::showHelpText(const char16_t* text, uint32_t flag)
     presenterOpen = true;
 }
 
+void UserMenuManager::showDeviceNotice()
+{
+    // Shown over whatever screen is up once the start is over (the menus, a scene) and nothing else is being
+    // presented; until then the notice waits.
+    if (!presenter || presenterOpen || screenState < SCREEN_MAIN_MENU)
+        return;
+    const std::string key = kel::DeviceManager::instance().takeNotice();
+    if (key.empty())
+        return;
+    kel::Log::instance().warning("UserMenuManager: the player is told '%s'\n", key.c_str());
+    const std::u16string text = u"$" + std::u16string(key.begin(), key.end());
+    presenter->ShowText(text.c_str(), true);
+    presenter->Activate(true);
+    presenter->HideCloseButton(true);
+    presenterOpen = true;
+}
+
 void UserMenuManager::carryOut(int32_t request)
 {
     ProfileManager& profile = ProfileManager::instance();
@@ -447,6 +464,7 @@ void UserMenuManager::OnFrame()
     // Whichever save point failed (this one, the options, a level's result), the player hears of it here.
     if (int error = ProfileManager::instance().takeWriteFailureNotice())
         ShowSaveFailedNotice(error);
+    showDeviceNotice();
 
     bool presenterStep = true;
     switch (screenState) {

@@ -230,6 +230,8 @@ private:
     void deleteScene();
     bool sceneIsLevel() const;
     void showHelpText(const char16_t* text, uint32_t flag);
+    // A notice the device manager keeps for the game (the window that does not fit the screen), in the presenter.
+    void showDeviceNotice();
     void startClouds(bool toPlanet);
     void cloudFrame();
     void planetMenuFrame(bool menus);

@@ -12,6 +12,7 @@
 #include "win32/system.h"
 #include "win32/timing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -246,6 +247,49 @@ bool DeviceManager::createWindow()
     return true;
 }
 
+namespace {
+
+// Insertion sort under the partial order; sizes neither smaller nor larger keep their order.
+void SortByPartialOrder(std::vector<Resolution>& modes)
+{
+    for (size_t i = 1; i < modes.size(); ++i) {
+        Resolution r = modes[i];
+        size_t j = i;
+        if (r < modes[0]) {
+            j = 0;
+            for (size_t k = i; k > 0; --k)
+                modes[k] = modes[k - 1];
+        } else {
+            while (j > 0 && r < modes[j - 1]) {
+                modes[j] = modes[j - 1];
+                --j;
+            }
+        }
+        modes[j] = r;
+    }
+}
+
+// The window's size among the sorted sizes: walked from the last, only those strictly inside the native size
+// count; the first counting one more than 50 pixels lower than the native height is taken at once, else the
+// next counting one, else the only one.
+const Resolution* WindowedChoice(const std::vector<Resolution>& sizes, int nativeWidth, int nativeHeight, bool logged)
+{
+    const Resolution* remembered = nullptr;
+    for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) {
+        if (logged)
+            Log::instance().warning("it->width:%i < nativeWidth:%i && it->height:%i < nativeHeight:%i\n",
+                                    it->width, nativeWidth, it->height, nativeHeight);
+        if (!(it->width < nativeWidth && it->height < nativeHeight))
+            continue;
+        if (remembered || nativeHeight - it->height > 50)
+            return &*it;
+        remembered = &*it;
+    }
+    return remembered;
+}
+
+} // namespace
+
 bool DeviceManager::updateWindowSize(int& requestedWidth, int& requestedHeight)
 {
     Log& log = Log::instance();
@@ -286,22 +330,7 @@ bool DeviceManager::updateWindowSize(int& requestedWidth, int& requestedHeight)
         }
     }
 
-    // Insertion sort under the partial order; modes neither smaller nor larger keep their order.
-    for (size_t i = 1; i < supportedModes.size(); ++i) {
-        Resolution r = supportedModes[i];
-        size_t j = i;
-        if (r < supportedModes[0]) {
-            j = 0;
-            for (size_t k = i; k > 0; --k)
-                supportedModes[k] = supportedModes[k - 1];
-        } else {
-            while (j > 0 && r < supportedModes[j - 1]) {
-                supportedModes[j] = supportedModes[j - 1];
-                --j;
-            }
-        }
-        supportedModes[j] = r;
-    }
+    SortByPartialOrder(supportedModes);
 
     int nativeWidth = GetSystemMetrics(SM_CXSCREEN);
     int nativeHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -319,25 +348,18 @@ bool DeviceManager::updateWindowSize(int& requestedWidth, int& requestedHeight)
             }
         }
     }
-    if (!choice) {
-        const Resolution* remembered = nullptr;
-        for (auto it = supportedModes.rbegin(); it != supportedModes.rend(); ++it) {
-            log.warning("it->width:%i < nativeWidth:%i && it->height:%i < nativeHeight:%i\n", it->width, nativeWidth,
-                        it->height, nativeHeight);
-            if (!(it->width < nativeWidth && it->height < nativeHeight))
-                continue;
-            if (remembered) {
-                choice = &*it;
-                break;
-            }
-            if (nativeHeight - it->height > 50) {
-                choice = &*it;
-                break;
-            }
-            remembered = &*it;
-        }
-        if (!choice)
-            choice = remembered;
+    if (!choice)
+        choice = WindowedChoice(supportedModes, nativeWidth, nativeHeight, true);
+    // A window needs no display mode of its own: where the desktop's modes leave none below its size (a desktop
+    // with a single mode), the candidate sizes themselves are walked by the same rule.
+    std::vector<Resolution> sizes;
+    if (!choice && !fullscreen) {
+        sizes = candidateModes;
+        SortByPartialOrder(sizes);
+        choice = WindowedChoice(sizes, nativeWidth, nativeHeight, false);
+        if (choice)
+            log.warning("updateWindowSize window of %ix%i without a display mode of that size\n", choice->width,
+                        choice->height);
     }
 
     if (choice) {
@@ -348,9 +370,18 @@ bool DeviceManager::updateWindowSize(int& requestedWidth, int& requestedHeight)
         return true;
     }
 
+    LocaleManager& locale = LocaleManager::instance();
+    if (!fullscreen && gameShowsNotices) {
+        // The game tells the player on its own screen; a box of the desktop's would stand behind a full screen.
+        log.warning("updateWindowSize no window size fits inside %ix%i: the player is told\n", nativeWidth,
+                    nativeHeight);
+        const std::string key = "screen_position";
+        if (std::find(pendingNotices.begin(), pendingNotices.end(), key) == pendingNotices.end())
+            pendingNotices.push_back(key);
+        return false;
+    }
     ShowWindow(window, SW_HIDE);
     processMessages();
-    LocaleManager& locale = LocaleManager::instance();
     if (fullscreen) {
         WString text = LocaleText(locale, "screen_resolution");
         MessageBoxW(nullptr, text.c_str(), u"", MB_ICONWARNING);
@@ -384,6 +415,15 @@ void DeviceManager::setFullscreen(bool on)
     } else {
         fullscreen = false;
     }
+}
+
+std::string DeviceManager::takeNotice()
+{
+    if (pendingNotices.empty())
+        return std::string();
+    std::string key = pendingNotices.front();
+    pendingNotices.erase(pendingNotices.begin());
+    return key;
 }
 
 void DeviceManager::setWidth()

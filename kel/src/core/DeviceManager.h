@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <string>
 #include <vector>
 
 namespace kel {
@@ -147,6 +148,12 @@ public:
     uint32_t lastListenerId;
     std::vector<Resolution> supportedModes;
     std::vector<Resolution> candidateModes;
+    // Set by a game that shows the device's notices on its own screens: the window-size notice is then kept here
+    // (its localisation key, once while pending) for it to take, in place of a message box.
+    bool gameShowsNotices = false;
+    std::vector<std::string> pendingNotices;
+    // The oldest pending notice's key, or "" when none is pending.
+    std::string takeNotice();
     GpuInfo adapter;
     int32_t windowX;
     int32_t windowY;

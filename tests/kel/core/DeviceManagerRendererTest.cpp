@@ -2,6 +2,7 @@
 #include "core/DeviceManager.h"
 #include "core/Utils.h"
 #include "graphics/win32/directx9/DirectX9SceneManager.h"
+#include "win32/ui_testing.h"
 #include "win32/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,44 @@ TEST_F(DeviceRendererTest, NoFrameIsDrawnWhileSuspended)
     SendMessageA(device.window, WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0);
     device.runFrame();
     EXPECT_EQ(g_frames, 2) << "a power status change is no suspend";
+}
+
+// On a desktop of a single display mode, Alt+Enter leaves full screen for a window of a candidate size and comes
+// back, each time through the renderer's reset.
+TEST_F(DeviceRendererTest, AltEnterLeavesAndReentersFullScreenOnADesktopOfOneMode)
+{
+    platform::SetFakeDisplayModes({{1280, 1024}}, 1280, 1024);
+    device.setFullscreen(true);
+    device.renderer->resetDevice();
+    ASSERT_TRUE(device.fullscreen);
+    EXPECT_EQ(device.width, 1280u);
+    EXPECT_EQ(device.height, 1024u);
+
+    auto altEnter = [&] {
+        platform::ResetInputState();
+        platform::InjectKey(VK_MENU, true);
+        platform::InjectKey(VK_RETURN, true);
+        platform::InjectKey(VK_RETURN, false);
+        platform::InjectKey(VK_MENU, false);
+        device.processMessages();
+    };
+    altEnter();
+    EXPECT_FALSE(device.fullscreen) << "full screen was left";
+    EXPECT_EQ(device.width, 1024u);
+    EXPECT_EQ(device.height, 768u);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(device.window, &client));
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_EQ(client.bottom - client.top, 768);
+    device.runFrame();
+    EXPECT_EQ(g_frames, 1);
+
+    altEnter();
+    EXPECT_TRUE(device.fullscreen);
+    EXPECT_EQ(device.width, 1280u);
+    EXPECT_EQ(device.height, 1024u);
+    platform::SetFakeDisplayModes({}, 0, 0);
+    platform::ResetInputState();
 }
 
 } // namespace

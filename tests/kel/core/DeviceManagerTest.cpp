@@ -122,6 +122,61 @@ TEST_F(DisplayModeTest, WindowedWithoutAFittingModeWarnsAndKeepsTheSize)
     EXPECT_EQ(boxes[0], kel::WStringToString(kel::LocaleText(kel::LocaleManager::instance(), "screen_position")));
 }
 
+// A window needs no display mode of its own: on a desktop of one mode the candidate sizes make the window, by the
+// rule the modes follow; full screen still takes a mode.
+TEST_F(DisplayModeTest, ADesktopOfOneModeStillGetsAWindowOfACandidateSize)
+{
+    const ModeCase cases[] = {
+        {"5:4 desktop", {{1280, 1024}}, 1280, 1024, false, 1024, 768},
+        {"16:9 desktop", {{1920, 1080}}, 1920, 1080, false, 1366, 768},
+        {"a close size when nothing else counts", {{1366, 768}}, 1366, 768, false, 1280, 720},
+        {"a desktop mode that is no candidate", {{1600, 900}}, 1600, 900, false, 1366, 768},
+        {"full screen keeps the desktop's mode", {{1280, 1024}}, 1280, 1024, true, 1280, 1024},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FakeDisplayMode> modes;
+        for (auto m : c.modes)
+            modes.push_back(FakeDisplayMode{m.first, m.second});
+        platform::SetFakeDisplayModes(modes, c.nativeWidth, c.nativeHeight);
+        int boxes = 0;
+        platform::SetMessageBoxHook([&](const std::string&, const std::string&, UINT) { ++boxes; });
+        kel::DeviceManager device;
+        device.fullscreen = c.fullscreen;
+        testing_support::LogCapture log;
+        int w = 800, h = 640;
+        EXPECT_TRUE(device.updateWindowSize(w, h));
+        EXPECT_EQ(w, c.expectWidth);
+        EXPECT_EQ(h, c.expectHeight);
+        EXPECT_EQ(device.width, static_cast<uint32_t>(c.expectWidth));
+        EXPECT_EQ(device.height, static_cast<uint32_t>(c.expectHeight));
+        EXPECT_EQ(boxes, 0);
+        EXPECT_EQ(log.count("without a display mode of that size"), c.fullscreen ? 0 : 1);
+    }
+}
+
+// A game that shows the device's notices itself gets the window-size notice to take, once however often the size
+// is asked for, and no box stands behind its screen.
+TEST_F(DisplayModeTest, AGameThatShowsNoticesIsLeftTheWindowSizeNotice)
+{
+    platform::SetFakeDisplayModes(Modes({{1024, 768}}), 1024, 768);
+    int boxes = 0;
+    platform::SetMessageBoxHook([&](const std::string&, const std::string&, UINT) { ++boxes; });
+    kel::DeviceManager device;
+    device.gameShowsNotices = true;
+    device.width = 640;
+    device.height = 480;
+    testing_support::LogCapture log;
+    int w = 1280, h = 720;
+    EXPECT_FALSE(device.updateWindowSize(w, h));
+    EXPECT_FALSE(device.updateWindowSize(w, h));
+    EXPECT_EQ(device.width, 640u);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(log.count("no window size fits inside 1024x768"), 2);
+    EXPECT_EQ(device.takeNotice(), "screen_position");
+    EXPECT_EQ(device.takeNotice(), "");
+}
+
 TEST_F(DisplayModeTest, FullscreenWithoutAnyModeIsAFailedStart)
 {
     auto start = [] {

@@ -369,6 +369,40 @@ TEST_F(D3D9Test, PresentShowsTheFirstRowAtTheTopOfTheWindow)
     EXPECT_EQ(device_->Present(&half, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
 }
 
+// A back buffer of another size than the window is shown whole and in its shape, centred between black bars; a
+// reset to the window's size fills it again.
+TEST_F(D3D9Test, PresentShowsABackBufferOfAnotherSizeWholeInItsShapeAndCentred)
+{
+    // 16 x 24 in the 64 x 48 window: scaled by 2 to 32 x 48, at x 16.
+    D3DPRESENT_PARAMETERS pp = EngineParameters(16, 24);
+    MakeDevice(pp);
+    auto windowPixel = [](int x, int y) {
+        uint32_t pixel = 0;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(x, static_cast<int>(kHeight) - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+        return pixel;
+    };
+    auto present = [&](LONG width) {
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+        const D3DRECT top = {0, 0, width, 1};
+        ASSERT_EQ(device_->Clear(1, &top, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    present(16);
+    EXPECT_EQ(windowPixel(15, 24), 0xff000000u) << "the left bar";
+    EXPECT_EQ(windowPixel(48, 24), 0xff000000u) << "the right bar";
+    EXPECT_EQ(windowPixel(16, 24), kBlue);
+    EXPECT_EQ(windowPixel(47, 24), kBlue);
+    EXPECT_EQ(windowPixel(32, 0), kRed) << "the first row at the window's top";
+    EXPECT_EQ(windowPixel(32, 47), kBlue) << "the last row at its bottom";
+
+    pp = EngineParameters();
+    ASSERT_EQ(device_->Reset(&pp), D3D_OK);
+    present(static_cast<LONG>(kWidth));
+    EXPECT_EQ(windowPixel(0, 24), kBlue);
+    EXPECT_EQ(windowPixel(63, 0), kRed);
+}
+
 TEST_F(D3D9Test, ReferenceCountsAreDirect3Ds)
 {
     MakeDevice();

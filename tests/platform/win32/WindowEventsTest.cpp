@@ -302,6 +302,57 @@ TEST_F(WindowEventsTest, WheelGivesSignedDeltaAndScreenCoordinates)
     }
 }
 
+// A window that shows a picture of another size (scaled in its shape, centred between bars) reads every point in
+// that picture's pixels: mouse messages, the wheel's point in client coordinates, and the way back to the screen.
+TEST_F(WindowEventsTest, AWindowShowingAPictureOfAnotherSizeReadsPointsInThePicturesPixels)
+{
+    struct Case {
+        const char* what;
+        int pictureWidth, pictureHeight;
+        int x, y; // a point of the 320 x 240 window
+        int expectX, expectY;
+    };
+    const Case cases[] = {
+        {"a narrower picture between side bars", 160, 240, 120, 120, 40, 120}, // shown at 80..240, scale 1
+        {"a larger picture scaled down", 640, 480, 100, 60, 200, 120},          // scale 1/2, no bars
+        {"a wider picture between bars above and below", 640, 240, 160, 100, 320, 80}, // 320 x 120 at y 60
+        {"a point on a bar lies outside the picture", 160, 240, 20, 10, -60, 10},
+        {"a picture of the window's size is read as it is", 320, 240, 37, 41, 37, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SetPresentSize(window, c.pictureWidth, c.pictureHeight);
+        recorder.all.clear();
+        Motion(c.x, c.y);
+        Button(SDL_BUTTON_LEFT, true, c.x, c.y);
+        Button(SDL_BUTTON_LEFT, false, c.x, c.y);
+        Wheel(1);
+        Pump();
+        ASSERT_EQ(recorder.of(WM_MOUSEMOVE).size(), 1u);
+        ASSERT_EQ(recorder.of(WM_LBUTTONDOWN).size(), 1u);
+        ASSERT_EQ(recorder.of(WM_MOUSEWHEEL).size(), 1u);
+        for (LPARAM at : {recorder.of(WM_MOUSEMOVE)[0].lParam, recorder.of(WM_LBUTTONDOWN)[0].lParam,
+                          recorder.of(WM_LBUTTONUP)[0].lParam}) {
+            EXPECT_EQ(GET_X_LPARAM(at), c.expectX);
+            EXPECT_EQ(GET_Y_LPARAM(at), c.expectY);
+        }
+        // The wheel carries the screen point; the window's client coordinates of it are the picture's.
+        const LPARAM screen = recorder.of(WM_MOUSEWHEEL)[0].lParam;
+        EXPECT_EQ(GET_X_LPARAM(screen), 10 + c.x);
+        EXPECT_EQ(GET_Y_LPARAM(screen), 20 + c.y);
+        POINT pt {GET_X_LPARAM(screen), GET_Y_LPARAM(screen)};
+        ASSERT_TRUE(ScreenToClient(window, &pt));
+        EXPECT_EQ(pt.x, c.expectX);
+        EXPECT_EQ(pt.y, c.expectY);
+        if (c.expectX >= 0) {
+            ASSERT_TRUE(ClientToScreen(window, &pt));
+            EXPECT_EQ(pt.x, 10 + c.x);
+            EXPECT_EQ(pt.y, 20 + c.y);
+        }
+    }
+    platform::SetPresentSize(window, 0, 0);
+}
+
 TEST_F(WindowEventsTest, InjectionHooksTakeTheSdlPath)
 {
     platform::InjectKey(VK_MENU, true);

@@ -425,6 +425,35 @@ TEST_P(MainMenuPictureTest, TheMenuWithAndWithoutAProfile)
     }
 }
 
+// Once it has dropped in from above the screen, the logo bounces and rocks wholly below the screen's top edge: its
+// top rows show only the background.
+TEST_P(MainMenuPictureTest, TheLogoStaysBelowTheTopEdgeWhileItDropsInAndRocks)
+{
+    constexpr uint32_t kBackground = 0xff203040;
+    screen = std::make_unique<vdr::MainMenuScreen>(&owner, menus.get());
+    menus->loadMenu("store/gui/main_menu.ui", screen.get());
+    menus->getWindow("main_menu")->drawHandler = true;
+    menus->switchMenu("main_menu");
+    int touched = 0, first = -1;
+    // "start" comes down in its first 0.9 s (27 frames of 33 ms) and bounces to its end at 1.5 s; then two rocks of
+    // "wiggle" (30 frames at 15 a second each).
+    for (int i = 0; i < 27; ++i)
+        frame();
+    for (int i = 0; i < 160; ++i) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        frame();
+        const renderer_test::Image image = readBack();
+        bool top = false;
+        for (unsigned y = 0; y < 2; ++y)
+            for (unsigned x = 0; x < image.width; ++x)
+                top = top || (image.at(x, y) & 0xffffff) != (kBackground & 0xffffff);
+        if (top && first < 0)
+            first = i;
+        touched += top;
+    }
+    EXPECT_EQ(touched, 0) << "the logo reaches the top edge, first in frame " << first;
+}
+
 // The close button hangs over the popup's top-right corner; the first player's delete button stays clear of it.
 TEST_P(MainMenuPictureTest, ThePlayersDeleteButtonLiesClearOfThePopupsCloseButton)
 {
@@ -467,6 +496,8 @@ TEST_P(MainMenuPictureTest, APopupHidesTheMenuBehindIt)
     ASSERT_TRUE(popup->visible);
     kel::Rect r;
     popup->GetAbsoluteRect(r);
+    // The logo holds still between the two pictures, so that only the controls can tell them apart.
+    screen->logoSpeed = 0.0f;
     auto picture = [&] {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0);
         frame(0);

@@ -102,4 +102,43 @@ TEST_F(UserMenuRoutingTest, WhileTheFirstRunTextShowsOnlyThePresenterGetsThePoin
     EXPECT_EQ(scene->calls, (std::vector<std::string>{"move", "down", "up"}));
 }
 
+// The device's notice that the window does not fit the screen waits out the start and comes in the presenter over
+// the screen that is up, with its text; the click on its next button closes it and nothing comes again.
+TEST_F(UserMenuRoutingTest, TheWindowSizeNoticeOfTheDeviceIsShownOverTheScreenThatIsUp)
+{
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    device.pendingNotices = {"screen_position"};
+    auto* scene = new PointerScene;
+    screens->currentScene = scene;
+    screens->screenState = vdr::SCREEN_LOADED;
+    frame();
+    EXPECT_FALSE(screens->presenterOpen) << "not while the scene still loads";
+    screens->screenState = vdr::SCREEN_SCENE;
+    frame();
+    ASSERT_TRUE(screens->presenterOpen);
+    EXPECT_TRUE(device.pendingNotices.empty());
+    EXPECT_EQ(screens->presenter->storedText, u"$screen_position");
+
+    auto opened = [&] { return screens->presenter->state == vdr::PRESENTER_IDLE && screens->presenter->popupVisible; };
+    for (int i = 0; i < 300 && !opened(); ++i)
+        frame();
+    ASSERT_TRUE(opened());
+    frame();
+    kel::GUI::Window* popup = screens->presenter->presenterMenu()->getWindow("cutscene");
+    auto* text = dynamic_cast<kel::GUI::Label*>(vdr::FindControl(popup, "cutscene-text"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->text, nullptr);
+    EXPECT_NE(std::u16string(text->text).find(u"does not fit"), std::u16string::npos);
+    kel::GUI::Control* next = vdr::FindControl(popup, "cutscene-next");
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->visible);
+    kel::Rect r;
+    next->GetAbsoluteRect(r);
+    clickAt(static_cast<int32_t>((r.left + r.right) / 2), static_cast<int32_t>((r.top + r.bottom) / 2));
+    for (int i = 0; i < 100 && screens->presenterOpen; ++i)
+        frame();
+    EXPECT_FALSE(screens->presenterOpen);
+    EXPECT_TRUE(scene->calls.empty()) << "the notice took the click";
+}
+
 } // namespace
