@@ -13,6 +13,7 @@
 #include "ui/PopupCloseRegistry.h"
 #include "ui/ShopUI.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -368,6 +369,59 @@ TEST_F(ShopUITest, ThePointerReachesTheCellsThroughTheHud)
     draw(20);
     ASSERT_TRUE(clickOn(cell("transport_list", 0)->getControl("transport_cell_free")));
     EXPECT_TRUE(profile().orders[1].empty());
+}
+
+// The name hint follows the pointer below and right of it, so on its way to a cell's "+" the pointer finds the
+// hint lying over the button: a click there still loads one more, since the hint never takes the pointer.
+TEST_F(ShopUITest, TheNameHintNeverTakesAClickFromTheButtonItLiesOver)
+{
+    profile().transportLevel[1] = 1;
+    open(1);
+    draw(20);
+    kel::GUI::Control* plus = part("item_301", "button_inc");
+    ASSERT_NE(plus, nullptr);
+    kel::Rect r;
+    find("item_301")->GetAbsoluteRect(r);
+    menu->onPointerMove(static_cast<int32_t>(r.left + 5), static_cast<int32_t>(r.top + 5));
+    ASSERT_EQ(shop().selectedUid, 301u);
+    draw(20);
+    kel::Rect b;
+    plus->GetAbsoluteRect(b);
+    const int32_t x = static_cast<int32_t>((b.left + b.right) / 2), y = static_cast<int32_t>((b.top + b.bottom) / 2);
+    menu->onPointerMove(x - 55, y - 37);
+    draw(20);
+    ASSERT_TRUE(hintShown());
+    kel::Rect h;
+    shop().hint->GetAbsoluteRect(h);
+    ASSERT_TRUE(h.left <= x && x <= h.right && h.top <= y && y <= h.bottom) << "the hint lies over the + button";
+    menu->onPointerDown(x, y, 1);
+    menu->onPointerUp(x, y, 1);
+    EXPECT_EQ(profile().getOrderItemCount(1, 301), 1u);
+}
+
+// The send button's glyph stands left of its caption: no drawn pixel of it reaches the caption's part of the
+// button, at each screen size.
+TEST_F(ShopUITest, TheSendGlyphStandsBesideItsCaption)
+{
+    profile().transportLevel[1] = 1;
+    open(1);
+    auto* send = dynamic_cast<kel::GUI::Button*>(find("button_shop_buy"));
+    ASSERT_NE(send, nullptr);
+    ASSERT_NE(send->glyph, nullptr);
+    renderer_test::Image glyph;
+    ASSERT_TRUE(renderer_test::ReadPng("store/textures/ui/car_accept.png", glyph));
+    unsigned right = 0;
+    for (unsigned y = 0; y < glyph.height; ++y)
+        for (unsigned x = 0; x < glyph.width; ++x)
+            if ((glyph.at(x, y) >> 24) != 0)
+                right = std::max(right, x + 1);
+    kel::Rect r;
+    send->GetAbsoluteRect(r);
+    const float w = r.right - r.left, h = r.bottom - r.top;
+    const float side = send->glyphScale * std::min(w, h);
+    const float glyphRight = r.left + w * 0.5f - side * 0.5f + side * right / glyph.width;
+    const float captionLeft = r.left + w * send->padding[0];
+    EXPECT_LE(glyphRight, captionLeft);
 }
 
 TEST_F(ShopUITest, ARefusedSendPointsAtWhatIsMissing)
