@@ -424,6 +424,39 @@ TEST_F(ShopUITest, TheSendGlyphStandsBesideItsCaption)
     EXPECT_LE(glyphRight, captionLeft);
 }
 
+// Text shows in the colour its skin describes: the checked tab's caption is cream (a font colour written as
+// 0xAARRGGBB), so its brightest pixels carry more red than blue.
+TEST_F(ShopUITest, ACaptionShowsTheColourItsSkinDescribes)
+{
+    profile().transportLevel[1] = 1;
+    open(1);
+    for (int i = 0; i < 3; ++i) {
+        flat2D(0xff304020);
+        draw(33);
+    }
+    renderer_test::Image image = readBack();
+    device->BeginScene();
+    kel::GUI::CheckButton* tab = nullptr;
+    for (const char* name : {"button_products", "button_animals"})
+        if (auto* button = dynamic_cast<kel::GUI::CheckButton*>(find(name)); button && button->checked)
+            tab = button;
+    ASSERT_NE(tab, nullptr);
+    kel::Rect r;
+    tab->GetAbsoluteRect(r);
+    uint32_t brightest = 0;
+    int best = -1;
+    for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom); ++y)
+        for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x) {
+            const uint32_t p = image.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            const int sum = static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) + static_cast<int>(p & 0xFF);
+            if (sum > best) {
+                best = sum;
+                brightest = p;
+            }
+        }
+    EXPECT_GT((brightest >> 16) & 0xFF, (brightest & 0xFF) + 32) << std::hex << brightest;
+}
+
 TEST_F(ShopUITest, ARefusedSendPointsAtWhatIsMissing)
 {
     // A plane order of 120 with 100 in hand cannot go; the release on the button points at the money.
