@@ -213,6 +213,14 @@ bool Integer(const std::string& word, int& value)
     return true;
 }
 
+// A font's colours reach the screen as a glyph run's material colour, whose four bytes in memory order are red,
+// green, blue and alpha: the word 0xAABBGGRR shows as 0xAARRGGBB. Descriptions give a colour as it is shown, the
+// file holds the engine's word; the swap is its own inverse.
+uint32_t SwapRedAndBlue(uint32_t colour)
+{
+    return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+}
+
 // Reads "<file> <size> <colour> <shadow offset> <shadow colour> <outline width> <outline colour>" at words[at].
 bool ParseFont(const std::vector<std::string>& words, size_t at, FontRecord& font)
 {
@@ -223,6 +231,9 @@ bool ParseFont(const std::vector<std::string>& words, size_t at, FontRecord& fon
         !Unsigned(words[at + 6], font.outlineColour))
         return false;
     font.file = words[at];
+    font.colour = SwapRedAndBlue(font.colour);
+    font.shadowColour = SwapRedAndBlue(font.shadowColour);
+    font.outlineColour = SwapRedAndBlue(font.outlineColour);
     font.shadowOffset = static_cast<float>(shadow);
     font.outlineWidth = static_cast<float>(outline);
     return true;
@@ -232,8 +243,8 @@ std::string FontText(const FontRecord& font)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%s %u 0x%08X %.9g 0x%08X %.9g 0x%08X", font.file.c_str(), font.size,
-                  font.colour, static_cast<double>(font.shadowOffset), font.shadowColour,
-                  static_cast<double>(font.outlineWidth), font.outlineColour);
+                  SwapRedAndBlue(font.colour), static_cast<double>(font.shadowOffset), SwapRedAndBlue(font.shadowColour),
+                  static_cast<double>(font.outlineWidth), SwapRedAndBlue(font.outlineColour));
     return text;
 }
 

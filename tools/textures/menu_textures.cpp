@@ -39,24 +39,33 @@ void FillRect(Picture& p, int x0, int y0, int x1, int y1, Rgba c)
             Blend(p, x, y, c);
 }
 
-// A sprig of leaves along a curved stem, growing from the inner end towards the outer one; mirrored
-// for the right side. 246 x 72, the size it is drawn at on a 1280-wide screen.
+// A sprig of leaves along a gently curved stem at the outer end of the popup's header; mirrored for the right
+// side. 246 x 72, the size it is drawn at on a 1280-wide screen. The popup draws it from 35 pixels above its top
+// edge over a tenth of the screen's height, so everything stays in the rows above that edge (22 of 72 at 1024
+// high) and in the outer 100 columns, clear of the caption in the header's middle and of the popup's contents
+// (the right sprig is placed by a fixed 246 pixels, so on a narrower screen it comes further in).
+constexpr int kDecorColumns = 100;
+
 Picture Decor(bool right)
 {
     Picture p(246, 72);
     const Rgba stem{92, 58, 20, 255}, leaf{74, 150, 40, 255}, light{128, 196, 72, 255}, berry{200, 40, 30, 255};
-    for (int i = 0; i < 230; ++i) {
-        const float t = i / 230.0f;
-        const float y = 40.0f + 14.0f * std::sin(t * 3.14159f * 1.5f);
-        FillEllipse(p, 8.0f + i, y, 2.5f, 2.5f, stem);
-        if (i % 28 == 14) {
-            const float side = (i / 28) % 2 ? -1.0f : 1.0f;
-            FillEllipse(p, 8.0f + i, y + side * 11.0f, 12.0f, 6.5f, leaf);
-            FillEllipse(p, 6.0f + i, y + side * 10.0f, 6.0f, 3.0f, light);
+    const int length = kDecorColumns - 12;
+    for (int i = 0; i < length; ++i) {
+        const float t = i / static_cast<float>(length);
+        const float y = 11.0f + 3.5f * std::sin(t * 3.14159f * 2.0f);
+        const float thickness = 2.2f - 1.0f * t;
+        FillEllipse(p, 6.0f + i, y, thickness, thickness, stem);
+        if (i % 24 == 12) {
+            const float side = (i / 24) % 2 ? -1.0f : 1.0f;
+            FillEllipse(p, 6.0f + i, y + side * 4.5f, 7.0f, 3.5f, leaf);
+            FillEllipse(p, 5.0f + i, y + side * 4.0f, 3.5f, 1.6f, light);
         }
-        if (i % 56 == 42)
-            FillEllipse(p, 8.0f + i, y - 3.0f, 5.0f, 5.0f, berry);
+        if (i % 48 == 36)
+            FillEllipse(p, 6.0f + i, y - 2.0f, 3.0f, 3.0f, berry);
     }
+    // The last leaf at the stem's tip.
+    FillEllipse(p, 6.0f + length + 1.0f, 11.0f, 5.0f, 3.0f, leaf);
     if (right) {
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width / 2; ++x) {

@@ -85,26 +85,30 @@ Picture Storage()
 // The send button's glyph: a check mark on a disc, green to send, grey while sending is refused; the plane's is blue.
 Picture Accept(bool plane, bool disabled)
 {
+    // The send button centres its glyph's square and writes its caption after a left padding, so the disc sits in
+    // the square's left part, clear of the word.
     const int size = 64;
+    const float cx = 11.5f, cy = 32.0f, radius = 11.0f, k = radius / 30.0f;
     Picture p(size, size);
     const Rgba disc = disabled ? Rgba{130, 130, 130, 255} : plane ? Rgba{60, 130, 220, 255} : Rgba{70, 170, 50, 255};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float fx = x + 0.5f, fy = y + 0.5f;
-            const float r = std::hypot(fx - 32, fy - 32);
-            if (r >= 30)
+            const float r = std::hypot(fx - cx, fy - cy);
+            if (r >= radius)
                 continue;
-            // Two strokes: from (16, 32) down to (28, 44), then up to (48, 20).
+            // Two strokes, as on a disc of radius 30: from (-16, 0) down to (-4, 12), then up to (16, -12).
             auto near = [&](float ax, float ay, float bx, float by) {
+                ax = cx + ax * k, ay = cy + ay * k, bx = cx + bx * k, by = cy + by * k;
                 const float dx = bx - ax, dy = by - ay;
                 float t = ((fx - ax) * dx + (fy - ay) * dy) / (dx * dx + dy * dy);
                 t = t < 0 ? 0 : t > 1 ? 1 : t;
-                return std::hypot(fx - ax - t * dx, fy - ay - t * dy) < 4.5f;
+                return std::hypot(fx - ax - t * dx, fy - ay - t * dy) < 4.5f * k + 0.5f;
             };
-            if (near(16, 32, 28, 44) || near(28, 44, 48, 20))
+            if (near(-16, 0, -4, 12) || near(-4, 12, 16, -12))
                 p.at(x, y) = disabled ? Rgba{200, 200, 200, 255} : Rgba{255, 255, 255, 255};
             else
-                p.at(x, y) = r > 27 ? kDark : disc;
+                p.at(x, y) = r > radius - 1.5f ? kDark : disc;
         }
     return p;
 }

@@ -228,6 +228,9 @@ void MainMenuScreen::onDraw()
     }
     renderer->popMatrix();
     renderer->end2D();
+    // The logo is the menu's backdrop: its depth must not cut the pictures of the windows drawn over it (a popup's
+    // decor sprig lost the pieces where the logo's posts hang behind it).
+    renderer->clearDepth();
     renderer->begin2D(device.width, device.height, -1.0f, 1.0f);
 }
 

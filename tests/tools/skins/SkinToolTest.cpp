@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,11 @@ TEST(SkinToolTest, DescriptionToolLoaderAndDumpAgree)
         EXPECT_EQ(body->GetState(5)->borders[3], 4);
         ASSERT_NE(body->GetState(1)->font, nullptr);
         EXPECT_EQ(body->GetState(1)->font->outlineWidth, 1.0f);
+        // A glyph run takes the font's colour as its material colour, read as red, green, blue and alpha in memory
+        // order: the hover font described as 0xFFFFFF00 shows yellow, not cyan.
+        uint8_t shown[4];
+        std::memcpy(shown, &body->GetState(1)->font->textColour, sizeof shown);
+        EXPECT_EQ(std::vector<uint8_t>(shown, shown + 4), (std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0xFF}));
         EXPECT_EQ(container.defaultFont->shadowOffset, 1.5f);
         EXPECT_EQ(container.defaultFont->size, 18u);
         EXPECT_NE(container.FindSkin(10, "scrollbar-default"), nullptr);

@@ -10,6 +10,8 @@
 #include "resource/ContentManager.h"
 #include "ui/HelpAnimals.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -283,6 +285,66 @@ TEST_F(GameMenuHudTest, TheComboPointsCheatRaisesTheFactorAndShowsItOnItsButton)
     ASSERT_NE(button, nullptr);
     ASSERT_NE(button->caption.text, nullptr);
     EXPECT_EQ(std::u16string(button->caption.text), u"Cpoints: 4");
+}
+
+// Text colours on screen: the money counter's skin describes cream, so its brightest pixels carry more red than
+// blue; the combo meter's reached marks take the meter's own colour word 0xFF00F2FF, read in memory order as red
+// 0xFF, green 0xF2 and blue 0x00: yellow, while the marks not reached stay a faded white.
+TEST_F(GameMenuHudTest, TheMoneyCaptionShowsItsSkinsColourAndTheReachedComboMarksShowYellow)
+{
+    profile().stock[vdr::ProfileManager::kMoney] = 888;
+    profile().displayedMoney = 888;
+    menu->SetCombometerValue(45);
+    menu->ShowHud(true);
+    for (int i = 0; i < 3; ++i) {
+        flat2D(0xff000000);
+        draw(33);
+    }
+    renderer_test::Image image = readBack();
+    // The brightest pixel of a screen rectangle.
+    auto brightest = [&](float left, float top, float right, float bottom) {
+        uint32_t best = 0;
+        int bestSum = -1;
+        for (int y = std::max(0, static_cast<int>(top)); y < std::min(static_cast<int>(bottom), 720); ++y)
+            for (int x = std::max(0, static_cast<int>(left)); x < std::min(static_cast<int>(right), 1280); ++x) {
+                const uint32_t p = image.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+                const int sum = static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+                if (sum > bestSum) {
+                    bestSum = sum;
+                    best = p;
+                }
+            }
+        return best;
+    };
+    auto red = [](uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); };
+    auto green = [](uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); };
+    auto blue = [](uint32_t p) { return static_cast<int>(p & 0xFF); };
+
+    kel::Rect money;
+    find("money")->GetAbsoluteRect(money);
+    const uint32_t cream = brightest(money.left, money.top, money.right, money.bottom);
+    EXPECT_GT(red(cream), 200) << std::hex << cream;
+    EXPECT_GT(red(cream), blue(cream) + 32) << std::hex << cream;
+
+    // The marks' labels stand left of the meter, the five of them from the top (500) down (20); at 45 the two
+    // lowest are reached.
+    kel::Rect meter;
+    find("combometer")->GetAbsoluteRect(meter);
+    const float h = meter.bottom - meter.top;
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const float t = static_cast<float>(k) / 5.0f;
+        const float top = meter.top + (t - 0.04f) * h;
+        const uint32_t p = brightest(meter.left - 80.0f, top, meter.left - 2.0f, top + 0.11f * h);
+        if (k >= 3) {
+            EXPECT_GT(red(p), 200) << std::hex << p;
+            EXPECT_GT(green(p), 190) << std::hex << p;
+            EXPECT_LT(blue(p), 80) << std::hex << p;
+        } else {
+            EXPECT_GT(blue(p), 64) << std::hex << p;
+            EXPECT_LT(std::abs(red(p) - blue(p)), 24) << std::hex << p;
+        }
+    }
 }
 
 TEST_F(GameMenuHudTest, BoardHoverTakesLockEighteenForTheUidsFrom110To114)

@@ -7,6 +7,10 @@
 #include "ui/PopupCloseRegistry.h"
 #include "gui/Font.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 namespace {
 
 using menu_test::MenuScreenFixture;
@@ -171,6 +175,51 @@ TEST_F(PopupTest, TheCloseButtonIsNamedAfterThePopupAndItsClickReachesTheOwningS
     click("popup-options-close");
     EXPECT_TRUE(recorder.clicks.empty());
     menus.reset();
+}
+
+// The decor sprigs as the store has them, placed by the popup's layout: at every screen size their leaves stay
+// above the popup's top edge (its labels start there) and clear of the header's middle, where the caption is.
+TEST_F(PopupTest, TheDecorSprigsStayAboveThePopupAndBesideTheCaption)
+{
+    struct Sprig {
+        const char* file;
+        bool left;
+    };
+    for (const auto& size : {std::pair<int32_t, int32_t>{1024, 768}, {1280, 720}, {1280, 1024}, {1920, 1080}}) {
+        kel::DeviceManager::instance().width = size.first;
+        kel::DeviceManager::instance().height = size.second;
+        auto popup = make("p");
+        popup->Layout();
+        kel::Rect r;
+        popup->GetAbsoluteRect(r);
+        kel::GUI::Control* header = popup->headerWidget->control;
+        const float centre = header->get_x() + header->get_width() * 0.5f;
+        // The middle of the header that a caption of a popup's title takes.
+        const float captionHalf = 150.0f * static_cast<float>(size.first) / 1280.0f;
+        for (const Sprig& sprig : {Sprig{"store/textures/ui/decor_left.png", true},
+                                   Sprig{"store/textures/ui/decor_right.png", false}}) {
+            SCOPED_TRACE(std::string(sprig.file) + " at " + std::to_string(size.first) + "x" +
+                         std::to_string(size.second));
+            renderer_test::Image image;
+            ASSERT_TRUE(renderer_test::ReadPng(sprig.file, image));
+            int x0 = 1 << 20, x1 = -1, y1 = -1;
+            for (unsigned y = 0; y < image.height; ++y)
+                for (unsigned x = 0; x < image.width; ++x)
+                    if ((image.at(x, y) >> 24) != 0) {
+                        x0 = std::min<int>(x0, x);
+                        x1 = std::max<int>(x1, x);
+                        y1 = std::max<int>(y1, y);
+                    }
+            ASSERT_GE(y1, 0) << "something is drawn";
+            kel::GUI::Control* decor = sprig.left ? popup->decorLeft : popup->decorRight;
+            const float sx = decor->get_width() / image.width, sy = decor->get_height() / image.height;
+            EXPECT_LE(decor->get_y() + (y1 + 1) * sy, r.top) << "the leaves end above the popup's top edge";
+            if (sprig.left)
+                EXPECT_LE(decor->get_x() + (x1 + 1) * sx, centre - captionHalf);
+            else
+                EXPECT_GE(decor->get_x() + x0 * sx, centre + captionHalf);
+        }
+    }
 }
 
 TEST(PopupCloseRegistryTest, RegisteringTwiceAndUnregisteringOnceLeavesTheNameOut)

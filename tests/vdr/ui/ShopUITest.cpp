@@ -13,6 +13,7 @@
 #include "ui/PopupCloseRegistry.h"
 #include "ui/ShopUI.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -368,6 +369,92 @@ TEST_F(ShopUITest, ThePointerReachesTheCellsThroughTheHud)
     draw(20);
     ASSERT_TRUE(clickOn(cell("transport_list", 0)->getControl("transport_cell_free")));
     EXPECT_TRUE(profile().orders[1].empty());
+}
+
+// The name hint follows the pointer below and right of it, so on its way to a cell's "+" the pointer finds the
+// hint lying over the button: a click there still loads one more, since the hint never takes the pointer.
+TEST_F(ShopUITest, TheNameHintNeverTakesAClickFromTheButtonItLiesOver)
+{
+    profile().transportLevel[1] = 1;
+    open(1);
+    draw(20);
+    kel::GUI::Control* plus = part("item_301", "button_inc");
+    ASSERT_NE(plus, nullptr);
+    kel::Rect r;
+    find("item_301")->GetAbsoluteRect(r);
+    menu->onPointerMove(static_cast<int32_t>(r.left + 5), static_cast<int32_t>(r.top + 5));
+    ASSERT_EQ(shop().selectedUid, 301u);
+    draw(20);
+    kel::Rect b;
+    plus->GetAbsoluteRect(b);
+    const int32_t x = static_cast<int32_t>((b.left + b.right) / 2), y = static_cast<int32_t>((b.top + b.bottom) / 2);
+    menu->onPointerMove(x - 55, y - 37);
+    draw(20);
+    ASSERT_TRUE(hintShown());
+    kel::Rect h;
+    shop().hint->GetAbsoluteRect(h);
+    ASSERT_TRUE(h.left <= x && x <= h.right && h.top <= y && y <= h.bottom) << "the hint lies over the + button";
+    menu->onPointerDown(x, y, 1);
+    menu->onPointerUp(x, y, 1);
+    EXPECT_EQ(profile().getOrderItemCount(1, 301), 1u);
+}
+
+// The send button's glyph stands left of its caption: no drawn pixel of it reaches the caption's part of the
+// button, at each screen size.
+TEST_F(ShopUITest, TheSendGlyphStandsBesideItsCaption)
+{
+    profile().transportLevel[1] = 1;
+    open(1);
+    auto* send = dynamic_cast<kel::GUI::Button*>(find("button_shop_buy"));
+    ASSERT_NE(send, nullptr);
+    ASSERT_NE(send->glyph, nullptr);
+    renderer_test::Image glyph;
+    ASSERT_TRUE(renderer_test::ReadPng("store/textures/ui/car_accept.png", glyph));
+    unsigned right = 0;
+    for (unsigned y = 0; y < glyph.height; ++y)
+        for (unsigned x = 0; x < glyph.width; ++x)
+            if ((glyph.at(x, y) >> 24) != 0)
+                right = std::max(right, x + 1);
+    kel::Rect r;
+    send->GetAbsoluteRect(r);
+    const float w = r.right - r.left, h = r.bottom - r.top;
+    const float side = send->glyphScale * std::min(w, h);
+    const float glyphRight = r.left + w * 0.5f - side * 0.5f + side * right / glyph.width;
+    const float captionLeft = r.left + w * send->padding[0];
+    EXPECT_LE(glyphRight, captionLeft);
+}
+
+// Text shows in the colour its skin describes: the checked tab's caption is cream (a font colour written as
+// 0xAARRGGBB), so its brightest pixels carry more red than blue.
+TEST_F(ShopUITest, ACaptionShowsTheColourItsSkinDescribes)
+{
+    profile().transportLevel[1] = 1;
+    open(1);
+    for (int i = 0; i < 3; ++i) {
+        flat2D(0xff304020);
+        draw(33);
+    }
+    renderer_test::Image image = readBack();
+    device->BeginScene();
+    kel::GUI::CheckButton* tab = nullptr;
+    for (const char* name : {"button_products", "button_animals"})
+        if (auto* button = dynamic_cast<kel::GUI::CheckButton*>(find(name)); button && button->checked)
+            tab = button;
+    ASSERT_NE(tab, nullptr);
+    kel::Rect r;
+    tab->GetAbsoluteRect(r);
+    uint32_t brightest = 0;
+    int best = -1;
+    for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom); ++y)
+        for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x) {
+            const uint32_t p = image.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            const int sum = static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) + static_cast<int>(p & 0xFF);
+            if (sum > best) {
+                best = sum;
+                brightest = p;
+            }
+        }
+    EXPECT_GT((brightest >> 16) & 0xFF, (brightest & 0xFF) + 32) << std::hex << brightest;
 }
 
 TEST_F(ShopUITest, ARefusedSendPointsAtWhatIsMissing)

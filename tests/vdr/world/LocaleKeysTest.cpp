@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -98,6 +99,54 @@ TEST(LocaleKeysTest, EveryKeyIsInTheLocaleTableInEachLanguage)
             EXPECT_FALSE(text.empty()) << language << " " << key;
         }
     }
+}
+
+// The tutorials call each building by the name its hint and board show: a building whose shown name is not its
+// key's word (the "mixer" is a "Feed mill") is never called by that word in a tutorial text.
+TEST(LocaleKeysTest, TutorialsCallBuildingsByTheNameTheirHintsShow)
+{
+    kel::LocaleManager locale;
+    std::unique_ptr<kel::ResourceData> table(
+        kel::ResourceData::OpenFile((std::string(std::getenv("VDR_GAME_DIR")) + "/store/MTF_1.0").c_str()));
+    ASSERT_TRUE(locale.Load(table.get()));
+    ASSERT_TRUE(locale.SetLanguage(locale.GetLanguages().front()));
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    auto hasWord = [](const std::string& text, const std::string& word) {
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            const bool before = at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1]));
+            const size_t end = at + word.size();
+            const bool after = end >= text.size() || !std::isalpha(static_cast<unsigned char>(text[end]));
+            if (before && after)
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::string> tutorials;
+    for (int tutorial = 1; tutorial <= 7; ++tutorial)
+        for (int step = 1; step <= 60; ++step) {
+            const std::string text = locale.GetString("tutorial_" + std::to_string(tutorial) + "_" + std::to_string(step));
+            if (!text.empty() && text.find("Not_Found:") == std::string::npos)
+                tutorials.push_back(lower(text));
+        }
+    ASSERT_GT(tutorials.size(), 20u);
+    size_t checked = 0;
+    for (int32_t uid = 0; uid < 520; ++uid) {
+        const std::string key = Narrow(vdr::getEntityNameKey(uid));
+        if (key.rfind("$build_", 0) != 0)
+            continue;
+        std::string word = key.substr(7);
+        word = word.substr(0, word.find('_'));
+        if (hasWord(lower(locale.GetString(key.substr(1))), word))
+            continue;
+        ++checked;
+        for (const std::string& text : tutorials)
+            EXPECT_FALSE(hasWord(text, word)) << "\"" << word << "\" in: " << text;
+    }
+    EXPECT_GT(checked, 0u) << "some building is shown by another name than its key's";
 }
 
 } // namespace
