@@ -6,6 +6,7 @@
 
 #include <mojoshader.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -42,6 +43,29 @@ size_t CodeLength(const DWORD* code, bool pixel)
     return 0;
 }
 
+// The code without its comments, for the translator. Comments carry no instruction, but MojoShader trusts the
+// offsets of a constant table found in one, so a damaged table would make it read outside the code.
+std::vector<DWORD> WithoutComments(const std::vector<DWORD>& code)
+{
+    std::vector<DWORD> out;
+    out.reserve(code.size());
+    const DWORD major = code.empty() ? 0 : (code[0] >> 8) & 0xFF;
+    for (size_t i = 0; i < code.size();) {
+        const DWORD token = code[i];
+        size_t length = 1;
+        if (i > 0 && token != kEndToken && (token & 0xFFFF) == 0xFFFE) {
+            i += 1 + ((token >> 16) & 0x7FFF);
+            continue;
+        }
+        if (i > 0 && token != kEndToken && major >= 2)
+            length += (token >> 24) & 0x0F;
+        const size_t end = std::min(code.size(), i + length);
+        out.insert(out.end(), code.begin() + static_cast<std::ptrdiff_t>(i), code.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+    }
+    return out;
+}
+
 } // namespace
 
 ShaderCode::ShaderCode(Device* device, bool pixel)
@@ -56,10 +80,11 @@ bool ShaderCode::translate(const DWORD* function)
         return false;
     code_.assign(function, function + length);
     const char* entry = pixel_ ? "ps_main" : "vs_main";
+    const std::vector<DWORD> instructions = WithoutComments(code_);
     const MOJOSHADER_parseData* parsed =
-        MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL, nullptr, reinterpret_cast<const unsigned char*>(code_.data()),
-                         static_cast<unsigned>(length * sizeof(DWORD)), nullptr, 0, nullptr, 0, nullptr, nullptr,
-                         nullptr);
+        MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL, nullptr, reinterpret_cast<const unsigned char*>(instructions.data()),
+                         static_cast<unsigned>(instructions.size() * sizeof(DWORD)), nullptr, 0, nullptr, 0, nullptr,
+                         nullptr, nullptr);
     bool ok = parsed && parsed->error_count == 0 && parsed->output &&
               parsed->shader_type == (pixel_ ? MOJOSHADER_TYPE_PIXEL : MOJOSHADER_TYPE_VERTEX);
     if (ok) {

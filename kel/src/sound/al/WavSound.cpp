@@ -5,12 +5,49 @@
 #include <AL/alut.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "core/Log.h"
 #include "resource/ResourceData.h"
 
 namespace kel {
+
+namespace {
+
+uint32_t Le32(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t Be32(const unsigned char* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+// freealut allocates what a file's lengths claim before it reads: a few bytes claiming gigabytes would have it
+// ask for them. The lengths it follows (the RIFF chunks up to the samples, an AU file's header) must lie inside
+// the file; empty when they do, else why not.
+std::string LengthFault(const unsigned char* p, size_t size)
+{
+    char why[96] = "";
+    if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0) {
+        for (size_t at = 12; at + 8 <= size;) {
+            const uint32_t length = Le32(p + at + 4);
+            const size_t left = size - at - 8;
+            if (length > left) {
+                std::snprintf(why, sizeof why, "its chunk '%.4s' claims %u bytes, %zu are left",
+                              reinterpret_cast<const char*>(p + at), length, left);
+                break;
+            }
+            if (std::memcmp(p + at, "data", 4) == 0)
+                break;
+            at += 8 + length;
+        }
+    } else if (size >= 24 && std::memcmp(p, ".snd", 4) == 0) {
+        const uint32_t offset = Be32(p + 4), length = Be32(p + 8);
+        if (offset > size || (length != 0xFFFFFFFFu && length > size - offset))
+            std::snprintf(why, sizeof why, "its header claims %u bytes at %u, the file has %zu", length, offset, size);
+    }
+    return why;
+}
+
+} // namespace
 
 WavSound::WavSound(SoundManager* manager, ResourceData* resource)
 {
@@ -22,6 +59,13 @@ WavSound::WavSound(SoundManager* manager, ResourceData* resource)
     alGenBuffers(1, &buffer_);
     const char* bytes = resource ? resource->data() : nullptr;
     bool decoded = false;
+    const std::string fault =
+        bytes ? LengthFault(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(resource->GetSize()))
+              : std::string();
+    if (!fault.empty()) {
+        Log::instance().warning("WavSound::WavSound() Can't decode '%s': %s\n", resource->GetName(), fault.c_str());
+        bytes = nullptr;
+    }
     if (bytes) {
         ALenum format = 0;
         ALsizei size = 0;
@@ -36,7 +80,7 @@ WavSound::WavSound(SoundManager* manager, ResourceData* resource)
             decoded = true;
         }
     }
-    if (!decoded)
+    if (!decoded && fault.empty())
         Log::instance().warning("WavSound::WavSound() Can't decode '%s': %s\n", resource ? resource->GetName() : "",
                                 alutGetErrorString(alutGetError()));
 
