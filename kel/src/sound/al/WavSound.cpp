@@ -20,28 +20,39 @@ namespace {
 uint32_t Le32(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 uint32_t Be32(const unsigned char* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
 
-// freealut allocates what a file's lengths claim before it reads: a few bytes claiming gigabytes would have it
-// ask for them. The lengths it follows (the RIFF chunks up to the samples, an AU file's header) must lie inside
-// the file; empty when they do, else why not.
+// freealut trusts a file's lengths: it allocates what they claim before it reads, and reads its next field
+// without looking whether the file still holds one. What it follows must therefore lie inside the file: the
+// type's magic, the RIFF header and its chunks up to and with the samples, an AU file's header and samples.
+// Empty when they do, else why not.
 std::string LengthFault(const unsigned char* p, size_t size)
 {
     char why[96] = "";
-    if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0) {
-        for (size_t at = 12; at + 8 <= size;) {
-            const uint32_t length = Le32(p + at + 4);
-            const size_t left = size - at - 8;
-            if (length > left) {
-                std::snprintf(why, sizeof why, "its chunk '%.4s' claims %u bytes, %zu are left",
-                              reinterpret_cast<const char*>(p + at), length, left);
-                break;
+    if (size < 4) {
+        std::snprintf(why, sizeof why, "it holds %zu bytes, too few for a sound", size);
+    } else if (std::memcmp(p, "RIFF", 4) == 0) {
+        if (size < 12) {
+            std::snprintf(why, sizeof why, "its RIFF header is cut short at %zu bytes", size);
+        } else if (std::memcmp(p + 8, "WAVE", 4) == 0) {
+            size_t at = 12;
+            for (; at + 8 <= size; at += 8 + Le32(p + at + 4)) {
+                const uint32_t length = Le32(p + at + 4);
+                const size_t left = size - at - 8;
+                if (length > left) {
+                    std::snprintf(why, sizeof why, "its chunk '%.4s' claims %u bytes, %zu are left",
+                                  reinterpret_cast<const char*>(p + at), length, left);
+                    break;
+                }
+                if (std::memcmp(p + at, "data", 4) == 0)
+                    break;
             }
-            if (std::memcmp(p + at, "data", 4) == 0)
-                break;
-            at += 8 + length;
+            if (!why[0] && at + 8 > size)
+                std::snprintf(why, sizeof why, "it has no sample chunk");
         }
-    } else if (size >= 24 && std::memcmp(p, ".snd", 4) == 0) {
-        const uint32_t offset = Be32(p + 4), length = Be32(p + 8);
-        if (offset > size || (length != 0xFFFFFFFFu && length > size - offset))
+    } else if (std::memcmp(p, ".snd", 4) == 0) {
+        const uint32_t offset = size >= 24 ? Be32(p + 4) : 0, length = size >= 24 ? Be32(p + 8) : 0;
+        if (size < 24)
+            std::snprintf(why, sizeof why, "its AU header is cut short at %zu bytes", size);
+        else if (offset < 24 || offset > size || (length != 0xFFFFFFFFu && length > size - offset))
             std::snprintf(why, sizeof why, "its header claims %u bytes at %u, the file has %zu", length, offset, size);
     }
     return why;
