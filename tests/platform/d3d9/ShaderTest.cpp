@@ -3,7 +3,10 @@
 
 #include <mojoshader/mojoshader.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -97,6 +100,55 @@ TEST_F(D3D9Shader, BadByteCodeIsRefused)
     EXPECT_EQ(got->Release(), 1u);
     EXPECT_EQ(vs->Release(), 0u); // still bound, so still alive until unbound
     EXPECT_EQ(device_->SetVertexShader(nullptr), D3D_OK);
+}
+
+// The code of a fuzzed shader file: a comment holds a constant table whose offsets point far outside it, which
+// MojoShader followed out of the code and crashed on. Comments are no instructions and never reach it; a good
+// comment leaves the translation as it was.
+TEST_F(D3D9Shader, CommentsNeverReachTheTranslator)
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    const std::string here = __FILE__;
+    const std::string folder = source && *source ? std::string(source) + "/tests/platform/d3d9"
+                                                 : here.substr(0, here.find_last_of('/'));
+    std::vector<DWORD> code;
+    if (std::FILE* file = std::fopen((folder + "/fixtures/ctab_offsets.pso").c_str(), "rb")) {
+        DWORD token;
+        while (std::fread(&token, sizeof token, 1, file) == 1)
+            code.push_back(token);
+        std::fclose(file);
+    }
+    ASSERT_EQ(code.size(), 184u);
+    IDirect3DPixelShader9* damaged = nullptr;
+    ASSERT_EQ(device_->CreatePixelShader(code.data(), &damaged), D3D_OK);
+    UINT size = 0;
+    EXPECT_EQ(damaged->GetFunction(nullptr, &size), D3D_OK);
+    EXPECT_EQ(size, code.size() * 4) << "the device keeps the code it was given, comments included";
+    damaged->Release();
+
+    // The same shader with and without a comment between its instructions draws the same colour.
+    std::vector<DWORD> plain = Assemble("ps_2_0\nmov oC0, c0\n");
+    ASSERT_GE(plain.size(), 2u);
+    std::vector<DWORD> commented = plain;
+    commented.insert(commented.begin() + 1, {0x0002FFFE, 0x42415443, 0x7FFFFFF0});
+    IDirect3DVertexShader9* vs = Vertex(kPassVs);
+    for (const std::vector<DWORD>* version : {&plain, &commented}) {
+        IDirect3DPixelShader9* ps = nullptr;
+        ASSERT_EQ(device_->CreatePixelShader(version->data(), &ps), D3D_OK);
+        const float red[4] = {1, 0, 0, 1};
+        ASSERT_EQ(device_->SetPixelShaderConstantF(0, red, 1), D3D_OK);
+        ASSERT_EQ(device_->SetVertexShader(vs), D3D_OK);
+        ASSERT_EQ(device_->SetPixelShader(ps), D3D_OK);
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        Quad(-1, -1, 1, 1, 0xFFFFFFFF);
+        ASSERT_EQ(device_->EndScene(), D3D_OK);
+        EXPECT_EQ(Pixel(ReadBackBuffer(), kWidth / 2, kHeight / 2) & 0x00FFFFFF, 0x00FF0000u);
+        ASSERT_EQ(device_->SetPixelShader(nullptr), D3D_OK);
+        ps->Release();
+    }
+    ASSERT_EQ(device_->SetVertexShader(nullptr), D3D_OK);
+    vs->Release();
 }
 
 TEST_F(D3D9Shader, ConstantRegistersAreKeptAndRangeChecked)

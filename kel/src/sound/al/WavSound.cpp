@@ -22,11 +22,18 @@ uint32_t Be32(const unsigned char* p) { return uint32_t{p[0]} << 24 | uint32_t{p
 
 // freealut trusts a file's lengths: it allocates what they claim before it reads, and reads its next field
 // without looking whether the file still holds one. What it follows must therefore lie inside the file: the
-// type's magic, the RIFF header and its chunks up to and with the samples, an AU file's header and samples.
-// Empty when they do, else why not.
-std::string LengthFault(const unsigned char* p, size_t size)
+// type's magic, the RIFF header and its chunks up to the samples, an AU file's header. Empty when they do, else
+// why not. Samples claimed beyond the end are cut to what the file holds, in the image handed over (its length
+// field rewritten), so a cut file still plays what it has.
+std::string CheckLengths(std::string& image)
 {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(image.data());
+    const size_t size = image.size();
     char why[96] = "";
+    auto rewrite = [&](size_t at, uint32_t value, bool bigEndian) {
+        for (int i = 0; i < 4; ++i)
+            image[at + static_cast<size_t>(i)] = static_cast<char>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
+    };
     if (size < 4) {
         std::snprintf(why, sizeof why, "it holds %zu bytes, too few for a sound", size);
     } else if (std::memcmp(p, "RIFF", 4) == 0) {
@@ -37,23 +44,31 @@ std::string LengthFault(const unsigned char* p, size_t size)
             for (; at + 8 <= size; at += 8 + Le32(p + at + 4)) {
                 const uint32_t length = Le32(p + at + 4);
                 const size_t left = size - at - 8;
+                if (std::memcmp(p + at, "data", 4) == 0) {
+                    if (length > left)
+                        rewrite(at + 4, static_cast<uint32_t>(left), false);
+                    break;
+                }
                 if (length > left) {
                     std::snprintf(why, sizeof why, "its chunk '%.4s' claims %u bytes, %zu are left",
                                   reinterpret_cast<const char*>(p + at), length, left);
                     break;
                 }
-                if (std::memcmp(p + at, "data", 4) == 0)
-                    break;
             }
             if (!why[0] && at + 8 > size)
                 std::snprintf(why, sizeof why, "it has no sample chunk");
         }
     } else if (std::memcmp(p, ".snd", 4) == 0) {
-        const uint32_t offset = size >= 24 ? Be32(p + 4) : 0, length = size >= 24 ? Be32(p + 8) : 0;
-        if (size < 24)
+        if (size < 24) {
             std::snprintf(why, sizeof why, "its AU header is cut short at %zu bytes", size);
-        else if (offset < 24 || offset > size || (length != 0xFFFFFFFFu && length > size - offset))
-            std::snprintf(why, sizeof why, "its header claims %u bytes at %u, the file has %zu", length, offset, size);
+        } else {
+            const uint32_t offset = Be32(p + 4), length = Be32(p + 8);
+            if (offset < 24 || offset > size)
+                std::snprintf(why, sizeof why, "its header puts the samples at %u, the file has %zu bytes", offset,
+                              size);
+            else if (length != 0xFFFFFFFFu && length > size - offset)
+                rewrite(8, static_cast<uint32_t>(size - offset), true);
+        }
     }
     return why;
 }
@@ -70,19 +85,17 @@ WavSound::WavSound(SoundManager* manager, ResourceData* resource)
     alGenBuffers(1, &buffer_);
     const char* bytes = resource ? resource->data() : nullptr;
     bool decoded = false;
-    const std::string fault =
-        bytes ? LengthFault(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(resource->GetSize()))
-              : std::string();
-    if (!fault.empty()) {
+    std::string image = bytes ? std::string(bytes, static_cast<size_t>(resource->GetSize())) : std::string();
+    const std::string fault = bytes ? CheckLengths(image) : std::string();
+    if (!fault.empty())
         Log::instance().warning("WavSound::WavSound() Can't decode '%s': %s\n", resource->GetName(), fault.c_str());
-        bytes = nullptr;
-    }
-    if (bytes) {
+    if (bytes && fault.empty()) {
         ALenum format = 0;
         ALsizei size = 0;
         ALfloat frequency = 0.0f;
         // With the length, so a truncated file cannot make the decoder read past the block.
-        void* pcm = alutLoadMemoryFromFileImage(bytes, resource->GetSize(), &format, &size, &frequency);
+        void* pcm = alutLoadMemoryFromFileImage(image.data(), static_cast<ALsizei>(image.size()), &format, &size,
+                                                &frequency);
         if (pcm) {
             format_ = format;
             frequency_ = static_cast<int32_t>(frequency);
