@@ -307,7 +307,8 @@ TEST_F(SoundPlayback, FormatComesFromTypeCodeOrFirstBytes)
 
 // freealut allocates what a file's lengths claim and reads its next field past the end of a short file: lengths
 // it would follow beyond the file are refused before it sees them (the first case from the sound fuzzer, whose
-// file claimed 4 GB for a chunk). A sample chunk claiming too much is cut to what the file holds and plays.
+// file claimed 4 GB for a chunk). A sample chunk claiming too much is cut to what the file holds and plays. A
+// rate OpenAL cannot take is refused after decoding.
 TEST_F(SoundPlayback, WavLengthsBeyondTheFileAreRefusedBeforeDecoding)
 {
     auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
@@ -326,6 +327,8 @@ TEST_F(SoundPlayback, WavLengthsBeyondTheFileAreRefusedBeforeDecoding)
         {"two.wav", "RI", "it holds 2 bytes, too few for a sound"},
         {"offset.wav", au, "its header puts the samples at 256, the file has 24 bytes"},
         {"long.wav", head + "data" + le32(0x7FFFFFFFu) + wav.substr(44), nullptr},
+        // A rate no int holds (the sound fuzzer's next file): its conversion for OpenAL was undefined.
+        {"rate.wav", WavBytes(Tone(0.01, 441.0, 0.5), -1, 1), "its sample rate 4294967296 is not one a sound can have"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

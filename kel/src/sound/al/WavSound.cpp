@@ -87,7 +87,8 @@ WavSound::WavSound(SoundManager* manager, ResourceData* resource)
     bool decoded = false;
     std::string image = bytes ? std::string(bytes, static_cast<size_t>(resource->GetSize())) : std::string();
     const std::string fault = bytes ? CheckLengths(image) : std::string();
-    if (!fault.empty())
+    bool logged = !fault.empty();
+    if (logged)
         Log::instance().warning("WavSound::WavSound() Can't decode '%s': %s\n", resource->GetName(), fault.c_str());
     if (bytes && fault.empty()) {
         ALenum format = 0;
@@ -96,15 +97,22 @@ WavSound::WavSound(SoundManager* manager, ResourceData* resource)
         // With the length, so a truncated file cannot make the decoder read past the block.
         void* pcm = alutLoadMemoryFromFileImage(image.data(), static_cast<ALsizei>(image.size()), &format, &size,
                                                 &frequency);
-        if (pcm) {
+        // The header's rate is any 32-bit number; OpenAL takes a positive int.
+        const bool rated = frequency >= 1.0f && frequency < 2147483648.0f;
+        if (pcm && rated) {
             format_ = format;
             frequency_ = static_cast<int32_t>(frequency);
             alBufferData(buffer_, format, pcm, size, frequency_);
-            std::free(pcm);
             decoded = true;
+        } else if (pcm) {
+            logged = true;
+            Log::instance().warning("WavSound::WavSound() Can't decode '%s': its sample rate %.0f is not one a sound "
+                                    "can have\n",
+                                    resource->GetName(), static_cast<double>(frequency));
         }
+        std::free(pcm);
     }
-    if (!decoded && fault.empty())
+    if (!decoded && !logged)
         Log::instance().warning("WavSound::WavSound() Can't decode '%s': %s\n", resource ? resource->GetName() : "",
                                 alutGetErrorString(alutGetError()));
 
