@@ -66,6 +66,16 @@ std::vector<DWORD> WithoutComments(const std::vector<DWORD>& code)
     return out;
 }
 
+// A declaration's usage as MojoShader hands it on: the bits of the code, not always one of its enumerators, so it
+// is read as the integer it is. -1 when it names no Direct3D usage.
+int UsageOf(const MOJOSHADER_attribute& attribute)
+{
+    int usage = 0;
+    static_assert(sizeof usage == sizeof attribute.usage, "the usage is an int-sized enumeration");
+    std::memcpy(&usage, &attribute.usage, sizeof usage);
+    return usage >= MOJOSHADER_USAGE_POSITION && usage < MOJOSHADER_USAGE_TOTAL ? usage : -1;
+}
+
 } // namespace
 
 ShaderCode::ShaderCode(Device* device, bool pixel)
@@ -107,14 +117,18 @@ bool ShaderCode::translate(const DWORD* function)
         }
         for (int i = 0; ok && i < parsed->sampler_count; ++i)
             samplers_.push_back(static_cast<UINT>(parsed->samplers[i].index));
+        // An input of no Direct3D usage could be fed by no vertex declaration: such code is no shader.
         if (!pixel_)
             for (int i = 0; ok && i < parsed->attribute_count; ++i) {
                 const MOJOSHADER_attribute& a = parsed->attributes[i];
-                inputs_.push_back({a.name, static_cast<BYTE>(a.usage), static_cast<BYTE>(a.index)});
+                const int usage = UsageOf(a);
+                ok = usage >= 0;
+                if (ok)
+                    inputs_.push_back({a.name, static_cast<BYTE>(usage), static_cast<BYTE>(a.index)});
             }
         for (int i = 0; ok && !pixel_ && i < parsed->output_count; ++i) {
             const MOJOSHADER_attribute& out = parsed->outputs[i];
-            if (out.usage == MOJOSHADER_USAGE_FOG) {
+            if (UsageOf(out) == MOJOSHADER_USAGE_FOG) {
                 // The name is a macro for the varying; find the varying it stands for.
                 const std::string define = std::string("#define ") + out.name + " ";
                 const size_t d = source_.find(define);

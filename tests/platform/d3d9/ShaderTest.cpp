@@ -41,6 +41,23 @@ const char* const kPassVs = "vs_2_0\n"
                             "mov oT0, v2\n"
                             "mov oFog, c4.x\n";
 
+// The tokens of a byte code fixture of this folder.
+std::vector<DWORD> Fixture(const char* name)
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    const std::string here = __FILE__;
+    const std::string folder = source && *source ? std::string(source) + "/tests/platform/d3d9"
+                                                 : here.substr(0, here.find_last_of('/'));
+    std::vector<DWORD> code;
+    if (std::FILE* file = std::fopen((folder + "/fixtures/" + name).c_str(), "rb")) {
+        DWORD token;
+        while (std::fread(&token, sizeof token, 1, file) == 1)
+            code.push_back(token);
+        std::fclose(file);
+    }
+    return code;
+}
+
 class D3D9Shader : public D3D9Draw {
 protected:
     IDirect3DVertexShader9* Vertex(const char* source)
@@ -107,17 +124,7 @@ TEST_F(D3D9Shader, BadByteCodeIsRefused)
 // comment leaves the translation as it was.
 TEST_F(D3D9Shader, CommentsNeverReachTheTranslator)
 {
-    const char* source = std::getenv("VDR_SOURCE_DIR");
-    const std::string here = __FILE__;
-    const std::string folder = source && *source ? std::string(source) + "/tests/platform/d3d9"
-                                                 : here.substr(0, here.find_last_of('/'));
-    std::vector<DWORD> code;
-    if (std::FILE* file = std::fopen((folder + "/fixtures/ctab_offsets.pso").c_str(), "rb")) {
-        DWORD token;
-        while (std::fread(&token, sizeof token, 1, file) == 1)
-            code.push_back(token);
-        std::fclose(file);
-    }
+    const std::vector<DWORD> code = Fixture("ctab_offsets.pso");
     ASSERT_EQ(code.size(), 184u);
     IDirect3DPixelShader9* damaged = nullptr;
     ASSERT_EQ(device_->CreatePixelShader(code.data(), &damaged), D3D_OK);
@@ -149,6 +156,18 @@ TEST_F(D3D9Shader, CommentsNeverReachTheTranslator)
     }
     ASSERT_EQ(device_->SetVertexShader(nullptr), D3D_OK);
     vs->Release();
+}
+
+// The code of a fuzzed vertex shader file writes an output of which MojoShader reports a usage no enumerator of
+// its names (24864): the usage is read as the integer it is, and such an output is no fog output.
+TEST_F(D3D9Shader, AnOutputOfNoKnownUsageIsNoFogOutput)
+{
+    const std::vector<DWORD> code = Fixture("output_usage.vso");
+    ASSERT_EQ(code.size(), 125u);
+    IDirect3DVertexShader9* shader = nullptr;
+    EXPECT_EQ(device_->CreateVertexShader(code.data(), &shader), D3D_OK);
+    ASSERT_NE(shader, nullptr);
+    shader->Release();
 }
 
 TEST_F(D3D9Shader, ConstantRegistersAreKeptAndRangeChecked)
