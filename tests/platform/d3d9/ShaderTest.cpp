@@ -119,29 +119,29 @@ TEST_F(D3D9Shader, BadByteCodeIsRefused)
     EXPECT_EQ(device_->SetVertexShader(nullptr), D3D_OK);
 }
 
-// The code of a fuzzed shader file: a comment holds a constant table whose offsets point far outside it, which
-// MojoShader followed out of the code and crashed on. Comments are no instructions and never reach it; a good
-// comment leaves the translation as it was.
-TEST_F(D3D9Shader, CommentsNeverReachTheTranslator)
+// The code of a fuzzed shader file: its constant table (a "CTAB" comment) has offsets far outside it, which
+// MojoShader followed out of the code and crashed on. A damaged table makes the code no shader; other comments
+// are no instructions and never reach the translator, so they change nothing.
+TEST_F(D3D9Shader, ADamagedConstantTableIsRefusedAndOtherCommentsChangeNothing)
 {
     const std::vector<DWORD> code = Fixture("ctab_offsets.pso");
     ASSERT_EQ(code.size(), 184u);
     IDirect3DPixelShader9* damaged = nullptr;
-    ASSERT_EQ(device_->CreatePixelShader(code.data(), &damaged), D3D_OK);
-    UINT size = 0;
-    EXPECT_EQ(damaged->GetFunction(nullptr, &size), D3D_OK);
-    EXPECT_EQ(size, code.size() * 4) << "the device keeps the code it was given, comments included";
-    damaged->Release();
+    EXPECT_EQ(device_->CreatePixelShader(code.data(), &damaged), D3DERR_INVALIDCALL);
+    EXPECT_EQ(damaged, nullptr);
 
-    // The same shader with and without a comment between its instructions draws the same colour.
+    // The same shader with and without a comment of another kind between its instructions draws the same colour.
     std::vector<DWORD> plain = Assemble("ps_2_0\nmov oC0, c0\n");
     ASSERT_GE(plain.size(), 2u);
     std::vector<DWORD> commented = plain;
-    commented.insert(commented.begin() + 1, {0x0002FFFE, 0x42415443, 0x7FFFFFF0});
+    commented.insert(commented.begin() + 1, {0x0002FFFE, 0x54584554, 0x7FFFFFF0}); // "TEXT" and a stray offset
     IDirect3DVertexShader9* vs = Vertex(kPassVs);
     for (const std::vector<DWORD>* version : {&plain, &commented}) {
         IDirect3DPixelShader9* ps = nullptr;
         ASSERT_EQ(device_->CreatePixelShader(version->data(), &ps), D3D_OK);
+        UINT size = 0;
+        EXPECT_EQ(ps->GetFunction(nullptr, &size), D3D_OK);
+        EXPECT_EQ(size, version->size() * 4) << "the device keeps the code it was given, comments included";
         const float red[4] = {1, 0, 0, 1};
         ASSERT_EQ(device_->SetPixelShaderConstantF(0, red, 1), D3D_OK);
         ASSERT_EQ(device_->SetVertexShader(vs), D3D_OK);
