@@ -1,5 +1,4 @@
-// libFuzzer target: a font file of arbitrary bytes rendered into a glyph atlas through FreeType, as the content
-// manager loads fonts, then measured as the menus measure text; no renderer, so the atlas stays in memory.
+// libFuzzer target: a font file rendered into a glyph atlas through FreeType and measured, with no renderer.
 #include "FuzzSupport.h"
 
 #include "gui/Font.h"

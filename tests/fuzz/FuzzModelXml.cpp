@@ -1,5 +1,4 @@
-// libFuzzer target: the XML model and animation readers (.mox, .moxsa, .moxva) on a file of arbitrary bytes, and
-// playback of what they read, with no renderer.
+// libFuzzer target: the XML model and animation readers (.mox, .moxsa, .moxva) on a file, and playback of them.
 #include "FuzzSupport.h"
 
 #include <algorithm>

@@ -1,6 +1,4 @@
-// libFuzzer target: a level script or the animals' AI script with the input's bytes, loaded as the game loads a
-// level: the level script's chunk and onInit on a real level, the AI script's check, then the level's creatures
-// (the script's own, a cow and a bear) run on it for some frames.
+// libFuzzer target: a level script or the animals' AI script as a file, loaded on a real level as the game loads one.
 #include "FuzzSupport.h"
 
 #include "core/DeviceManager.h"
@@ -58,7 +56,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-// The first byte chooses the script: even the level script, odd the AI script; the other is the game's own.
+// The first byte chooses the script: even the level script, odd the AI script; the other is the game's own. The
+// level script's chunk and onInit run, then the AI script's check; a level that loads gets a cow and a bear beside
+// its own creatures, and 16 frames.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

@@ -1,5 +1,4 @@
-// libFuzzer target: a .psb or .vsb file of arbitrary bytes loaded by the shader program onto a real device, so
-// that its byte code is checked and translated to GLSL as the game's shaders are, then bound and given constants.
+// libFuzzer target: a .psb or .vsb file loaded onto a real device, so that its byte code is translated to GLSL.
 #include "FuzzSupport.h"
 
 #include "d3d9/d3d9.h"

@@ -1,5 +1,4 @@
-// libFuzzer target: WAV and Ogg files of arbitrary bytes made into sounds by the OpenAL manager, and played
-// through, refilled and rewound on a loopback device mixed on demand.
+// libFuzzer target: WAV and Ogg files made into sounds by the OpenAL manager and played on a loopback device.
 #include "FuzzSupport.h"
 
 #include "sound/Sound.h"

@@ -1,6 +1,4 @@
-// libFuzzer target: the text files the game reads at start-up, each written with the input's bytes in a game
-// folder of the target's own and read by its own reader: "store/levels.xml", "store/logo.ini",
-// "store/locale.ini", "store/config.csv" and "store/scripts/prices.lua".
+// libFuzzer target: the start-up text files, each written in a game folder of the target's and read by its reader.
 #include "FuzzSupport.h"
 
 #include "app/GameMain.h"

@@ -1,5 +1,4 @@
-// Shared set-up of the fuzz targets: the log goes nowhere, inputs become memory streams or files of a folder of the
-// target's own, broken invariants trap.
+// Shared set-up of the fuzz targets: a quiet log, inputs as memory streams or as files of the target's own, traps.
 #pragma once
 
 #include "core/Log.h"

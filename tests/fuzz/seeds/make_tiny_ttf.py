@@ -1,5 +1,4 @@
-# Writes tiny.ttf, the font fuzz seed: a three-glyph TrueType face by hand (.notdef, a triangle for "A", a square
-# for "B"). Run from this folder: python3 make_tiny_ttf.py
+# Writes tiny.ttf, the font fuzz seed: three hand-made TrueType glyphs (run from this folder).
 import struct
 
 def glyph(points, box):
