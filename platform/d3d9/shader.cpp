@@ -6,6 +6,7 @@
 
 #include <mojoshader.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -42,6 +43,103 @@ size_t CodeLength(const DWORD* code, bool pixel)
     return 0;
 }
 
+// A constant table (a comment starting "CTAB") whose every offset, count and name lies inside it. MojoShader
+// follows them unchecked, and needs the table: it sizes the arrays that relative addressing reads.
+constexpr DWORD kConstantTable = 0x42415443; // "CTAB"
+constexpr int kMaxTypeDepth = 8;
+
+struct TableReader {
+    const unsigned char* bytes;
+    size_t size;
+    uint32_t dword(size_t at) const
+    {
+        uint32_t v;
+        std::memcpy(&v, bytes + at, 4);
+        return v;
+    }
+    uint16_t word(size_t at) const
+    {
+        uint16_t v;
+        std::memcpy(&v, bytes + at, 2);
+        return v;
+    }
+    bool holds(uint64_t at, uint64_t length) const { return at <= size && length <= size - at; }
+    bool name(uint32_t at) const { return at < size && std::memchr(bytes + at, 0, size - at) != nullptr; }
+    // A type: class, type, rows, columns, elements, members (words), then where its members are.
+    bool type(uint32_t at, int depth) const
+    {
+        if (depth > kMaxTypeDepth || !holds(at, 16))
+            return false;
+        const uint32_t members = word(at + 10), memberInfo = dword(at + 12);
+        if (members && !holds(memberInfo, uint64_t{members} * 8))
+            return false;
+        for (uint32_t m = 0; m < members; ++m)
+            if (!name(dword(memberInfo + 8 * m)) || !type(dword(memberInfo + 8 * m + 4), depth + 1))
+                return false;
+        return true;
+    }
+};
+
+bool SoundConstantTable(const DWORD* body, size_t tokens)
+{
+    const TableReader t{reinterpret_cast<const unsigned char*>(body + 1), (tokens - 1) * sizeof(DWORD)};
+    // Size, creator, version, constants, constant records, flags, target.
+    if (!t.holds(0, 28) || t.dword(0) != 28 || !t.name(t.dword(4)) || !t.name(t.dword(24)))
+        return false;
+    const uint32_t count = t.dword(12), records = t.dword(16);
+    if (!t.holds(records, uint64_t{count} * 20))
+        return false;
+    for (uint32_t c = 0; c < count; ++c) {
+        const uint32_t at = records + 20 * c;
+        // Name, register set, index, count, reserved, type, default value.
+        const uint32_t defaults = t.dword(at + 16);
+        if (!t.name(t.dword(at)) || !t.type(t.dword(at + 12), 0) || (defaults && defaults >= t.size))
+            return false;
+    }
+    return true;
+}
+
+// The code for the translator: a sound constant table is kept, other comments are dropped (they carry no
+// instruction, and MojoShader reads some of them with the same trust). False when a constant table is damaged.
+bool ForTranslation(const std::vector<DWORD>& code, std::vector<DWORD>& out)
+{
+    out.clear();
+    out.reserve(code.size());
+    const DWORD major = code.empty() ? 0 : (code[0] >> 8) & 0xFF;
+    for (size_t i = 0; i < code.size();) {
+        const DWORD token = code[i];
+        size_t length = 1;
+        if (i > 0 && token != kEndToken && (token & 0xFFFF) == 0xFFFE) {
+            const size_t body = (token >> 16) & 0x7FFF;
+            const size_t end = std::min(code.size(), i + 1 + body);
+            if (body >= 1 && end == i + 1 + body && code[i + 1] == kConstantTable) {
+                if (!SoundConstantTable(&code[i + 1], body))
+                    return false;
+                out.insert(out.end(), code.begin() + static_cast<std::ptrdiff_t>(i),
+                           code.begin() + static_cast<std::ptrdiff_t>(end));
+            }
+            i = end;
+            continue;
+        }
+        if (i > 0 && token != kEndToken && major >= 2)
+            length += (token >> 24) & 0x0F;
+        const size_t end = std::min(code.size(), i + length);
+        out.insert(out.end(), code.begin() + static_cast<std::ptrdiff_t>(i), code.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+    }
+    return true;
+}
+
+// A declaration's usage as MojoShader hands it on: the bits of the code, not always one of its enumerators, so it
+// is read as the integer it is. -1 when it names no Direct3D usage.
+int UsageOf(const MOJOSHADER_attribute& attribute)
+{
+    int usage = 0;
+    static_assert(sizeof usage == sizeof attribute.usage, "the usage is an int-sized enumeration");
+    std::memcpy(&usage, &attribute.usage, sizeof usage);
+    return usage >= MOJOSHADER_USAGE_POSITION && usage < MOJOSHADER_USAGE_TOTAL ? usage : -1;
+}
+
 } // namespace
 
 ShaderCode::ShaderCode(Device* device, bool pixel)
@@ -56,10 +154,13 @@ bool ShaderCode::translate(const DWORD* function)
         return false;
     code_.assign(function, function + length);
     const char* entry = pixel_ ? "ps_main" : "vs_main";
+    std::vector<DWORD> instructions;
+    if (!ForTranslation(code_, instructions))
+        return false;
     const MOJOSHADER_parseData* parsed =
-        MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL, nullptr, reinterpret_cast<const unsigned char*>(code_.data()),
-                         static_cast<unsigned>(length * sizeof(DWORD)), nullptr, 0, nullptr, 0, nullptr, nullptr,
-                         nullptr);
+        MOJOSHADER_parse(MOJOSHADER_PROFILE_GLSL, nullptr, reinterpret_cast<const unsigned char*>(instructions.data()),
+                         static_cast<unsigned>(instructions.size() * sizeof(DWORD)), nullptr, 0, nullptr, 0, nullptr,
+                         nullptr, nullptr);
     bool ok = parsed && parsed->error_count == 0 && parsed->output &&
               parsed->shader_type == (pixel_ ? MOJOSHADER_TYPE_PIXEL : MOJOSHADER_TYPE_VERTEX);
     if (ok) {
@@ -82,14 +183,18 @@ bool ShaderCode::translate(const DWORD* function)
         }
         for (int i = 0; ok && i < parsed->sampler_count; ++i)
             samplers_.push_back(static_cast<UINT>(parsed->samplers[i].index));
+        // An input of no Direct3D usage could be fed by no vertex declaration: such code is no shader.
         if (!pixel_)
             for (int i = 0; ok && i < parsed->attribute_count; ++i) {
                 const MOJOSHADER_attribute& a = parsed->attributes[i];
-                inputs_.push_back({a.name, static_cast<BYTE>(a.usage), static_cast<BYTE>(a.index)});
+                const int usage = UsageOf(a);
+                ok = usage >= 0;
+                if (ok)
+                    inputs_.push_back({a.name, static_cast<BYTE>(usage), static_cast<BYTE>(a.index)});
             }
         for (int i = 0; ok && !pixel_ && i < parsed->output_count; ++i) {
             const MOJOSHADER_attribute& out = parsed->outputs[i];
-            if (out.usage == MOJOSHADER_USAGE_FOG) {
+            if (UsageOf(out) == MOJOSHADER_USAGE_FOG) {
                 // The name is a macro for the varying; find the varying it stands for.
                 const std::string define = std::string("#define ") + out.name + " ";
                 const size_t d = source_.find(define);

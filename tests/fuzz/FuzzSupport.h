@@ -1,4 +1,4 @@
-// Shared set-up of the fuzz targets: the log goes nowhere, inputs become memory streams, broken invariants trap.
+// Shared set-up of the fuzz targets: a quiet log, inputs as memory streams or as files of the target's own, traps.
 #pragma once
 
 #include "core/Log.h"
@@ -6,10 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -31,6 +37,75 @@ inline void Require(bool condition)
 {
     if (!condition)
         __builtin_trap();
+}
+
+namespace detail {
+inline std::string& ScratchPath()
+{
+    static std::string path;
+    return path;
+}
+inline void RemoveScratch()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchPath(), ignored);
+}
+} // namespace detail
+
+// A fresh folder of the target's own (in memory where the system has /dev/shm), removed at exit.
+inline const std::string& ScratchFolder()
+{
+    std::string& path = detail::ScratchPath();
+    if (path.empty()) {
+        char shared[] = "/dev/shm/vdr_fuzz_XXXXXX";
+        char temporary[] = "/tmp/vdr_fuzz_XXXXXX";
+        const char* folder = ::mkdtemp(shared);
+        if (!folder)
+            folder = ::mkdtemp(temporary);
+        if (!folder)
+            std::abort();
+        path = folder;
+        std::atexit(detail::RemoveScratch);
+    }
+    return path;
+}
+
+// Writes the bytes as the file at the path (folders made as needed); the readers then open it as the game does.
+inline void WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        std::abort();
+    if (size && std::fwrite(data, 1, size, file) != size)
+        std::abort();
+    std::fclose(file);
+}
+
+// The input as a file of the scratch folder under the name, opened as a file stream.
+inline std::unique_ptr<kel::ResourceData> FileStream(const char* name, const uint8_t* data, size_t size)
+{
+    const std::string path = ScratchFolder() + "/" + name;
+    WriteFile(path, data, size);
+    return std::unique_ptr<kel::ResourceData>(kel::ResourceData::OpenFile(path.c_str()));
+}
+
+// The content manager keeps the text of a script file for the program's life (rawData): the cached stream of
+// the key is replaced by the file at the path, so that every input is read as a fresh file would be. False when
+// the key has no cached text (its file was never found).
+inline bool ReplaceCachedText(kel::ResourceData* cached, const std::string& path)
+{
+    if (!cached)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        std::abort();
+    const std::string name = cached->name;
+    cached->~ResourceData();
+    new (cached) kel::ResourceData(name.c_str(), fd);
+    // As the manager does on its first read: the whole file taken into memory.
+    return cached->data() != nullptr;
 }
 
 } // namespace fuzz

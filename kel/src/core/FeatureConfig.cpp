@@ -8,6 +8,7 @@
 #include "resource/ResourceData.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,17 @@ bool holdsBinary(const std::string& text)
         if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F)
             return true;
     return false;
+}
+
+// A benchmark's time limit or weight as the whole number the scoring compares: truncated, and held at the ends
+// of int, since a cell may hold any finite number ("1e300" reads, and no int holds it).
+int Truncated(double value)
+{
+    if (!(value > static_cast<double>(INT_MIN)))
+        return INT_MIN;
+    if (!(value < static_cast<double>(INT_MAX)))
+        return INT_MAX;
+    return static_cast<int>(value);
 }
 
 bool shadersInUse()
@@ -354,8 +366,8 @@ void FeatureConfig::scoreHardware(float cpuTime, float ramTime, float gpuTime)
         const int weightColumn = findColumn(b.weightColumn);
         const int timeColumn = findColumn(b.timeColumn);
         for (int r = kBenchmarkRows; r >= 1; --r) {
-            int threshold = static_cast<int>(number(r, timeColumn));
-            int weight = static_cast<int>(number(r, weightColumn));
+            int threshold = Truncated(number(r, timeColumn));
+            int weight = Truncated(number(r, weightColumn));
             if (static_cast<double>(threshold) > static_cast<double>(b.time)) {
                 b.score = weight;
                 break;

@@ -43,6 +43,10 @@ uint32_t Advance(FT_Face face)
     return advance > 0 ? static_cast<uint32_t>(advance) : 0;
 }
 
+// A cell wider than the atlas row cannot be placed: a damaged face claims such an advance, and every glyph
+// after it would be laid out past the atlas's edge.
+bool FitsRow(uint32_t advance) { return advance <= Glyphs::kAtlasWidth - 2 * Glyphs::kPadding; }
+
 } // namespace
 
 Glyphs::Glyphs(ResourceData* resource, uint32_t size)
@@ -97,7 +101,7 @@ Glyphs::Glyphs(ResourceData* resource, uint32_t size)
     }
 
     // Measuring pass: rows, the largest code, and the tallest ascent and descent.
-    uint32_t rows = 1, x = kPadding, count = 0;
+    uint32_t rows = 1, x = kPadding, count = 0, tooWide = 0;
     int32_t top = 0, depth = 0;
     for (const FaceSet& set : faces)
         for (char16_t code : *set.characters) {
@@ -105,6 +109,10 @@ Glyphs::Glyphs(ResourceData* resource, uint32_t size)
             ++count;
             if (!RenderCharacter(set.face, code))
                 continue;
+            if (!FitsRow(Advance(set.face))) {
+                ++tooWide;
+                continue;
+            }
             const FT_GlyphSlot slot = set.face->glyph;
             const uint32_t cell = Advance(set.face) + kPadding;
             if (cell > kAtlasWidth - x) {
@@ -115,6 +123,9 @@ Glyphs::Glyphs(ResourceData* resource, uint32_t size)
             top = std::max<int32_t>(top, slot->bitmap_top);
             depth = std::max<int32_t>(depth, static_cast<int32_t>(slot->bitmap.rows) - slot->bitmap_top);
         }
+    if (tooWide)
+        log.error("Glyphs::Glyphs() %u glyphs of '%s' are wider than the atlas at %u pixels and are left out\n",
+                  tooWide, resource->GetName(), size);
     rowHeight = static_cast<uint32_t>(top + depth);
     const uint64_t needed = static_cast<uint64_t>(rowHeight + kPadding) * rows + kPadding;
     uint32_t height = 16;
@@ -136,7 +147,7 @@ Glyphs::Glyphs(ResourceData* resource, uint32_t size)
         for (char16_t code : *set.characters) {
             const uint32_t glyph = index++;
             lookup[code] = glyph;
-            if (!RenderCharacter(set.face, code))
+            if (!RenderCharacter(set.face, code) || !FitsRow(Advance(set.face)))
                 continue;
             const FT_GlyphSlot slot = set.face->glyph;
             const uint32_t advance = Advance(set.face);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +188,31 @@ TEST_F(FeatureConfigScoring, ScoreIsTheWeightOfTheFirstThresholdAboveTheTime)
         std::snprintf(line, sizeof line, "CPU (200): %d  test:%f\n", score, static_cast<double>(time));
         EXPECT_EQ(log.count(line), 1) << line;
     }
+}
+
+// Limits and weights beyond int (a damaged table of the start-up fuzzer had 1.6e127) are held at its ends: a time
+// under the largest limit scores that row's weight, and the conversion stays defined.
+TEST_F(FeatureConfigScoring, LimitsAndWeightsBeyondIntAreHeldAtItsEnds)
+{
+    std::string table = kScoringTable;
+    const std::string row = "PLANET_GRASS_LOWER,5,0,0,50,50,50,50,50,50\r\n";
+    table.replace(table.find(row), row.size(), "PLANET_GRASS_LOWER,5,0,0,1e300,1.6e127,50,50,50,50\r\n");
+    const std::vector<std::pair<float, int>> cases = {{10, INT_MAX}, {5000, INT_MAX}};
+    for (const auto& [time, score] : cases) {
+        FeatureConfig config;
+        config.parse(table);
+        LogCapture log;
+        config.scoreHardware(time, 1.0f, 1.0f);
+        char line[64];
+        std::snprintf(line, sizeof line, "CPU (200): %d  test:%f\n", score, static_cast<double>(time));
+        EXPECT_EQ(log.count(line), 1) << line << log.text();
+    }
+    FeatureConfig config;
+    table.replace(table.find("1e300,1.6e127"), 13, "-1e300,-1e127");
+    config.parse(table);
+    LogCapture log;
+    config.scoreHardware(10.0f, 1.0f, 1.0f);
+    EXPECT_EQ(log.count("CPU (200): 40  test:10.000000\n"), 1) << log.text(); // the next row's limit, 100
 }
 
 TEST_F(FeatureConfigScoring, ASlowProcessorSwitchesOffEveryCostlyFeature)

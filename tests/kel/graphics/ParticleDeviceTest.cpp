@@ -131,7 +131,7 @@ TEST_F(ParticleDeviceTest, WithoutBuffersNothingIsLockedWrittenOrDrawn)
 {
     testing_support::LogCapture log;
     makeRenderer(); // no Direct3D device: buffer creation fails
-    kel::DeviceManager::instance().renderer = renderer;
+    installRenderer(); // put back at the end, so that no later test finds this renderer after it is gone
     particles = std::make_unique<SpyDevice>(manager);
     particles->Create();
     EXPECT_TRUE(HasEntry(log, "error", "MP_DEvice::InitBuffer() Vertex buffer initialization failed.\n"));

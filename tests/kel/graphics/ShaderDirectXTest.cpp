@@ -1,4 +1,6 @@
-// Tests of the shader file reader, its constant table and setters, the program cache and the tool's output.
+// Tests of the shader file reader, its constant table and setters, the program cache, code handed to the device and
+// the tool's output.
+#include "DrawingSupport.h"
 #include "LogCapture.h"
 #include "graphics/win32/directx9/ShaderDirectX.h"
 
@@ -192,6 +194,61 @@ TEST(ShaderCache, AFailedProgramIsCachedAsNoProgram)
         delete program;
     g_made.clear();
     EXPECT_EQ(ShaderDirectX::cachedProgram(name.c_str()), nullptr);
+}
+
+// Code as tokens, little-endian, for a file's code block.
+std::string Tokens(const std::vector<uint32_t>& tokens)
+{
+    std::string out;
+    for (uint32_t t : tokens)
+        put(out, static_cast<int32_t>(t));
+    return out;
+}
+
+class ShaderCodeTest : public renderer_test::DrawingFixture {};
+
+// The device walks code to its end token: code that has none inside the file is refused before it is handed
+// over, so nothing past the file is read (first case: a fuzzed shader file, whose comment ran past its end).
+TEST_F(ShaderCodeTest, CodeWithoutAnEndTokenInsideTheFileIsRefused)
+{
+    start(32, 32);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string folder = testing_support::MakeTempFolder("shader_code");
+    struct Case {
+        const char* what;
+        bool pixel;
+        std::vector<uint32_t> code;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a comment running past the end", false, {0xFFFE0200, 0x0040FFFE, 0x0000FFFF}, true},
+        {"an instruction running past the end", true, {0xFFFF0200, 0x0F000001, 0x0000FFFF}, true},
+        {"no end token", true, {0xFFFF0200, 0x00000000}, true},
+        {"shader model 1 without an end token", false, {0xFFFE0101, 0x80000000, 0x80000001}, true},
+        {"a whole program", true, {0xFFFF0200, 0x0000FFFF}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = folder + "/code.hlsl";
+        const std::string path = folder + (c.pixel ? "/code.psb" : "/code.vsb");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string bytes = file({}, Tokens(c.code));
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        testing_support::LogCapture log;
+        ShaderDirectX program(device);
+        if (c.pixel)
+            program.loadPixelShader(name.c_str(), 0, "main_ps");
+        else
+            program.loadVertexShader(name.c_str(), 0, "main_vs");
+        const bool made = c.pixel ? program.pixelShader() != nullptr : program.vertexShader() != nullptr;
+        if (c.refused) {
+            EXPECT_FALSE(made) << c.what;
+        }
+        EXPECT_EQ(log.count("ShaderDirectX: shader file " + path + " refused: its code has no end token\n"),
+                  c.refused ? 1 : 0)
+            << c.what << "\n" << log.text();
+    }
 }
 
 TEST(ShaderTool, ItsFilesReadBackThroughTheEngineReader)

@@ -2,7 +2,11 @@
 #include "GuiTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -115,6 +119,49 @@ TEST_F(GlyphsTest, AnUnreadableFaceGivesAnEmptyAtlasThatMeasuresNothing)
     EXPECT_EQ(log.count("FT_New_Face failed (there is probably a problem with font file) in 'broken.ttf'\n"), 1);
     kel::GUI::Font font(&glyphs, "broken.ttf");
     EXPECT_EQ(font.MeasureText(kel::Rect{0, 0, 100, 100}, u"Hello", 0, -1).right, 0.0f);
+}
+
+// The game's face with every advance in its metrics set to the largest value (as a damaged file had it, found by
+// the font fuzzer): at 48 pixels no glyph fits a row of the atlas, and laid out anyway each cell ran past its edge.
+TEST_F(GlyphsTest, GlyphsWiderThanTheAtlasAreLeftOutAndLogged)
+{
+    std::ifstream in(gui_test::GameDir() + "/store/fonts/DejaVuSans.ttf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 12u);
+    auto be16 = [&](size_t at) { return static_cast<uint32_t>(uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1])); };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    size_t hhea = 0, hmtx = 0;
+    for (uint32_t i = 0; i < be16(4); ++i) {
+        const std::string tag = bytes.substr(12 + 16 * i, 4);
+        if (tag == "hhea")
+            hhea = be32(12 + 16 * i + 8);
+        if (tag == "hmtx")
+            hmtx = be32(12 + 16 * i + 8);
+    }
+    ASSERT_TRUE(hhea && hmtx);
+    for (uint32_t i = 0; i < be16(hhea + 34); ++i)
+        bytes[hmtx + 4 * i] = bytes[hmtx + 4 * i + 1] = '\xff';
+    char* block = static_cast<char*>(std::malloc(bytes.size() + 1));
+    std::memcpy(block, bytes.data(), bytes.size());
+    kel::ResourceData stream("wide.ttf", block, static_cast<int>(bytes.size()), 0);
+
+    testing_support::LogCapture log;
+    Glyphs wide(&stream, 48);
+    EXPECT_EQ(wide.glyphCount, 355u);
+    for (uint32_t i = 0; i < wide.glyphCount; ++i) {
+        EXPECT_LE(wide.glyphs[i].uRight, 1.0f) << i;
+        EXPECT_EQ(wide.glyphs[i].advance, 0.0f) << i;
+    }
+    EXPECT_EQ(wide.GetTextWidth(1.0f, u"Hello"), 0.0f);
+    EXPECT_EQ(log.count("Glyphs::Glyphs() 355 glyphs of 'wide.ttf' are wider than the atlas at 48 pixels and are left "
+                        "out\n"),
+              1)
+        << log.text();
+    // The same face at 12 pixels fits: 65535 units of 2048 are 384 pixels.
+    stream.Seek(0, 0);
+    Glyphs narrow(&stream, 12);
+    EXPECT_GT(narrow.GetTextWidth(1.0f, u"Hello"), 0.0f);
+    EXPECT_EQ(log.count("are wider than the atlas"), 1);
 }
 
 TEST_F(GlyphsTest, LoadFontEnlargesTheCachedAtlasInPlace)

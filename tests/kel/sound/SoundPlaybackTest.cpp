@@ -305,6 +305,49 @@ TEST_F(SoundPlayback, FormatComesFromTypeCodeOrFirstBytes)
     EXPECT_EQ(memory->rate(), kRate);
 }
 
+// freealut allocates what a file's lengths claim and reads its next field past the end of a short file: lengths
+// it would follow beyond the file are refused before it sees them (the first case from the sound fuzzer, whose
+// file claimed 4 GB for a chunk). A sample chunk claiming too much is cut to what the file holds and plays. A
+// rate OpenAL cannot take is refused after decoding.
+TEST_F(SoundPlayback, WavLengthsBeyondTheFileAreRefusedBeforeDecoding)
+{
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string wav = WavBytes(Tone(0.01, 441.0, 0.5), kRate, 1); // 441 samples
+    const std::string head = wav.substr(0, 36);                          // RIFF, WAVE and the format chunk
+    const std::string au = std::string(".snd") + std::string{0, 0, 1, 0} + std::string(16, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why; // nullptr: decoded
+    };
+    const Case cases[] = {
+        {"huge.wav", head + "junk" + le32(0xFFFFFFFFu) + wav.substr(36), "its chunk 'junk' claims 4294967295 bytes"},
+        {"nodata.wav", head, "it has no sample chunk"},
+        {"header.wav", wav.substr(0, 8), "its RIFF header is cut short at 8 bytes"},
+        {"two.wav", "RI", "it holds 2 bytes, too few for a sound"},
+        {"offset.wav", au, "its header puts the samples at 256, the file has 24 bytes"},
+        {"long.wav", head + "data" + le32(0x7FFFFFFFu) + wav.substr(44), nullptr},
+        // A rate no int holds (the sound fuzzer's next file): its conversion for OpenAL was undefined.
+        {"rate.wav", WavBytes(Tone(0.01, 441.0, 0.5), -1, 1), "its sample rate 4294967296 is not one a sound can have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::LogCapture log;
+        WavSound* sound = dynamic_cast<WavSound*>(Create(c.name, c.bytes, kel::RESOURCE_WAV));
+        ASSERT_NE(sound, nullptr);
+        if (c.why) {
+            EXPECT_EQ(log.count(std::string("WavSound::WavSound() Can't decode '") + c.name + "': " + c.why), 1)
+                << log.text();
+            EXPECT_EQ(sound->GetDuration(), 0);
+        } else {
+            EXPECT_EQ(log.count("Can't decode"), 0) << log.text();
+            EXPECT_NEAR(sound->GetDuration(), 10, 1); // the 441 samples the file holds
+        }
+        EXPECT_TRUE(manager->removeSound(sound));
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
 TEST_F(SoundPlayback, AnOggThatCannotBeOpenedIsListedAndPlaysNothing)
 {
     testing_support::LogCapture log;

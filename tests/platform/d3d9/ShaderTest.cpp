@@ -3,7 +3,10 @@
 
 #include <mojoshader/mojoshader.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -37,6 +40,23 @@ const char* const kPassVs = "vs_2_0\n"
                             "mov oD0, v1\n"
                             "mov oT0, v2\n"
                             "mov oFog, c4.x\n";
+
+// The tokens of a byte code fixture of this folder.
+std::vector<DWORD> Fixture(const char* name)
+{
+    const char* source = std::getenv("VDR_SOURCE_DIR");
+    const std::string here = __FILE__;
+    const std::string folder = source && *source ? std::string(source) + "/tests/platform/d3d9"
+                                                 : here.substr(0, here.find_last_of('/'));
+    std::vector<DWORD> code;
+    if (std::FILE* file = std::fopen((folder + "/fixtures/" + name).c_str(), "rb")) {
+        DWORD token;
+        while (std::fread(&token, sizeof token, 1, file) == 1)
+            code.push_back(token);
+        std::fclose(file);
+    }
+    return code;
+}
 
 class D3D9Shader : public D3D9Draw {
 protected:
@@ -97,6 +117,57 @@ TEST_F(D3D9Shader, BadByteCodeIsRefused)
     EXPECT_EQ(got->Release(), 1u);
     EXPECT_EQ(vs->Release(), 0u); // still bound, so still alive until unbound
     EXPECT_EQ(device_->SetVertexShader(nullptr), D3D_OK);
+}
+
+// The code of a fuzzed shader file: its constant table (a "CTAB" comment) has offsets far outside it, which
+// MojoShader followed out of the code and crashed on. A damaged table makes the code no shader; other comments
+// are no instructions and never reach the translator, so they change nothing.
+TEST_F(D3D9Shader, ADamagedConstantTableIsRefusedAndOtherCommentsChangeNothing)
+{
+    const std::vector<DWORD> code = Fixture("ctab_offsets.pso");
+    ASSERT_EQ(code.size(), 184u);
+    IDirect3DPixelShader9* damaged = nullptr;
+    EXPECT_EQ(device_->CreatePixelShader(code.data(), &damaged), D3DERR_INVALIDCALL);
+    EXPECT_EQ(damaged, nullptr);
+
+    // The same shader with and without a comment of another kind between its instructions draws the same colour.
+    std::vector<DWORD> plain = Assemble("ps_2_0\nmov oC0, c0\n");
+    ASSERT_GE(plain.size(), 2u);
+    std::vector<DWORD> commented = plain;
+    commented.insert(commented.begin() + 1, {0x0002FFFE, 0x54584554, 0x7FFFFFF0}); // "TEXT" and a stray offset
+    IDirect3DVertexShader9* vs = Vertex(kPassVs);
+    for (const std::vector<DWORD>* version : {&plain, &commented}) {
+        IDirect3DPixelShader9* ps = nullptr;
+        ASSERT_EQ(device_->CreatePixelShader(version->data(), &ps), D3D_OK);
+        UINT size = 0;
+        EXPECT_EQ(ps->GetFunction(nullptr, &size), D3D_OK);
+        EXPECT_EQ(size, version->size() * 4) << "the device keeps the code it was given, comments included";
+        const float red[4] = {1, 0, 0, 1};
+        ASSERT_EQ(device_->SetPixelShaderConstantF(0, red, 1), D3D_OK);
+        ASSERT_EQ(device_->SetVertexShader(vs), D3D_OK);
+        ASSERT_EQ(device_->SetPixelShader(ps), D3D_OK);
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        Quad(-1, -1, 1, 1, 0xFFFFFFFF);
+        ASSERT_EQ(device_->EndScene(), D3D_OK);
+        EXPECT_EQ(Pixel(ReadBackBuffer(), kWidth / 2, kHeight / 2) & 0x00FFFFFF, 0x00FF0000u);
+        ASSERT_EQ(device_->SetPixelShader(nullptr), D3D_OK);
+        ps->Release();
+    }
+    ASSERT_EQ(device_->SetVertexShader(nullptr), D3D_OK);
+    vs->Release();
+}
+
+// The code of a fuzzed vertex shader file writes an output of which MojoShader reports a usage no enumerator of
+// its names (24864): the usage is read as the integer it is, and such an output is no fog output.
+TEST_F(D3D9Shader, AnOutputOfNoKnownUsageIsNoFogOutput)
+{
+    const std::vector<DWORD> code = Fixture("output_usage.vso");
+    ASSERT_EQ(code.size(), 125u);
+    IDirect3DVertexShader9* shader = nullptr;
+    EXPECT_EQ(device_->CreateVertexShader(code.data(), &shader), D3D_OK);
+    ASSERT_NE(shader, nullptr);
+    shader->Release();
 }
 
 TEST_F(D3D9Shader, ConstantRegistersAreKeptAndRangeChecked)

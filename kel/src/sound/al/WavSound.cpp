@@ -5,12 +5,75 @@
 #include <AL/alut.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "core/Log.h"
 #include "resource/ResourceData.h"
 
 namespace kel {
+
+namespace {
+
+uint32_t Le32(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t Be32(const unsigned char* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+// freealut trusts a file's lengths: it allocates what they claim before it reads, and reads its next field
+// without looking whether the file still holds one. What it follows must therefore lie inside the file: the
+// type's magic, the RIFF header and its chunks up to the samples, an AU file's header. Empty when they do, else
+// why not. Samples claimed beyond the end are cut to what the file holds, in the image handed over (its length
+// field rewritten), so a cut file still plays what it has.
+std::string CheckLengths(std::string& image)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(image.data());
+    const size_t size = image.size();
+    char why[96] = "";
+    auto rewrite = [&](size_t at, uint32_t value, bool bigEndian) {
+        for (int i = 0; i < 4; ++i)
+            image[at + static_cast<size_t>(i)] = static_cast<char>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
+    };
+    if (size < 4) {
+        std::snprintf(why, sizeof why, "it holds %zu bytes, too few for a sound", size);
+    } else if (std::memcmp(p, "RIFF", 4) == 0) {
+        if (size < 12) {
+            std::snprintf(why, sizeof why, "its RIFF header is cut short at %zu bytes", size);
+        } else if (std::memcmp(p + 8, "WAVE", 4) == 0) {
+            size_t at = 12;
+            for (; at + 8 <= size; at += 8 + Le32(p + at + 4)) {
+                const uint32_t length = Le32(p + at + 4);
+                const size_t left = size - at - 8;
+                if (std::memcmp(p + at, "data", 4) == 0) {
+                    if (length > left)
+                        rewrite(at + 4, static_cast<uint32_t>(left), false);
+                    break;
+                }
+                if (length > left) {
+                    std::snprintf(why, sizeof why, "its chunk '%.4s' claims %u bytes, %zu are left",
+                                  reinterpret_cast<const char*>(p + at), length, left);
+                    break;
+                }
+            }
+            if (!why[0] && at + 8 > size)
+                std::snprintf(why, sizeof why, "it has no sample chunk");
+        }
+    } else if (std::memcmp(p, ".snd", 4) == 0) {
+        if (size < 24) {
+            std::snprintf(why, sizeof why, "its AU header is cut short at %zu bytes", size);
+        } else {
+            const uint32_t offset = Be32(p + 4), length = Be32(p + 8);
+            if (offset < 24 || offset > size)
+                std::snprintf(why, sizeof why, "its header puts the samples at %u, the file has %zu bytes", offset,
+                              size);
+            else if (length != 0xFFFFFFFFu && length > size - offset)
+                rewrite(8, static_cast<uint32_t>(size - offset), true);
+        }
+    }
+    return why;
+}
+
+} // namespace
 
 WavSound::WavSound(SoundManager* manager, ResourceData* resource)
 {
@@ -22,21 +85,34 @@ WavSound::WavSound(SoundManager* manager, ResourceData* resource)
     alGenBuffers(1, &buffer_);
     const char* bytes = resource ? resource->data() : nullptr;
     bool decoded = false;
-    if (bytes) {
+    std::string image = bytes ? std::string(bytes, static_cast<size_t>(resource->GetSize())) : std::string();
+    const std::string fault = bytes ? CheckLengths(image) : std::string();
+    bool logged = !fault.empty();
+    if (logged)
+        Log::instance().warning("WavSound::WavSound() Can't decode '%s': %s\n", resource->GetName(), fault.c_str());
+    if (bytes && fault.empty()) {
         ALenum format = 0;
         ALsizei size = 0;
         ALfloat frequency = 0.0f;
         // With the length, so a truncated file cannot make the decoder read past the block.
-        void* pcm = alutLoadMemoryFromFileImage(bytes, resource->GetSize(), &format, &size, &frequency);
-        if (pcm) {
+        void* pcm = alutLoadMemoryFromFileImage(image.data(), static_cast<ALsizei>(image.size()), &format, &size,
+                                                &frequency);
+        // The header's rate is any 32-bit number; OpenAL takes a positive int.
+        const bool rated = frequency >= 1.0f && frequency < 2147483648.0f;
+        if (pcm && rated) {
             format_ = format;
             frequency_ = static_cast<int32_t>(frequency);
             alBufferData(buffer_, format, pcm, size, frequency_);
-            std::free(pcm);
             decoded = true;
+        } else if (pcm) {
+            logged = true;
+            Log::instance().warning("WavSound::WavSound() Can't decode '%s': its sample rate %.0f is not one a sound "
+                                    "can have\n",
+                                    resource->GetName(), static_cast<double>(frequency));
         }
+        std::free(pcm);
     }
-    if (!decoded)
+    if (!decoded && !logged)
         Log::instance().warning("WavSound::WavSound() Can't decode '%s': %s\n", resource ? resource->GetName() : "",
                                 alutGetErrorString(alutGetError()));
 

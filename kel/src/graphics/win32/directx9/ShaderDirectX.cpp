@@ -16,6 +16,29 @@ namespace kel {
 
 namespace {
 
+// The device walks byte code up to its end token, as Direct3D does, for it is given no size: code whose end
+// token is missing, or is jumped over by a comment or an instruction whose length runs past the end, would be
+// read beyond the file. The walk is the device's: comments carry their length, and from shader model 2 on
+// every instruction does too.
+bool EndsInsideCode(const std::vector<DWORD>& tokens)
+{
+    if (tokens.empty())
+        return false;
+    const DWORD major = (tokens[0] >> 8) & 0xFF;
+    for (size_t i = 1; i < tokens.size();) {
+        const DWORD token = tokens[i];
+        if (token == 0x0000FFFF)
+            return true;
+        if ((token & 0xFFFF) == 0xFFFE)
+            i += 1 + ((token >> 16) & 0x7FFF);
+        else if (major >= 2)
+            i += 1 + ((token >> 24) & 0x0F);
+        else
+            ++i;
+    }
+    return false;
+}
+
 void uploadFloats(IDirect3DDevice9* device, int32_t stage, UINT start, const float* data, UINT count)
 {
     if (stage == ShaderDirectX::kPixelStage)
@@ -185,6 +208,11 @@ bool ShaderDirectX::createHalf(bool pixel, const char* entryName)
     std::vector<DWORD> tokens(code.size() / 4);
     if (!code.empty())
         std::memcpy(tokens.data(), code.data(), code.size());
+    if (!tokens.empty() && !EndsInsideCode(tokens)) {
+        Log::instance().error("ShaderDirectX: shader file %s refused: its code has no end token\n",
+                              shaderFileName(name_, pixel ? ".psb" : ".vsb").c_str());
+        tokens.clear();
+    }
     HRESULT hr = D3DERR_INVALIDCALL;
     if (!tokens.empty() && device_)
         hr = pixel ? device_->CreatePixelShader(tokens.data(), &pixelShader_)
