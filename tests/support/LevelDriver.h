@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../kel/sound/SoundTestSupport.h"
+#include "FreshState.h"
 #include "LogCapture.h"
 #include "app/GameMain.h"
 #include "core/DeviceManager.h"
@@ -81,16 +82,17 @@ public:
         if (prepareUserFolder)
             prepareUserFolder(appData + "\\Quendrel\\Orvent\\Vendrilla");
         platform::UseManualClock(clockStartMs);
+        testing_support::FreshTimer();
         platform::ResetInputState();
 
         kel::DeviceManager& device = kel::DeviceManager::instance();
-        device.addListener(&vdr::onDeviceInit, kel::EVENT_APPLICATION_INIT, false);
-        device.addListener(&vdr::onDeviceFrame, kel::EVENT_FRAME, false);
-        device.addListener(&vdr::onDeviceResize, kel::EVENT_RESIZE, true);
-        device.addListener(&vdr::onDeviceKeyboard, kel::EVENT_KEYBOARD, true);
-        device.addListener(&vdr::onDevicePointerMove, kel::EVENT_POINTER_MOVE, true);
-        device.addListener(&vdr::onDevicePointerDown, kel::EVENT_POINTER_DOWN, true);
-        device.addListener(&vdr::onDevicePointerUp, kel::EVENT_POINTER_UP, true);
+        listeners = {device.addListener(&vdr::onDeviceInit, kel::EVENT_APPLICATION_INIT, false),
+                     device.addListener(&vdr::onDeviceFrame, kel::EVENT_FRAME, false),
+                     device.addListener(&vdr::onDeviceResize, kel::EVENT_RESIZE, true),
+                     device.addListener(&vdr::onDeviceKeyboard, kel::EVENT_KEYBOARD, true),
+                     device.addListener(&vdr::onDevicePointerMove, kel::EVENT_POINTER_MOVE, true),
+                     device.addListener(&vdr::onDevicePointerDown, kel::EVENT_POINTER_DOWN, true),
+                     device.addListener(&vdr::onDevicePointerUp, kel::EVENT_POINTER_UP, true)};
         device.setFullscreen(false);
         kel::LocaleManager& locale = kel::LocaleManager::instance();
         locale.Load();
@@ -154,6 +156,9 @@ public:
         if (device.window)
             DestroyWindow(device.window);
         device.processMessages();
+        // The device outlives the driver: a later one would otherwise run the game's listeners twice a frame.
+        for (uint32_t id : listeners)
+            device.removeListener(id);
         if (!previousFolder.empty())
             kel::ChangeFolder(previousFolder.c_str());
     }
@@ -430,6 +435,7 @@ private:
     uint32_t moleNudge = 0;
     std::set<uint32_t> unreachable; // pick ids
     std::string previousFolder;
+    std::vector<uint32_t> listeners;
     kel::GUI::MenuManager* globalMenus = nullptr;
     // The sound manager made on it is deleted in the destructor's body, before the device closes.
     sound_test::Loopback loop;
