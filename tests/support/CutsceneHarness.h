@@ -126,6 +126,10 @@ public:
         platform::ResetInputState();
         platform::SetFakeDisplayModes({{1920, 1080}, {1280, 720}, {1024, 768}}, 1920, 1080);
         current() = this;
+        // What the scenes cache for the whole run goes into a group of the harness's, freed with its device and
+        // sound manager: a later harness would otherwise find textures and sounds of dead ones.
+        kel::ContentManager::instance().PushResourceGroup("CutsceneHarness");
+        pushedGroup = true;
 
         kel::DeviceManager& device = kel::DeviceManager::instance();
         listeners = {device.addListener(&OnFrame, kel::EVENT_FRAME, false),
@@ -181,6 +185,8 @@ public:
         kel::MP_Device_WRAP::resetSegments();
         device.globalMenuManager = nullptr;
         delete menus;
+        if (pushedGroup)
+            kel::ContentManager::instance().PopResourceGroup();
         delete device.soundManager;
         device.soundManager = nullptr;
         if (device.renderer) {
@@ -428,6 +434,7 @@ private:
 
     std::string appData, previousFolder;
     std::vector<uint32_t> listeners;
+    bool pushedGroup = false;
     sound_test::Loopback loop;
     kel::GUI::MenuManager* menus = nullptr;
     std::unique_ptr<kel::MP_Device_WRAP> particleDevice;
