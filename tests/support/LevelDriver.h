@@ -23,6 +23,7 @@
 #include "sound/al/OpenALSoundManager.h"
 #include "ui/GameControls.h"
 #include "ui/GameMenu.h"
+#include "ui/UINotifications.h"
 #include "ui/UserMenuManager.h"
 #include "win32/crt.h"
 #include "win32/timing.h"
@@ -155,8 +156,15 @@ public:
         kel::MP_Manager::instance().Clear();
         device.globalMenuManager = nullptr;
         delete globalMenus;
-        if (pushedGroup)
-            kel::ContentManager::instance().PopResourceGroup();
+        if (pushedGroup) {
+            // The hint arrow outlives every group by design; the driver's goes with the driver's device.
+            kel::ContentManager& content = kel::ContentManager::instance();
+            kel::IContent* arrow =
+                content.getObject(kel::CONTENT_TEXTURE_2D, kel::ContentManager::MakeKey(vdr::kNotifyArrowTexture));
+            if (arrow && content.takeObject(kel::CONTENT_TEXTURE_2D, arrow))
+                delete arrow;
+            content.PopResourceGroup();
+        }
         delete device.soundManager;
         device.soundManager = nullptr;
         if (device.renderer) {
