@@ -7,6 +7,7 @@
 
 #include "../kel/sound/SoundTestSupport.h"
 #include "CutsceneLines.h"
+#include "FreshState.h"
 #include "LogCapture.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
@@ -121,16 +122,21 @@ public:
         previousFolder = kel::GetCurrentFolder();
         kel::ChangeFolder(game);
         platform::UseManualClock(100000);
+        testing_support::FreshTimer();
         platform::ResetInputState();
         platform::SetFakeDisplayModes({{1920, 1080}, {1280, 720}, {1024, 768}}, 1920, 1080);
         current() = this;
+        // What the scenes cache for the whole run goes into a group of the harness's, freed with its device and
+        // sound manager: a later harness would otherwise find textures and sounds of dead ones.
+        kel::ContentManager::instance().PushResourceGroup("CutsceneHarness");
+        pushedGroup = true;
 
         kel::DeviceManager& device = kel::DeviceManager::instance();
-        device.addListener(&OnFrame, kel::EVENT_FRAME, false);
-        device.addListener(&OnKeyboard, kel::EVENT_KEYBOARD, true);
-        device.addListener(&OnPointerMove, kel::EVENT_POINTER_MOVE, true);
-        device.addListener(&OnPointerDown, kel::EVENT_POINTER_DOWN, true);
-        device.addListener(&OnPointerUp, kel::EVENT_POINTER_UP, true);
+        listeners = {device.addListener(&OnFrame, kel::EVENT_FRAME, false),
+                     device.addListener(&OnKeyboard, kel::EVENT_KEYBOARD, true),
+                     device.addListener(&OnPointerMove, kel::EVENT_POINTER_MOVE, true),
+                     device.addListener(&OnPointerDown, kel::EVENT_POINTER_DOWN, true),
+                     device.addListener(&OnPointerUp, kel::EVENT_POINTER_UP, true)};
         device.setFullscreen(false);
         kel::LocaleManager& locale = kel::LocaleManager::instance();
         locale.Load();
@@ -179,6 +185,8 @@ public:
         kel::MP_Device_WRAP::resetSegments();
         device.globalMenuManager = nullptr;
         delete menus;
+        if (pushedGroup)
+            kel::ContentManager::instance().PopResourceGroup();
         delete device.soundManager;
         device.soundManager = nullptr;
         if (device.renderer) {
@@ -190,6 +198,9 @@ public:
             DestroyWindow(device.window);
         device.processMessages();
         platform::SetFakeDisplayModes({}, 0, 0);
+        // The device outlives the harness: a later one would otherwise run these listeners a second time.
+        for (uint32_t id : listeners)
+            device.removeListener(id);
         if (current() == this)
             current() = nullptr;
         if (!previousFolder.empty())
@@ -422,6 +433,8 @@ private:
     }
 
     std::string appData, previousFolder;
+    std::vector<uint32_t> listeners;
+    bool pushedGroup = false;
     sound_test::Loopback loop;
     kel::GUI::MenuManager* menus = nullptr;
     std::unique_ptr<kel::MP_Device_WRAP> particleDevice;

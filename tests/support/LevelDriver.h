@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../kel/sound/SoundTestSupport.h"
+#include "FreshState.h"
 #include "LogCapture.h"
 #include "app/GameMain.h"
 #include "core/DeviceManager.h"
@@ -17,10 +18,12 @@
 #include "gui/Window.h"
 #include "play/SceneGamePlay.h"
 #include "profile/ProfileManager.h"
+#include "resource/ContentManager.h"
 #include "resource/LocaleManager.h"
 #include "sound/al/OpenALSoundManager.h"
 #include "ui/GameControls.h"
 #include "ui/GameMenu.h"
+#include "ui/UINotifications.h"
 #include "ui/UserMenuManager.h"
 #include "win32/crt.h"
 #include "win32/timing.h"
@@ -71,6 +74,8 @@ public:
 
     bool begin(unsigned seed, uint32_t clockStartMs, bool toLevel)
     {
+        if (const char* before = std::getenv("APPDATA"))
+            previousAppData = before;
         appData = testing_support::MakeTempFolder("level_driver");
         ::setenv("APPDATA", appData.c_str(), 1);
         const char* game = std::getenv("VDR_GAME_DIR");
@@ -80,17 +85,24 @@ public:
         kel::ChangeFolder(game);
         if (prepareUserFolder)
             prepareUserFolder(appData + "\\Quendrel\\Orvent\\Vendrilla");
+        // The game makes its profile manager over this folder at its first use, as in a new process.
+        vdr::ProfileManager::releaseInstance();
         platform::UseManualClock(clockStartMs);
+        testing_support::FreshTimer();
         platform::ResetInputState();
+        // What the game caches for the whole run goes into a group of the driver's, freed with the driver's
+        // device and sound manager: a later driver would otherwise find textures and sounds of dead ones.
+        kel::ContentManager::instance().PushResourceGroup(kContentGroup);
+        pushedGroup = true;
 
         kel::DeviceManager& device = kel::DeviceManager::instance();
-        device.addListener(&vdr::onDeviceInit, kel::EVENT_APPLICATION_INIT, false);
-        device.addListener(&vdr::onDeviceFrame, kel::EVENT_FRAME, false);
-        device.addListener(&vdr::onDeviceResize, kel::EVENT_RESIZE, true);
-        device.addListener(&vdr::onDeviceKeyboard, kel::EVENT_KEYBOARD, true);
-        device.addListener(&vdr::onDevicePointerMove, kel::EVENT_POINTER_MOVE, true);
-        device.addListener(&vdr::onDevicePointerDown, kel::EVENT_POINTER_DOWN, true);
-        device.addListener(&vdr::onDevicePointerUp, kel::EVENT_POINTER_UP, true);
+        listeners = {device.addListener(&vdr::onDeviceInit, kel::EVENT_APPLICATION_INIT, false),
+                     device.addListener(&vdr::onDeviceFrame, kel::EVENT_FRAME, false),
+                     device.addListener(&vdr::onDeviceResize, kel::EVENT_RESIZE, true),
+                     device.addListener(&vdr::onDeviceKeyboard, kel::EVENT_KEYBOARD, true),
+                     device.addListener(&vdr::onDevicePointerMove, kel::EVENT_POINTER_MOVE, true),
+                     device.addListener(&vdr::onDevicePointerDown, kel::EVENT_POINTER_DOWN, true),
+                     device.addListener(&vdr::onDevicePointerUp, kel::EVENT_POINTER_UP, true)};
         device.setFullscreen(false);
         kel::LocaleManager& locale = kel::LocaleManager::instance();
         locale.Load();
@@ -144,6 +156,15 @@ public:
         kel::MP_Manager::instance().Clear();
         device.globalMenuManager = nullptr;
         delete globalMenus;
+        if (pushedGroup) {
+            // The hint arrow outlives every group by design; the driver's goes with the driver's device.
+            kel::ContentManager& content = kel::ContentManager::instance();
+            kel::IContent* arrow =
+                content.getObject(kel::CONTENT_TEXTURE_2D, kel::ContentManager::MakeKey(vdr::kNotifyArrowTexture));
+            if (arrow && content.takeObject(kel::CONTENT_TEXTURE_2D, arrow))
+                delete arrow;
+            content.PopResourceGroup();
+        }
         delete device.soundManager;
         device.soundManager = nullptr;
         if (device.renderer) {
@@ -154,8 +175,15 @@ public:
         if (device.window)
             DestroyWindow(device.window);
         device.processMessages();
+        // The device outlives the driver: a later one would otherwise run the game's listeners twice a frame.
+        for (uint32_t id : listeners)
+            device.removeListener(id);
         if (!previousFolder.empty())
             kel::ChangeFolder(previousFolder.c_str());
+        // The profile manager over the driver's folder goes; a later test makes its own over the folder before.
+        vdr::ProfileManager::releaseInstance();
+        if (!previousAppData.empty())
+            ::setenv("APPDATA", previousAppData.c_str(), 1);
     }
 
     // One frame of the device loop after the manual clock moved by ms (frameMs when not given).
@@ -426,13 +454,16 @@ public:
 
 private:
     static constexpr int kStillRunning = 250;
+    static constexpr const char* kContentGroup = "LevelDriver";
     // Ground points of the field the scripted player plants on, the first that works tried first.
     const std::vector<kel::Vector3f> kGrassSpots{{0.0f, -200.0f, 0.0f}, {-200.0f, -300.0f, 0.0f},
                                                  {200.0f, -300.0f, 0.0f}, {0.0f, -450.0f, 0.0f}};
     size_t grassSpot = 0;
     uint32_t moleNudge = 0;
     std::set<uint32_t> unreachable; // pick ids
-    std::string previousFolder;
+    std::string previousFolder, previousAppData;
+    std::vector<uint32_t> listeners;
+    bool pushedGroup = false;
     kel::GUI::MenuManager* globalMenus = nullptr;
     // The sound manager made on it is deleted in the destructor's body, before the device closes.
     sound_test::Loopback loop;

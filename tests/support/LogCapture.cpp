@@ -72,8 +72,11 @@ std::vector<std::filesystem::path>& TempFolders()
 
 std::string MakeTempFolder(const std::string& name)
 {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("vdr-test-" + std::to_string(::getpid()) + "-" + name);
+    // Numbered within the process: a later test's folder never takes the place of an earlier one, where the log
+    // file, opened once per process, may live.
+    static unsigned made = 0;
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("vdr-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + "-" + name);
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
     std::filesystem::create_directories(path, ec);

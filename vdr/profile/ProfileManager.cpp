@@ -61,10 +61,21 @@ std::string Narrow(const std::u16string& text)
 
 } // namespace
 
+namespace {
+ProfileManager* g_manager = nullptr;
+}
+
 ProfileManager& ProfileManager::instance()
 {
-    static ProfileManager* manager = new ProfileManager(GetUserDataFolder());
-    return *manager;
+    if (!g_manager)
+        g_manager = new ProfileManager(GetUserDataFolder());
+    return *g_manager;
+}
+
+void ProfileManager::releaseInstance()
+{
+    delete g_manager;
+    g_manager = nullptr;
 }
 
 ProfileManager::ProfileManager(const std::string& userFolder, const std::string& key)

@@ -45,7 +45,11 @@ public:
     enum : uint32_t { kLevelBlockTag = 56 };
     enum { kAvatars = 6 };
 
+    // The game's manager, made over the per-user folder at the first call.
     static ProfileManager& instance();
+    // Deletes the game's manager, so that the next instance() reads the per-user folder of then anew, as a new
+    // process would: for a harness that starts the game more than once in one process.
+    static void releaseInstance();
 
     // The game uses instance(); tests build managers over a folder and key string of their own.
     explicit ProfileManager(const std::string& userFolder, const std::string& key = ProfileKeyString());

@@ -305,11 +305,20 @@ MP_Manager::MP_Manager() : table_(10, nullptr) {}
 
 MP_Manager::~MP_Manager()
 {
-    Clear();
+    // At exit the kit may be gone already, so it is left alone.
+    clearOwn();
     managerPointer = nullptr;
 }
 
 void MP_Manager::Clear()
+{
+    clearOwn();
+    // The kit goes too, with the files it still holds and its count of duplicates that seeds the next ones, so
+    // the next Initialize starts as the program's first did.
+    pkit::Shutdown();
+}
+
+void MP_Manager::clearOwn()
 {
     // Copies first go through DeleteCopy as their users leave; sharing off keeps that bookkeeping out.
     const std::vector<int32_t> order = order_;

@@ -208,7 +208,8 @@ public:
     // Game-clock time of the last update by the timer.
     static uint32_t lastUpdateTime;
 
-    // Deletes every emitter, atlas and copy and returns every field to its initial value (tests, shutdown).
+    // Deletes every emitter, atlas and copy and returns every field, and the kit, to its initial value (tests,
+    // shutdown).
     void Clear();
 
     int32_t loadOption = 1; // 0 leaves the kit option alone; 1 sets it true, 2 false
@@ -223,6 +224,8 @@ private:
     void LoadFolder(int32_t file, const char* path);
     void LoadEmitter(int32_t file, const char* name);
     void ResetCursor();
+    // Clear without the kit.
+    void clearOwn();
 
     int32_t emitterCount_ = 0;
     int32_t tableSize_ = 10;

@@ -24,11 +24,14 @@ protected:
         ASSERT_TRUE(profile().createProfile(u"Opti"));
         ASSERT_TRUE(profile().save());
         device().setFullscreen(false);
+        savedSystemCursor = device().systemCursor;
     }
     void TearDown() override
     {
         menus.reset();
         options.reset();
+        // The cursor box acts on the device, which outlives the test.
+        device().setSystemCursor(savedSystemCursor);
         MenuScreenFixture::TearDown();
     }
     static kel::DeviceManager& device() { return kel::DeviceManager::instance(); }
@@ -75,6 +78,7 @@ protected:
 
     menu_test::RecordingOwner owner;
     std::unique_ptr<vdr::OptionsMenu> options;
+    bool savedSystemCursor = false;
 };
 
 TEST_F(OptionsMenuTest, CloseRestoresEverySettingAndResetsTheDisplayOnlyWhenFullscreenReallyChanged)
