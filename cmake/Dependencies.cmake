@@ -19,3 +19,5 @@ pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(MOJOSHADER REQUIRED IMPORTED_TARGET mojoshader)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+# The art tool renders our SVG pictures with librsvg onto cairo surfaces.
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)

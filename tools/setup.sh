@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 zlib1g-dev libminizip-dev zip unzip libpng-dev libjpeg62-turbo-dev libfreetype-dev libogg-dev \
 libvorbis-dev libopenal-dev libalut-dev libluajit-5.1-dev libtinyxml-dev libboost-dev libsdl2-dev \
-libx11-dev libgl-dev libegl-dev libopengl-dev libglvnd-dev libgl1-mesa-dri libmojoshader-dev nettle-dev \
+librsvg2-dev libx11-dev libgl-dev libegl-dev libopengl-dev libglvnd-dev libgl1-mesa-dri libmojoshader-dev nettle-dev \
 xvfb xauth fonts-dejavu-core xfonts-base sox vorbis-tools xdotool imagemagick clang libclang-rt-14-dev"
 
 missing=""

@@ -1,4 +1,4 @@
-// make_ui_textures: writes the HUD's pictures (hint arrow, selection ring, coin, medal timers, transport
+// make_ui_textures: writes the HUD's pictures (hint arrow, selection ring, medal timers, transport
 // pictures, every entity icon and the achievements' icons) into store/textures/ui as PNG.
 #include "picture.h"
 
@@ -113,7 +113,6 @@ int main(int argc, char** argv)
 
     ok &= WritePng(ui + "hints/arrow_red.png", Arrow(64));
     ok &= WritePng(ui + "select.png", Ring(64));
-    ok &= WritePng(ui + "coin.png", Disc(32, Rgba{240, 190, 40, 255}, Rgba{150, 100, 10, 255}));
     // The ring behind a collection piece's count.
     ok &= WritePng(ui + "round.png", Disc(32, Rgba{130, 80, 30, 255}, Rgba{250, 220, 150, 255}));
     ok &= WritePng(ui + "timer_gold.png", Disc(32, Rgba{240, 200, 40, 255}, Rgba{90, 60, 10, 255}));
