@@ -1,6 +1,5 @@
-// make_icon_textures: writes the lookup pictures (animals large and small, collection sets and pieces, speaker
-// portraits, the portrait atlas) and the hint window's pictures (backgrounds, lines, markers, cups, arrows, the
-// storage atlas).
+// make_icon_textures: writes the lookup pictures (collection sets and pieces, speaker portraits, the portrait atlas)
+// and the hint window's pictures (backgrounds, lines, markers, cups, arrows).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "picture.h"
@@ -133,15 +132,8 @@ int main(int argc, char** argv)
         ok &= WritePng(ui + name + ".png", Tile(size, NameColour(name, family), letters, label));
     };
 
-    const Rgba animals{120, 200, 90, 255}, sets{80, 140, 220, 255}, pieces{220, 160, 60, 255},
+    const Rgba sets{80, 140, 220, 255}, pieces{220, 160, 60, 255},
         speakers{200, 110, 170, 255};
-    // The animals' entity icons carry their names too: the HUD's buy buttons show them.
-    for (const char* animal : {"chicken", "cow", "dog", "pig", "bear", "cat", "sheep", "mole", "mole_bucket",
-                               "mole_helmet"}) {
-        tile(std::string("icons/creatures_big/") + animal, ShortName(animal), animals, 128);
-        tile(std::string("icons/creatures/") + animal, ShortName(animal), animals, 64);
-    }
-
     const char* const setNames[17] = {"resources", "supermarket", "delivery", "trade",  "studio", "control",
                                       "driver",    "cook",        "maintenance", "housekeeper", "farm", "autumn",
                                       "winter",    "spring",      "summer",   "space",  "fisher"};
@@ -192,18 +184,6 @@ int main(int argc, char** argv)
                     atlas.at(col * 64 + x, row * 64 + y) = cell.pixels[static_cast<size_t>(y) * 64 + x];
         }
     ok &= WritePng(ui + "icons/npcs.png", atlas);
-
-    // The storage chart's atlas: 6 x 5 cells of 48 pixels, each numbered by column and row.
-    Picture storage(288, 240);
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 6; ++col) {
-            const std::string label = std::to_string(col) + std::to_string(row);
-            const Picture cell = Tile(48, NameColour(label, pieces), letters, label);
-            for (int y = 0; y < 48; ++y)
-                for (int x = 0; x < 48; ++x)
-                    storage.at(col * 48 + x, row * 48 + y) = cell.pixels[static_cast<size_t>(y) * 48 + x];
-        }
-    ok &= WritePng(ui + "icons/items_storage.png", storage);
 
     // The hint window's pictures.
     Picture back(64, 64);

@@ -1,5 +1,5 @@
-// make_ui_textures: writes the HUD's pictures (hint arrow, selection ring, medal timers, transport
-// pictures, every entity icon and the achievements' icons) into store/textures/ui as PNG.
+// make_ui_textures: writes the HUD's pictures (hint arrow, selection ring, medal timers, the trip's path, the
+// characters' entity icons and the achievements' icons) into store/textures/ui as PNG.
 #include "picture.h"
 
 #include <cmath>
@@ -65,28 +65,6 @@ Picture Ring(int size)
     return p;
 }
 
-// A transport picture: a body with two wheels (truck) or wings (plane), facing left or right.
-Picture Vehicle(int size, bool plane, bool faceRight, Rgba body)
-{
-    Picture p(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int fx = faceRight ? x : size - 1 - x;
-            bool on;
-            if (plane)
-                on = (y > size * 0.42 && y < size * 0.58 && fx > size * 0.1 && fx < size * 0.9) ||
-                     (std::abs(fx - size * 0.45) < size * 0.08 && y > size * 0.2 && y < size * 0.8);
-            else
-                on = (y > size * 0.35 && y < size * 0.7 && fx > size * 0.1 && fx < size * 0.9) ||
-                     (fx > size * 0.6 && fx < size * 0.88 && y > size * 0.22 && y <= size * 0.35) ||
-                     std::hypot(fx - size * 0.28, y - size * 0.72) < size * 0.1 ||
-                     std::hypot(fx - size * 0.72, y - size * 0.72) < size * 0.1;
-            if (on)
-                p.at(x, y) = body;
-        }
-    return p;
-}
-
 // A stable colour per name, so that neighbouring icons differ.
 Rgba NameColour(const std::string& name)
 {
@@ -119,36 +97,13 @@ int main(int argc, char** argv)
     ok &= WritePng(ui + "timer_silver.png", Disc(32, Rgba{200, 200, 210, 255}, Rgba{80, 80, 90, 255}));
     ok &= WritePng(ui + "timer_plain.png", Disc(32, Rgba{170, 120, 70, 255}, Rgba{70, 45, 20, 255}));
 
-    const char* const locations[4] = {"city", "player_farm", "village", "grand_farm"};
-    for (int i = 0; i < 4; ++i) {
-        Rgba body = NameColour(locations[i]);
-        ok &= WritePng(ui + "transport/left_" + locations[i] + ".png", Vehicle(64, false, false, body));
-        ok &= WritePng(ui + "transport/right_" + locations[i] + ".png", Vehicle(64, true, true, body));
-    }
     Picture path(256, 16);
     for (int x = 0; x < 256; ++x)
         for (int y = 6; y < 10; ++y)
             path.at(x, y) = (x / 16) % 2 ? Rgba{255, 255, 255, 200} : Rgba{0, 0, 0, 0};
     ok &= WritePng(ui + "transport/path.png", path);
 
-    // Entity icons by the game's type codes: buildings by level, vehicles, products, characters (the animals' are
-    // lettered tiles, made with the large ones).
-    for (const char* building : {"well", "storage", "mixer", "dryer", "bakery", "confect", "butcher", "separator",
-                                 "butter", "spinner", "cheese", "sausage", "paint", "weaver", "studio", "smoke",
-                                 "grill"})
-        for (int level = 1; level <= 4; ++level)
-            icon(std::string("icons/buildings/") + building + "_" + std::to_string(level));
-    for (int level = 1; level <= 4; ++level) {
-        icon("icons/transport/car_" + std::to_string(level));
-        icon("icons/transport/plane_" + std::to_string(level));
-    }
-    for (const char* item : {"chicken", "mixer", "cow", "separator", "sheep", "bakery", "sugar", "pig", "butcher",
-                             "spinner", "confect", "ferment", "dryer", "butter", "sausage", "smoker", "coal", "weaver",
-                             "color", "paint", "chalk", "studio", "cheese", "grill", "money"})
-        icon(std::string("icons/drop/item_") + item);
-    // The encyclopedia's bonus pictures: the brown egg, the nut paste and the sweater.
-    for (const char* bonus : {"bonus_egg", "bonus_nut_paste", "bonus_sweater"})
-        icon(std::string("icons/drop/") + bonus);
+    // The characters' entity icons.
     for (const char* character : {"npc_grandpa", "npc_helper_2", "npc_helper_1", "npc_elder", "npc_confect",
                                   "npc_mayor", "npc_cook", "npc_trader", "npc_alien"})
         icon(std::string("hint/") + character);
