@@ -8,6 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import parts_badges as badges  # noqa: E402
 import parts_farm as farm  # noqa: E402
 from svgkit import Pic  # noqa: E402
 
@@ -91,7 +92,12 @@ def trip_transports():
         write("ui/transport/right_" + loc, pic)
 
 
-GROUPS = {"icons": (entity_icons, storage_atlas, trip_transports)}
+def achievements():
+    for code, (rim, inner, symbol, note) in badges.ACHIEVEMENTS.items():
+        icon("ui/icons/achievements/" + code, badges.badge(rim, inner, symbol), "Achievement badge: " + note + ".")
+
+
+GROUPS = {"icons": (entity_icons, storage_atlas, trip_transports), "achievements": (achievements,)}
 
 
 def main():

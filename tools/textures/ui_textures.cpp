@@ -1,5 +1,5 @@
-// make_ui_textures: writes the HUD's pictures (hint arrow, selection ring, medal timers, the trip's path, the
-// characters' entity icons and the achievements' icons) into store/textures/ui as PNG.
+// make_ui_textures: writes the HUD's pictures (hint arrow, selection ring, medal timers, the trip's path and the
+// characters' entity icons) into store/textures/ui as PNG.
 #include "picture.h"
 
 #include <cmath>
@@ -108,11 +108,6 @@ int main(int argc, char** argv)
                                   "npc_mayor", "npc_cook", "npc_trader", "npc_alien"})
         icon(std::string("hint/") + character);
     icon("icons/helper");
-    for (const char* achievement : {"airborne", "all_in", "banker", "catcher_in_the_sand", "catmaniac", "baby_boom", "entreprneur", "farming_vacation", "fast_and_full", "fields_of_gold", "golden_child", "golden_pot", "hard_choises", "hectically_busy", "here_we_go_again", "hitech", "humans_best_friends", "industrious", "iron_curtain", "just_for_a_minute", "light_finish", "livestock_life", "master_collector", "master_farmer", "no_gas_wasted", "noahs_ark", "overproduction", "serious_business", "sold_out", "stop_hammertime", "super_shooter", "unstopable_progress", "well_well_used", "zoos_best_friend"}) {
-        icon(std::string("icons/achievements/") + achievement);
-        ok &= WritePng(ui + "icons/achievements/" + achievement + "_disabled.png",
-                       Disc(64, Rgba{140, 140, 140, 255}, Rgba{70, 70, 70, 255}));
-    }
 
     if (!ok) {
         std::fprintf(stderr, "make_ui_textures: could not write every picture\n");
