@@ -10,6 +10,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import parts_badges as badges  # noqa: E402
 import parts_farm as farm  # noqa: E402
+import parts_pieces as pieces  # noqa: E402
 from svgkit import Pic  # noqa: E402
 
 ART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "art")
@@ -97,7 +98,17 @@ def achievements():
         icon("ui/icons/achievements/" + code, badges.badge(rim, inner, symbol), "Achievement badge: " + note + ".")
 
 
-GROUPS = {"icons": (entity_icons, storage_atlas, trip_transports), "achievements": (achievements,)}
+def collections():
+    for code, colour, set_pieces in pieces.SETS:
+        for piece, part, note in set_pieces:
+            icon("ui/icons/collection/%s_%s" % (code, piece), part, "Collection piece (%s): %s." % (code, note))
+        icon("ui/icons/collection/set/" + code, pieces.set_card(colour, [part for _, part, _ in set_pieces]),
+             "The %s collection: a card with its pieces." % code)
+    icon("ui/icons/collection/set/empty", pieces.empty_card, "An empty collection slot.")
+
+
+GROUPS = {"icons": (entity_icons, storage_atlas, trip_transports), "achievements": (achievements,),
+          "collections": (collections,)}
 
 
 def main():

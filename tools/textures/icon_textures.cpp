@@ -1,5 +1,5 @@
-// make_icon_textures: writes the lookup pictures (collection sets and pieces, speaker portraits, the portrait atlas)
-// and the hint window's pictures (backgrounds, lines, markers, cups, arrows).
+// make_icon_textures: writes the lookup pictures (speaker portraits, the portrait atlas) and the hint window's
+// pictures (backgrounds, lines, markers, cups, arrows).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "picture.h"
@@ -104,12 +104,6 @@ Picture Tile(int size, Rgba fill, Lettering& letters, const std::string& label)
     return p;
 }
 
-Rgba Grey(Rgba c)
-{
-    const uint8_t v = static_cast<uint8_t>((c.r * 30 + c.g * 59 + c.b * 11) / 100);
-    return Rgba{v, v, v, c.a};
-}
-
 // The short form of a name that fits a small tile: its first word, at most eight letters.
 std::string ShortName(const std::string& name)
 {
@@ -132,41 +126,7 @@ int main(int argc, char** argv)
         ok &= WritePng(ui + name + ".png", Tile(size, NameColour(name, family), letters, label));
     };
 
-    const Rgba sets{80, 140, 220, 255}, pieces{220, 160, 60, 255},
-        speakers{200, 110, 170, 255};
-    const char* const setNames[17] = {"resources", "supermarket", "delivery", "trade",  "studio", "control",
-                                      "driver",    "cook",        "maintenance", "housekeeper", "farm", "autumn",
-                                      "winter",    "spring",      "summer",   "space",  "fisher"};
-    const char* const pieceNames[17][5] = {
-        {"coal", "peat", "sand", "silver", "stone"},
-        {"cheese", "cola", "hotdog", "noodles", "pork"},
-        {"dogtag", "parachute", "ticket", "radiophone", "tire"},
-        {"flyer", "banknotes", "creditcard", "documents", "vault"},
-        {"pillow", "rug", "hat", "threads", "tie"},
-        {"respirator", "spray", "net", "mousetrap", "cage"},
-        {"wheel", "ruder", "keys", "crossing", "baton"},
-        {"pot", "book", "hat", "knife", "mug"},
-        {"axe", "saw", "shovel", "nail", "paint"},
-        {"duster", "apron", "hoover", "gloves", "cleaner"},
-        {"certificate", "medal", "statue", "photo", "cover"},
-        {"book", "leaf", "mushroom", "umbrella", "basket"},
-        {"cone", "santahat", "tree", "snowflake", "mitten"},
-        {"snowdrop", "boots", "bunny", "egg", "maypole"},
-        {"stuff", "icecream", "camomille", "butterfly", "sunglasses"},
-        {"satelite", "headgear", "tube", "photo", "moonstone"},
-        {"rod", "cork", "raincoat", "fish", "bait"}};
-    for (int set = 0; set < 17; ++set) {
-        tile(std::string("icons/collection/set/") + setNames[set], std::to_string(set + 1), sets);
-        for (int k = 0; k < 5; ++k) {
-            const std::string piece = std::string(setNames[set]) + "_" + pieceNames[set][k];
-            const Rgba colour = NameColour(piece, pieces);
-            const std::string label = std::to_string(set * 5 + k + 1);
-            ok &= WritePng(ui + "icons/collection/" + piece + ".png", Tile(64, colour, letters, label));
-            ok &= WritePng(ui + "icons/collection_disabled/" + piece + ".png", Tile(64, Grey(colour), letters, label));
-        }
-    }
-    ok &= WritePng(ui + "icons/collection/set/empty.png", Tile(64, Rgba{90, 90, 90, 120}, letters, ""));
-
+    const Rgba speakers{200, 110, 170, 255};
     for (const char* speaker : {"npc_grandpa", "npc_grandma", "npc_elder", "npc_confect", "npc_major", "npc_cook",
                                 "npc_trader", "npc_alien", "npc_helper_2", "npc_boy", "npc_girl", "npc_male_hawai",
                                 "npc_male_cowboy", "npc_male_farmer", "npc_female_hawai", "npc_female_cowboy",
