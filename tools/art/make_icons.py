@@ -10,6 +10,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import parts_badges as badges  # noqa: E402
 import parts_farm as farm  # noqa: E402
+import parts_help as help_pages  # noqa: E402
 import parts_pieces as pieces  # noqa: E402
 from svgkit import Pic  # noqa: E402
 
@@ -107,8 +108,15 @@ def collections():
     icon("ui/icons/collection/set/empty", pieces.empty_card, "An empty collection slot.")
 
 
+def help_screens():
+    for (group, page), (note, draw) in help_pages.PAGES.items():
+        pic = Pic(128, 96, view=(128, 96), note="Help page %d.%d: %s." % (group, page, note))
+        draw(pic)
+        write("ui/help/help_page_%d_%d" % (group, page), pic)
+
+
 GROUPS = {"icons": (entity_icons, storage_atlas, trip_transports), "achievements": (achievements,),
-          "collections": (collections,)}
+          "collections": (collections,), "help": (help_screens,)}
 
 
 def main():

@@ -1,4 +1,4 @@
-// make_hud_textures: writes the level HUD's own pictures (the combo meter's graduation mark, the small medal timers, the results' empty collection place, the help pages) into store/textures/ui as PNG.
+// make_hud_textures: writes the level HUD's own pictures (the combo meter's graduation mark, the small medal timers, the results' empty collection place) into store/textures/ui as PNG.
 #include "picture.h"
 
 #include <cmath>
@@ -38,21 +38,6 @@ Picture Graduation()
     return p;
 }
 
-// A help page's illustration: a sky over a field in its tab's colour, with the page's number as that many posts.
-Picture HelpPage(int index, Rgba field)
-{
-    Picture p(128, 96);
-    for (int y = 0; y < 96; ++y)
-        for (int x = 0; x < 128; ++x)
-            p.at(x, y) = y < 56 ? Rgba{150, 200, 240, 255} : field;
-    const int posts = index % 8 + 1;
-    for (int i = 0; i < posts; ++i)
-        for (int y = 40; y < 70; ++y)
-            for (int x = 8 + i * 14; x < 14 + i * 14; ++x)
-                p.at(x, y) = Rgba{110, 70, 30, 255};
-    return p;
-}
-
 // The results' empty collection place: a soft, darker card with a dashed edge where the pieces would stand.
 Picture EmptyCollections()
 {
@@ -84,16 +69,6 @@ int main(int argc, char** argv)
     ok &= WritePng(ui + "timer_silver_small.png", Disc(16, Rgba{200, 200, 210, 255}, Rgba{80, 80, 90, 255}));
     ok &= WritePng(ui + "timer_plain_small.png", Disc(16, Rgba{170, 120, 70, 255}, Rgba{70, 45, 20, 255}));
     ok &= WritePng(ui + "results_nocollections.png", EmptyCollections());
-    // The help pages by group: how many pages each group has, and the tab whose colour it takes.
-    const int groupPages[14] = {2, 2, 1, 3, 2, 5, 5, 3, 4, 2, 2, 2, 2, 4};
-    const Rgba tabFields[3] = {Rgba{110, 170, 60, 255}, Rgba{200, 160, 70, 255}, Rgba{170, 110, 170, 255}};
-    int index = 0;
-    for (int g = 0; g < 14; ++g)
-        for (int i = 1; i <= groupPages[g]; ++i, ++index) {
-            const int tab = index >= 29 ? 2 : index >= 20 ? 1 : 0;
-            ok &= WritePng(ui + "help/help_page_" + std::to_string(g + 1) + "_" + std::to_string(i) + ".png",
-                           HelpPage(index, tabFields[tab]));
-        }
     if (!ok)
         std::fprintf(stderr, "make_hud_textures: could not write every picture\n");
     return ok ? 0 : 1;
