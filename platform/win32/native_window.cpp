@@ -64,18 +64,24 @@ void SetPresentSize(HWND window, int width, int height)
         PresentSizes().erase(window);
 }
 
+// The picture size a device presents in the window; false when none was set.
+static bool PresentedSize(HWND window, int& width, int& height)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = PresentSizes().find(window);
+    if (it == PresentSizes().end())
+        return false;
+    width = it->second.first;
+    height = it->second.second;
+    return true;
+}
+
 PresentArea PresentAreaOf(HWND window, int clientWidth, int clientHeight)
 {
     PresentArea area{0, 0, clientWidth, clientHeight};
     int width = 0, height = 0;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        auto it = PresentSizes().find(window);
-        if (it == PresentSizes().end())
-            return area;
-        width = it->second.first;
-        height = it->second.second;
-    }
+    if (!PresentedSize(window, width, height))
+        return area;
     if (clientWidth <= 0 || clientHeight <= 0 || (width == clientWidth && height == clientHeight))
         return area;
     // The larger scale that still fits both sides; the other side gets the bars.
@@ -92,14 +98,8 @@ PresentArea PresentAreaOf(HWND window, int clientWidth, int clientHeight)
 void ClientToPresented(HWND window, int clientWidth, int clientHeight, int& x, int& y)
 {
     int width = 0, height = 0;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        auto it = PresentSizes().find(window);
-        if (it == PresentSizes().end())
-            return;
-        width = it->second.first;
-        height = it->second.second;
-    }
+    if (!PresentedSize(window, width, height))
+        return;
     const PresentArea area = PresentAreaOf(window, clientWidth, clientHeight);
     if (area.width <= 0 || area.height <= 0 || (area.width == width && area.height == height && !area.left && !area.top))
         return;
@@ -115,14 +115,8 @@ void ClientToPresented(HWND window, int clientWidth, int clientHeight, int& x, i
 void PresentedToClient(HWND window, int clientWidth, int clientHeight, int& x, int& y)
 {
     int width = 0, height = 0;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        auto it = PresentSizes().find(window);
-        if (it == PresentSizes().end())
-            return;
-        width = it->second.first;
-        height = it->second.second;
-    }
+    if (!PresentedSize(window, width, height))
+        return;
     const PresentArea area = PresentAreaOf(window, clientWidth, clientHeight);
     if (area.width <= 0 || area.height <= 0 || (area.width == width && area.height == height && !area.left && !area.top))
         return;

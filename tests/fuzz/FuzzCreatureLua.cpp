@@ -257,11 +257,7 @@ void ResetLevel()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::QuietLog();
-    const char* game = std::getenv("VDR_GAME_DIR");
-    if (!game) {
-        std::fprintf(stderr, "VDR_GAME_DIR must name the game folder\n");
-        std::abort();
-    }
+    const char* game = fuzz::GameDir();
     // The profile manager's user folder: a fresh one of our own.
     char shared[] = "/dev/shm/fuzz_creature_XXXXXX";
     char temporary[] = "/tmp/fuzz_creature_XXXXXX";

@@ -35,11 +35,7 @@ void Frame()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::QuietLog();
-    const char* game = std::getenv("VDR_GAME_DIR");
-    if (!game) {
-        std::fprintf(stderr, "VDR_GAME_DIR must name the game folder\n");
-        std::abort();
-    }
+    const char* game = fuzz::GameDir();
     g_game = game;
     // The profile manager's user folder: the target's own.
     ::setenv("APPDATA", fuzz::ScratchFolder().c_str(), 1);

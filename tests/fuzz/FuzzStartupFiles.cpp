@@ -93,11 +93,7 @@ void ReadPrices()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::QuietLog();
-    const char* game = std::getenv("VDR_GAME_DIR");
-    if (!game) {
-        std::fprintf(stderr, "VDR_GAME_DIR must name the game folder\n");
-        std::abort();
-    }
+    const char* game = fuzz::GameDir();
     const std::string root = fuzz::ScratchFolder();
     ::setenv("APPDATA", root.c_str(), 1);
     // The locale table from the game, the rest from the target's folder, which starts with the game's own files.

@@ -24,6 +24,17 @@ inline std::string NoLogFolder() { return "/dev/null"; }
 
 inline void QuietLog() { kel::Log::setFolderSource(NoLogFolder); }
 
+// The assembled game folder the targets that run game code read from; a run without it is a set-up fault.
+inline const char* GameDir()
+{
+    const char* game = std::getenv("VDR_GAME_DIR");
+    if (!game) {
+        std::fprintf(stderr, "VDR_GAME_DIR must name the game folder\n");
+        std::abort();
+    }
+    return game;
+}
+
 inline std::unique_ptr<kel::ResourceData> MemoryStream(const char* name, const uint8_t* data, size_t size)
 {
     char* block = static_cast<char*>(std::malloc(size + 1));

@@ -8,6 +8,7 @@
 #include "../kel/sound/SoundTestSupport.h"
 #include "CutsceneLines.h"
 #include "FreshState.h"
+#include "HintArrow.h"
 #include "LogCapture.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
@@ -185,8 +186,11 @@ public:
         kel::MP_Device_WRAP::resetSegments();
         device.globalMenuManager = nullptr;
         delete menus;
-        if (pushedGroup)
+        testing_support::WaitForPreloads();
+        if (pushedGroup) {
+            testing_support::DropHintArrow();
             kel::ContentManager::instance().PopResourceGroup();
+        }
         delete device.soundManager;
         device.soundManager = nullptr;
         if (device.renderer) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Timer.h"
+#include "resource/ContentManager.h"
 #include "win32/timing.h"
 
 namespace testing_support {
@@ -14,6 +15,17 @@ inline void FreshTimer()
     timer.periodStart = 0;
     for (kel::Timer::SubClock& clock : timer.clocks)
         clock = kel::Timer::SubClock{0, 0, 0, 1.0f, false};
+}
+
+// Until the content manager's loader thread has finished what a test queued. What it loads after the test's group
+// and device are gone would be cached for the next test, made on a device that no longer exists. The bound only
+// guards against a loader that never ends.
+inline bool WaitForPreloads()
+{
+    kel::ContentManager& content = kel::ContentManager::instance();
+    for (int waited = 0; waited < 120000 && !content.preloadIdle(); ++waited)
+        Sleep(1);
+    return content.preloadIdle();
 }
 
 } // namespace testing_support

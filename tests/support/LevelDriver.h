@@ -5,6 +5,7 @@
 
 #include "../kel/sound/SoundTestSupport.h"
 #include "FreshState.h"
+#include "HintArrow.h"
 #include "LogCapture.h"
 #include "app/GameMain.h"
 #include "core/DeviceManager.h"
@@ -156,14 +157,13 @@ public:
         kel::MP_Manager::instance().Clear();
         device.globalMenuManager = nullptr;
         delete globalMenus;
+        testing_support::WaitForPreloads();
         if (pushedGroup) {
             // The hint arrow outlives every group by design; the driver's goes with the driver's device.
-            kel::ContentManager& content = kel::ContentManager::instance();
-            kel::IContent* arrow =
-                content.getObject(kel::CONTENT_TEXTURE_2D, kel::ContentManager::MakeKey(vdr::kNotifyArrowTexture));
-            if (arrow && content.takeObject(kel::CONTENT_TEXTURE_2D, arrow))
-                delete arrow;
-            content.PopResourceGroup();
+            testing_support::DropHintArrow();
+            kel::ContentManager::instance().PopResourceGroup();
+            // A later driver may start from another game folder: its scripts are read from there.
+            kel::ContentManager::instance().releaseRawData();
         }
         delete device.soundManager;
         device.soundManager = nullptr;

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 namespace vdr {
 
@@ -119,10 +120,14 @@ void SelectLanguageFromLocaleIni(kel::LocaleManager& locale)
 
 void onDeviceInit()
 {
-    // The particle device lives for the process; it registers itself as the kit's drawing device.
-    static kel::MP_Device_WRAP* particleDevice = nullptr;
-    if (!particleDevice) {
-        particleDevice = new kel::MP_Device_WRAP(kel::DeviceManager::instance());
+    // The particle device registers itself as the kit's drawing device and draws through the device it was made
+    // with; one that let go of an earlier device (released with it) is made anew.
+    static std::unique_ptr<kel::MP_Device_WRAP> particleDevice;
+    kel::DeviceManager& manager = kel::DeviceManager::instance();
+    IDirect3DDevice9* device = manager.renderer ? manager.renderer->getDevice() : nullptr;
+    if (!particleDevice || !particleDevice->device() || particleDevice->device() != device) {
+        particleDevice.reset();
+        particleDevice = std::make_unique<kel::MP_Device_WRAP>(manager);
         particleDevice->Create();
     }
     kel::MP_Manager& particles = kel::MP_Manager::instance();

@@ -448,6 +448,13 @@ void ContentManager::UnloadModel(MOModel* model)
     delete model;
 }
 
+void ContentManager::releaseRawData()
+{
+    for (auto& entry : rawData_)
+        delete entry.second;
+    rawData_.clear();
+}
+
 ResourceData* ContentManager::rawData(const std::string& key)
 {
     auto it = rawData_.find(key);

@@ -146,6 +146,8 @@ public:
     // Cached bytes of a file read whole once, by key; the stream stays owned by the manager and is
     // seeked to 0 on every call. Null when nothing could be opened.
     ResourceData* rawData(const std::string& key);
+    // Forgets those bytes, so that the next read opens the file again (a run started from another game folder).
+    void releaseRawData();
 
     // Preload dispatch: a queued name containing the pattern is loaded by the loader (tried in the
     // order registered); the models and animations register theirs.

@@ -127,6 +127,22 @@ TEST_F(ParticleDeviceTest, CreateMakesTheSharedQuadBuffers)
     EXPECT_NE(particles->vertexBuffer(), nullptr);
 }
 
+TEST_F(ParticleDeviceTest, AReleasedRendererTakesTheParticleBuffersAndDeviceWithIt)
+{
+    startParticles();
+    ASSERT_NE(particles->device(), nullptr);
+    renderer->releaseDevice();
+    EXPECT_EQ(particles->vertexBuffer(), nullptr);
+    EXPECT_EQ(particles->indexBuffer(), nullptr);
+    EXPECT_EQ(particles->device(), nullptr);
+    // A frame drawn before a new particle device is made draws nothing and touches no released object.
+    particles->BeginScene();
+    particles->SetScene3d();
+    particles->EndScene();
+    EXPECT_TRUE(particles->IsLost());
+    EXPECT_TRUE(particles->draws.empty());
+}
+
 TEST_F(ParticleDeviceTest, WithoutBuffersNothingIsLockedWrittenOrDrawn)
 {
     testing_support::LogCapture log;

@@ -1,9 +1,11 @@
 // Test set-up of the renderer: a real window and device, with a spy over the Direct3D object.
 #pragma once
 
+#include "FreshState.h"
 #include "LogCapture.h"
 #include "core/DeviceManager.h"
 #include "graphics/win32/directx9/DirectX9SceneManager.h"
+#include "resource/ContentManager.h"
 #include "win32/display.h"
 #include "win32/windows_ui.h"
 
@@ -179,6 +181,7 @@ class RendererFixture : public ::testing::Test {
 protected:
     static constexpr int kDesktopWidth = 1920;
     static constexpr int kDesktopHeight = 1080;
+    static constexpr const char* kContentGroup = "RendererFixture";
 
     void SetUp() override
     {
@@ -197,10 +200,24 @@ protected:
         manager.window = CreateWindowExA(0, "RendererTest", "renderer", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
                                          0, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(manager.window, nullptr);
+        // What a test caches goes with its device: a later test's renderer must not find textures, buffers or
+        // models made on this one.
+        kel::ContentManager::instance().PushResourceGroup(kContentGroup);
+        pushedGroup_ = true;
     }
 
     void TearDown() override
     {
+        testing_support::WaitForPreloads();
+        if (pushedGroup_) {
+            kel::ContentManager& content = kel::ContentManager::instance();
+            std::string top = content.topResourceGroup();
+            for (; top != kContentGroup && top != "main"; top = content.topResourceGroup())
+                content.PopResourceGroup();
+            if (top == kContentGroup)
+                content.PopResourceGroup();
+            pushedGroup_ = false;
+        }
         restoreRenderer();
         if (renderer) {
             renderer->releaseDevice();
@@ -210,6 +227,8 @@ protected:
             DestroyWindow(manager.window);
         platform::SetFakeDisplayModes({}, 0, 0);
     }
+
+    bool pushedGroup_ = false;
 
     TestRenderer* makeRenderer(unsigned processors = 4)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../kel/graphics/DrawingSupport.h"
+#include "HintArrow.h"
 #include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
@@ -99,6 +100,7 @@ protected:
     {
         menu.reset();
         kel::ContentManager::instance().PopResourceGroup();
+        testing_support::DropHintArrow();
         kel::ChangeFolder(folder.c_str());
         DrawingFixture::TearDown();
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../../kel/graphics/DrawingSupport.h"
+#include "HintArrow.h"
 #include "LevelSceneSupport.h"
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
@@ -57,6 +58,7 @@ protected:
         std::copy(std::begin(savedHints), std::end(savedHints), profile.hintShown);
         std::copy(std::begin(savedAchievements), std::end(savedAchievements), profile.achievementFlags);
         kel::ContentManager::instance().PopResourceGroup();
+        testing_support::DropHintArrow();
         kel::ChangeFolder(folder.c_str());
         DrawingFixture::TearDown();
     }

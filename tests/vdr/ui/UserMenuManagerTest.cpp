@@ -50,9 +50,19 @@ protected:
     void SetUp() override
     {
         platform::UseManualClock(50000);
+        savedWidth = kel::DeviceManager::instance().width;
+        savedHeight = kel::DeviceManager::instance().height;
         kel::DeviceManager::instance().width = 1280;
         kel::DeviceManager::instance().height = 720;
         manager = std::make_unique<UserMenuManager>();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        // Skins loaded with no device to make their atlases and glyphs on must not stay cached for a later test.
+        kel::ContentManager::instance().releaseSkins();
+        kel::DeviceManager::instance().width = savedWidth;
+        kel::DeviceManager::instance().height = savedHeight;
     }
     // A scene already running, as after a level start.
     StandInScene* run(uint32_t kind, int32_t state = vdr::SCREEN_SCENE)
@@ -64,6 +74,7 @@ protected:
         return scene;
     }
     std::unique_ptr<UserMenuManager> manager;
+    uint32_t savedWidth = 0, savedHeight = 0;
 };
 
 TEST_F(UserMenuManagerTest, TheLaterRequestWinsAndNoneIsTakenWhileTheCloudsClose)

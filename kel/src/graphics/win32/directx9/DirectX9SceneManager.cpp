@@ -15,6 +15,7 @@
 #include "graphics/Texture.h"
 #include "graphics/win32/directx9/D3DXVertexBatch.h"
 #include "graphics/win32/directx9/D3DXVertexFormat.h"
+#include "graphics/win32/directx9/MPDeviceWrap.h"
 #include "d3d9/dxerr.h"
 #include "particles/kit.h"
 #include "resource/ContentManager.h"
@@ -529,6 +530,9 @@ void DirectX9SceneManager::releaseDevice()
     geometryQueue().releaseBuffers();
     DirectXSphere::releaseShared();
     DirectXCylinder::releaseShared();
+    // The particle device's buffers are this device's; the next device's start makes its own.
+    if (auto* particles = dynamic_cast<MP_Device_WRAP*>(MP_Device::current()))
+        particles->releaseDevice();
     for (IDirect3DSurface9** surface : {&resolvedTarget_, &readBackSurface_}) {
         if (*surface) {
             (*surface)->Release();

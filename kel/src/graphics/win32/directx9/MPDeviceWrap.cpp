@@ -116,6 +116,13 @@ void MP_Device_WRAP::Destroy()
     }
 }
 
+void MP_Device_WRAP::releaseDevice()
+{
+    Destroy();
+    renderer_ = nullptr;
+    device_ = nullptr;
+}
+
 void MP_Device_WRAP::InitBuffer()
 {
     if (!renderer_)

@@ -30,6 +30,9 @@ public:
     void SetScene3d() override;
 
     void InitBuffer();
+    // Lets go of the buffers and of the device they were made on, which is about to be released: until a new
+    // particle device is made, nothing is drawn.
+    void releaseDevice();
     IDirect3DDevice9* device() const { return device_; }
     Renderer* renderer() const { return renderer_; }
     IDirect3DVertexBuffer9* vertexBuffer() const { return vertexBuffer_; }
