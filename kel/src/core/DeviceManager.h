@@ -152,6 +152,8 @@ public:
     // (its localisation key, once while pending) for it to take, in place of a message box.
     bool gameShowsNotices = false;
     std::vector<std::string> pendingNotices;
+    // The player asked for multisampling also where the device rasterises on the processor ("--multisample").
+    bool multiSampling = false;
     // The oldest pending notice's key, or "" when none is pending.
     std::string takeNotice();
     GpuInfo adapter;
