@@ -106,6 +106,38 @@ TEST(StartUpFlowTest, LogosThenTheLoadingWindowThenTheMenus)
     kel::DeviceManager::instance().removeListener(id);
 }
 
+// A start without the benchmark loads the menus' preload lists while the logos show and goes from the last
+// logo straight to the main menu, without the loading window's two fades.
+TEST(StartUpFlowTest, AStartWithoutTheBenchmarkLoadsBehindTheLogosAndOpensTheMenuAfterThem)
+{
+    LevelDriver driver;
+    testing_support::LogCapture log;
+    ASSERT_TRUE(driver.startUp());
+    vdr::UserMenuManager* screens = driver.screens();
+    vdr::ProfileManager::instance().launchCount = 1;
+    screens->loadAheadMs = 1000000; // all of it in the first logo frame, whatever the machine's speed
+    driver.step();
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_LOGOS);
+    EXPECT_GT(screens->modelsAhead, 0u);
+    EXPECT_GT(screens->effectsAhead, 0u);
+    EXPECT_TRUE(screens->LoadAhead(0)) << "nothing is left to load ahead";
+    EXPECT_EQ(log.count("Can't load"), 0);
+
+    int frames = 0;
+    bool fadedIn = false;
+    while (screens->GetState() != vdr::SCREEN_MAIN_MENU && screens->GetState() != vdr::SCREEN_SCENE && frames < 600) {
+        driver.step();
+        ++frames;
+        fadedIn = fadedIn || screens->GetState() == vdr::SCREEN_LOADING_TO_MENU;
+    }
+    EXPECT_FALSE(fadedIn) << "no fade of the loading window into the menus";
+    EXPECT_FALSE(screens->startupWindowShown);
+    EXPECT_EQ(log.count("UserMenuManager::LoadMenuResources() Menu resources loaded"), 1);
+    ASSERT_NE(screens->planetScene, nullptr);
+    const bool mainMenu = screens->menuManager->getWindow("main_menu") != nullptr;
+    EXPECT_EQ(screens->GetState(), mainMenu ? vdr::SCREEN_MAIN_MENU : vdr::SCREEN_SCENE);
+}
+
 TEST(StartUpFlowTest, TheBenchmarkRunsEveryFifthStartAndTheScoreDecidesTheLowDeviceFlag)
 {
     LevelDriver driver;
