@@ -243,6 +243,12 @@ private:
     bool sceneFrame();
     void deleteScene();
     bool sceneIsLevel() const;
+    // A menu the player has not touched for kRestAfterMs, or a paused level: it is drawn kRestFrameMs apart (six
+    // frames a second), which a still picture does not show and the planet turning behind the menu bears. A frame
+    // of the menu costs about 70 ms of processor time on a software rasteriser.
+    bool screenRests() const;
+    static constexpr uint32_t kRestAfterMs = 1000;
+    static constexpr uint32_t kRestFrameMs = 166;
     void showHelpText(const char16_t* text, uint32_t flag);
     // A notice the device manager keeps for the game (the window that does not fit the screen), in the presenter.
     void showDeviceNotice();

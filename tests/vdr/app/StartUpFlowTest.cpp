@@ -12,6 +12,7 @@
 #include "story/SceneGameBrief.h"
 #include "story/ScenePlanet.h"
 #include "win32/timing.h"
+#include "win32/ui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,38 @@ TEST(StartUpFlowTest, AStartWithoutTheBenchmarkLoadsBehindTheLogosAndOpensTheMen
     ASSERT_NE(screens->planetScene, nullptr);
     const bool mainMenu = screens->menuManager->getWindow("main_menu") != nullptr;
     EXPECT_EQ(screens->GetState(), mainMenu ? vdr::SCREEN_MAIN_MENU : vdr::SCREEN_SCENE);
+    if (!mainMenu)
+        return;
+
+    // The menu rests once the player has left it alone for a second; the pointer wakes it.
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    platform::InjectMouseMove(device.window, 300, 300);
+    driver.step();
+    EXPECT_EQ(device.restFrameMs, 0u) << "just moved";
+    driver.step(1100);
+    EXPECT_EQ(device.restFrameMs, vdr::UserMenuManager::kRestFrameMs);
+    platform::InjectMouseMove(device.window, 310, 300);
+    driver.step();
+    EXPECT_EQ(device.restFrameMs, 0u);
+}
+
+// A paused level rests as a menu does; a level in play never does, input or not.
+TEST(StartUpFlowTest, APausedLevelRestsAndAPlayedOneDoesNot)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    ASSERT_NE(driver.level(), nullptr);
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    driver.step(1100);
+    driver.step();
+    EXPECT_EQ(driver.level()->getStatus(), vdr::GAME_STATUS_PLAY);
+    EXPECT_EQ(device.restFrameMs, 0u);
+    driver.level()->setStatus(vdr::GAME_STATUS_PAUSE);
+    driver.step(1100);
+    EXPECT_EQ(device.restFrameMs, vdr::UserMenuManager::kRestFrameMs);
+    driver.level()->setStatus(vdr::GAME_STATUS_PLAY);
+    driver.step();
+    EXPECT_EQ(device.restFrameMs, 0u);
 }
 
 TEST(StartUpFlowTest, TheBenchmarkRunsEveryFifthStartAndTheScoreDecidesTheLowDeviceFlag)
