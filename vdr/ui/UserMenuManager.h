@@ -223,6 +223,9 @@ public:
     bool lastFullscreen;
     // Frames of each GPU benchmark pass; tests shorten it. 0 keeps the renderer's own.
     int32_t benchmarkFrames = 0;
+    // How long a menu waits for input before it rests, and the milliseconds between its frames then.
+    static constexpr uint32_t kRestAfterMs = 1000;
+    static constexpr uint32_t kRestFrameMs = 166;
     // Milliseconds of each logo frame given to loading the menus ahead; 0 loads nothing ahead.
     uint32_t loadAheadMs = 10;
     // Entries of the model and the effect list loaded ahead.
@@ -247,8 +250,6 @@ private:
     // frames a second), which a still picture does not show and the planet turning behind the menu bears. A frame
     // of the menu costs about 70 ms of processor time on a software rasteriser.
     bool screenRests() const;
-    static constexpr uint32_t kRestAfterMs = 1000;
-    static constexpr uint32_t kRestFrameMs = 166;
     void showHelpText(const char16_t* text, uint32_t flag);
     // A notice the device manager keeps for the game (the window that does not fit the screen), in the presenter.
     void showDeviceNotice();

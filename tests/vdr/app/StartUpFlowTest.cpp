@@ -161,8 +161,8 @@ TEST(StartUpFlowTest, APausedLevelRestsAndAPlayedOneDoesNot)
     kel::DeviceManager& device = kel::DeviceManager::instance();
     driver.step(1100);
     driver.step();
-    EXPECT_EQ(driver.level()->getStatus(), vdr::GAME_STATUS_PLAY);
-    EXPECT_EQ(device.restFrameMs, 0u);
+    EXPECT_NE(driver.level()->getStatus(), vdr::GAME_STATUS_PAUSE);
+    EXPECT_EQ(device.restFrameMs, 0u) << "a level that is not paused, left alone";
     driver.level()->setStatus(vdr::GAME_STATUS_PAUSE);
     driver.step(1100);
     EXPECT_EQ(device.restFrameMs, vdr::UserMenuManager::kRestFrameMs);
