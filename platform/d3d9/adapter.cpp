@@ -4,6 +4,7 @@
 #include "win32/native_window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,21 @@ uint64_t SystemMemory()
     return pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size) : 0;
 }
 
+} // namespace
+
+bool IsSoftwareRenderer(const std::string& renderer)
+{
+    std::string lower = renderer;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
+namespace {
+
 // Reads everything the layer reports from the current context.
 std::unique_ptr<AdapterInfo> Query()
 {
@@ -51,6 +67,7 @@ std::unique_ptr<AdapterInfo> Query()
     info->renderer = GLText(GL_RENDERER);
     info->vendor = GLText(GL_VENDOR);
     info->version = GLText(GL_VERSION);
+    info->software = IsSoftwareRenderer(info->renderer);
     glGetIntegerv(GL_MAJOR_VERSION, &info->glMajor);
     glGetIntegerv(GL_MINOR_VERSION, &info->glMinor);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &info->maxTextureSize);
@@ -220,7 +237,10 @@ void FillCaps(const AdapterInfo& adapter, D3DCAPS9* caps)
                     D3DDEVCAPS_TLVERTEXVIDEOMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
                     D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_TEXTURENONLOCALVIDMEM |
                     D3DDEVCAPS_DRAWPRIMITIVES2 | D3DDEVCAPS_DRAWPRIMITIVES2EX | D3DDEVCAPS_HWTRANSFORMANDLIGHT |
-                    D3DDEVCAPS_CANBLTSYSTONONLOCAL | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_PUREDEVICE;
+                    D3DDEVCAPS_CANBLTSYSTONONLOCAL | D3DDEVCAPS_PUREDEVICE;
+    // A rasteriser on the processor is reported as Direct3D reports one: without hardware rasterisation.
+    if (!adapter.software)
+        caps->DevCaps |= D3DDEVCAPS_HWRASTERIZATION;
     caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
                               D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_TSSARGTEMP |
                               D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_INDEPENDENTWRITEMASKS |
@@ -368,6 +388,11 @@ HRESULT Direct3D::GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDE
         id.VendorId = 0x1002;
     else if (who.find("Intel") != std::string::npos)
         id.VendorId = 0x8086;
+    // A software rasteriser carries the identifiers of Direct3D's own, the basic render driver.
+    if (adapter_.software) {
+        id.VendorId = kSoftwareVendorId;
+        id.DeviceId = kSoftwareDeviceId;
+    }
     // OpenGL does not tell the PCI device; a stable identifier is made from the driver's names.
     uint32_t h1 = Hash(who, 2166136261u), h2 = Hash(adapter_.version, h1);
     id.DeviceIdentifier = {h1, static_cast<WORD>(h2), static_cast<WORD>(h2 >> 16),

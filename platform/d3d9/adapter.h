@@ -3,6 +3,7 @@
 
 #include "d3d9/d3d9.h"
 #include "d3d9/format.h"
+#include "d3d9/rasteriser.h"
 
 #include <atomic>
 #include <string>
@@ -24,6 +25,8 @@ struct AdapterInfo {
     int maxDrawBuffers = 1;
     float maxPointSize = 1.0f;
     uint64_t textureMemory = 0;
+    // The renderer rasterises on the processor (Mesa's llvmpipe, softpipe or swrast).
+    bool software = false;
     // Largest sample count of each renderable GL storage format.
     std::vector<std::pair<GLenum, int>> maxSamples;
 };

@@ -1,12 +1,24 @@
 // Vertex and index buffers: locking the memory copy and bringing it to OpenGL without waiting for draws in flight.
 #include "d3d9/buffer.h"
 #include "d3d9/device.h"
+#include "d3d9/stats.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 namespace d3d9 {
+
+namespace {
+
+std::atomic<uint64_t> uploadedBytes{0};
+
+} // namespace
+
+uint64_t BufferBytesUploaded() { return uploadedBytes.load(std::memory_order_relaxed); }
+
+void BufferStore::uploaded(size_t bytes) { uploadedBytes.fetch_add(bytes, std::memory_order_relaxed); }
 
 bool BufferStore::allocate(size_t size, DWORD usage)
 {
@@ -58,9 +70,38 @@ HRESULT BufferStore::unlock()
     return D3D_OK;
 }
 
-BufferStore::Source BufferStore::drawSource(StreamRing& ring)
+void BufferStore::fillRingCopy(StreamRing& ring, size_t begin, size_t end)
+{
+    uint8_t* region = ring.memory(ringPosition_);
+    auto copy = [&](size_t from, size_t to) {
+        std::memcpy(region + from, bytes_.data() + from, to - from);
+        uploaded(to - from);
+    };
+    if (validBegin_ >= validEnd_) {
+        copy(begin, end);
+        validBegin_ = begin;
+        validEnd_ = end;
+        return;
+    }
+    // One valid range: a gap between it and the new bytes is filled too.
+    if (begin < validBegin_) {
+        copy(begin, validBegin_);
+        validBegin_ = begin;
+    }
+    if (end > validEnd_) {
+        copy(validEnd_, end);
+        validEnd_ = end;
+    }
+}
+
+BufferStore::Source BufferStore::drawSource(StreamRing& ring, size_t readBegin, size_t readEnd)
 {
     const size_t size = bytes_.size();
+    readEnd = std::min(readEnd, size);
+    if (readBegin >= readEnd) {
+        readBegin = 0;
+        readEnd = size;
+    }
     if (!buffer_) {
         glCreateBuffers(1, &buffer_);
         glNamedBufferData(buffer_, static_cast<GLsizeiptr>(std::max<size_t>(size, 1)), nullptr, GL_DYNAMIC_DRAW);
@@ -77,25 +118,39 @@ BufferStore::Source BufferStore::drawSource(StreamRing& ring)
     if (dirtyEnd_ > dirtyBegin_ && locks_ == 0) {
         const size_t bytes = dirtyEnd_ - dirtyBegin_;
         if (inRing_ && noOverwrite_) {
-            std::memcpy(ring.memory(ringPosition_) + dirtyBegin_, bytes_.data() + dirtyBegin_, bytes);
+            // The writer promised that no draw in flight reads these bytes; the rest of them the copy lacks.
+            const size_t from = std::max(dirtyBegin_, validBegin_), to = std::min(dirtyEnd_, validEnd_);
+            if (from < to) {
+                std::memcpy(ring.memory(ringPosition_) + from, bytes_.data() + from, to - from);
+                uploaded(to - from);
+            }
+            fillRingCopy(ring, dirtyBegin_, dirtyEnd_);
         } else if (inRing_ || drawn_) {
-            const uint64_t position = ring.write(bytes_.data(), size);
+            // A fresh region as long as the buffer, so that offsets stay the buffer's, holding what this draw
+            // reads; later draws from it add what they read.
+            const uint64_t position = ring.reserve(size);
             inRing_ = position != StreamRing::kNone;
             if (inRing_) {
                 ringPosition_ = position;
+                validBegin_ = validEnd_ = 0;
+                fillRingCopy(ring, readBegin, readEnd);
             } else {
                 // Too big for the ring: a fresh store in place of the one the draws in flight read.
                 glNamedBufferData(buffer_, static_cast<GLsizeiptr>(size), bytes_.data(), GL_DYNAMIC_DRAW);
+                uploaded(size);
             }
         } else {
             glNamedBufferSubData(buffer_, static_cast<GLintptr>(dirtyBegin_), static_cast<GLsizeiptr>(bytes),
                                  bytes_.data() + dirtyBegin_);
+            uploaded(bytes);
         }
         dirtyBegin_ = dirtyEnd_ = 0;
     }
     drawn_ = true;
-    if (inRing_)
+    if (inRing_) {
+        fillRingCopy(ring, readBegin, readEnd);
         return {ring.buffer(), StreamRing::offset(ringPosition_), StreamRing::quarters(ringPosition_, size)};
+    }
     return {buffer_, 0, 0};
 }
 

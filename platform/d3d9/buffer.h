@@ -33,13 +33,21 @@ public:
         GLintptr offset;
         uint32_t ringQuarters;
     };
-    // On the device's thread under its lock, for a draw: every unlocked write is in the source. While the
-    // buffer is locked its pending writes wait, since the locking thread may still be writing them.
-    Source drawSource(StreamRing& ring);
+    // On the device's thread under its lock, for a draw that reads the bytes [readBegin, readEnd) (the whole
+    // buffer when the range is empty): every unlocked write is in the source. While the buffer is locked its
+    // pending writes wait, since the locking thread may still be writing them. A ring copy carries only the
+    // bytes draws read from it, so a buffer rewritten piece by piece between draws (particles) copies each
+    // piece once.
+    Source drawSource(StreamRing& ring, size_t readBegin = 0, size_t readEnd = 0);
     // Hands the OpenGL buffer to the device for deletion on its thread.
     void release(Device* device);
 
 private:
+    // Copies what the ring copy lacks of [begin, end) from the memory copy. Bytes outside its valid range are
+    // read by no draw in flight, so they may be written in place.
+    void fillRingCopy(StreamRing& ring, size_t begin, size_t end);
+    void uploaded(size_t bytes);
+
     std::vector<BYTE> bytes_;
     GLuint buffer_ = 0;
     size_t dirtyBegin_ = 0, dirtyEnd_ = 0; // bytes written since the last upload
@@ -49,6 +57,7 @@ private:
     bool drawn_ = false;       // a draw has read the current copy since it was uploaded
     bool inRing_ = false;      // the current copy is the ring region at ringPosition_
     uint64_t ringPosition_ = 0;
+    size_t validBegin_ = 0, validEnd_ = 0; // the bytes of the ring copy that hold the buffer's
 };
 
 class VertexBuffer final : public Resource<IDirect3DVertexBuffer9> {

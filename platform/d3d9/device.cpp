@@ -249,8 +249,11 @@ void Device::ApplyPresentation(const D3DPRESENT_PARAMETERS& pp)
     }
     RestoreDefaults();
 
-    if (enterGL()) // swap-interval control is missing on some drivers; presenting works either way
+    if (enterGL()) // swap-interval control is missing on some drivers; the pacer holds the rate then
         SDL_GL_SetSwapInterval(pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    SDL_DisplayMode mode{};
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    pacer_.setRefreshRate(SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0);
     if (!(behaviorFlags_ & D3DCREATE_NOWINDOWCHANGES) && WindowAlive()) {
         const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         if (!pp.Windowed && !fullscreen) {
@@ -468,6 +471,17 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
                         const RGNDATA* pDirtyRegion)
 {
     (void)pDirtyRegion;
+    int64_t swapStart = -1;
+    const HRESULT hr = PresentFrame(pSourceRect, pDestRect, hDestWindowOverride, &swapStart);
+    // Slept outside the lock, so that the loading thread goes on meanwhile.
+    if (swapStart >= 0 && pp_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE && FramePacing())
+        pacer_.swapEnded(swapStart);
+    return hr;
+}
+
+HRESULT Device::PresentFrame(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                             int64_t* swapStart)
+{
     std::lock_guard<DeviceMutex> guard(mutex_);
     if ((pSourceRect || pDestRect) && pp_.SwapEffect != D3DSWAPEFFECT_COPY)
         return D3DERR_INVALIDCALL;
@@ -525,6 +539,7 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
     }
     // Another client may destroy the window after the check above: the swap's X error then marks
     // it lost (display_link.cpp) and the next pump destroys it, so nothing here depends on the swap.
+    *swapStart = pacer_.swapStarted();
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     dirty_ |= kDirtyClearState;

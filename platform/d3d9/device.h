@@ -8,6 +8,7 @@
 #include "d3d9/shader.h"
 #include "d3d9/gl.h"
 #include "d3d9/lock.h"
+#include "d3d9/pacing.h"
 #include "d3d9/state.h"
 #include "d3d9/surface.h"
 #include "d3d9/texture.h"
@@ -176,6 +177,8 @@ private:
     // Sizes the implicit surfaces for the parameters, returns the state to its defaults and applies
     // the presentation interval and the windowed or fullscreen state.
     void ApplyPresentation(const D3DPRESENT_PARAMETERS& pp);
+    // Present's work under the device lock; *swapStart is set when the window was swapped.
+    HRESULT PresentFrame(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride, int64_t* swapStart);
     void RestoreDefaults();
     Surface* SurfaceOf(IDirect3DSurface9* surface) const;
     void Rebind(Surface*& slot, Surface* surface);
@@ -210,7 +213,8 @@ private:
     // drawn (another thread, incomplete framebuffer, no layout, a program that failed).
     bool PrepareDraw(const DrawSource& source);
     // Stream and index bindings of the device as a draw source; false when a stream the layout reads is unset.
-    bool BoundSource(DrawSource& source, bool indexed);
+    // The vertices a draw reads, [first, first + count) counted from each stream's offset; count 0: unknown.
+    bool BoundSource(DrawSource& source, bool indexed, int64_t firstVertex = 0, int64_t vertexCount = 0);
     void ApplyRenderStates();
     void ApplyViewport();
     bool ApplyProgram();
@@ -241,6 +245,8 @@ private:
     bool madeFullscreen_ = false;
 
     D3DPRESENT_PARAMETERS pp_{};
+    // Paces presents with an interval to the display's refresh where the swap does not wait for it.
+    FramePacer pacer_;
     DeviceState state_{};
     bool inScene_ = false;
 

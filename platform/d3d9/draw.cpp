@@ -827,7 +827,7 @@ void Device::ApplyTextures()
     }
 }
 
-bool Device::BoundSource(DrawSource& source, bool indexed)
+bool Device::BoundSource(DrawSource& source, bool indexed, int64_t firstVertex, int64_t vertexCount)
 {
     if (!declaration_)
         return false;
@@ -838,7 +838,12 @@ bool Device::BoundSource(DrawSource& source, bool indexed)
         const StreamBinding& stream = streams_[i];
         if (!stream.buffer)
             return false;
-        const BufferStore::Source from = stream.buffer->store().drawSource(ring_);
+        size_t readBegin = 0, readEnd = 0; // an empty range: the whole buffer
+        if (vertexCount > 0 && firstVertex >= 0) {
+            readBegin = static_cast<size_t>(int64_t{stream.offset} + firstVertex * int64_t{stream.stride});
+            readEnd = static_cast<size_t>(int64_t{stream.offset} + (firstVertex + vertexCount) * int64_t{stream.stride});
+        }
+        const BufferStore::Source from = stream.buffer->store().drawSource(ring_, readBegin, readEnd);
         source.buffers[i] = from.buffer;
         source.offsets[i] = from.offset + static_cast<GLintptr>(stream.offset);
         source.strides[i] = static_cast<GLsizei>(stream.stride);
@@ -928,7 +933,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
     if (!PrimitiveMode(PrimitiveType, PrimitiveCount, mode, count) || !enterGL())
         return D3DERR_INVALIDCALL;
     DrawSource source;
-    if (!BoundSource(source, false))
+    if (!BoundSource(source, false, StartVertex, count))
         return D3DERR_INVALIDCALL;
     if (PrimitiveCount == 0 || !PrepareDraw(source))
         return D3D_OK;
@@ -940,15 +945,14 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
                                      UINT NumVertices, UINT startIndex, UINT primCount)
 {
-    (void)MinVertexIndex; // OpenGL needs no vertex range
-    (void)NumVertices;
     std::lock_guard<DeviceMutex> guard(mutex_);
     GLenum mode;
     GLsizei count;
     if (!PrimitiveMode(PrimitiveType, primCount, mode, count) || !enterGL())
         return D3DERR_INVALIDCALL;
     DrawSource source;
-    if (!BoundSource(source, true))
+    // The indices reach only the vertices of the range the caller names, as Direct3D requires.
+    if (!BoundSource(source, true, int64_t{BaseVertexIndex} + MinVertexIndex, NumVertices))
         return D3DERR_INVALIDCALL;
     const UINT indexSize = indices_->indexSize();
     if ((uint64_t{startIndex} + static_cast<uint64_t>(count)) * indexSize > indices_->store().size())

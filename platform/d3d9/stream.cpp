@@ -15,6 +15,14 @@ void StreamRing::create()
 
 uint64_t StreamRing::write(const void* data, size_t bytes)
 {
+    const uint64_t start = reserve(bytes);
+    if (start != kNone)
+        std::memcpy(memory_ + start % kBytes, data, bytes);
+    return start;
+}
+
+uint64_t StreamRing::reserve(size_t bytes)
+{
     if (!memory_ || bytes == 0 || bytes > kQuarter)
         return kNone;
     uint64_t start = (head_ + 15) & ~uint64_t{15};
@@ -24,7 +32,6 @@ uint64_t StreamRing::write(const void* data, size_t bytes)
     const uint64_t last = (start + bytes - 1) / kQuarter;
     while (quarter_ < last)
         enter(quarter_ + 1);
-    std::memcpy(memory_ + start % kBytes, data, bytes);
     head_ = start + bytes;
     return start;
 }

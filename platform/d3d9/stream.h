@@ -24,6 +24,8 @@ public:
     GLuint buffer() const { return buffer_; }
     // Copies bytes (at most a quarter) into a fresh region; its position, or kNone.
     uint64_t write(const void* data, size_t bytes);
+    // A fresh region (at most a quarter) for the caller to fill; its position, or kNone.
+    uint64_t reserve(size_t bytes);
     // Whether new draws may read a region and it may be written in place: it lies in the quarter being
     // filled or the one before, so the fence covering those draws is set two quarters before the ring
     // comes round to it and the writer rarely waits.

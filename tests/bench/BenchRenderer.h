@@ -11,11 +11,11 @@
 
 namespace bench {
 
-// One processor means no multisampling, so a frame costs what its draws cost.
+// No multisampling, so a frame costs what its draws cost.
 class BenchRenderer : public kel::DirectX9SceneManager {
 public:
     using DirectX9SceneManager::DirectX9SceneManager;
-    unsigned processorCount() override { return 1; }
+    D3DMULTISAMPLE_TYPE multiSampleTypeWanted(const D3DCAPS9&) override { return D3DMULTISAMPLE_NONE; }
     // As a start with the SHADER feature off would leave it (start-up reads the settings from disk).
     void setShaderSupport(bool on) { shaderSupport_ = on; }
 };

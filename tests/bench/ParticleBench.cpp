@@ -8,6 +8,7 @@
 #include "particles/kit.h"
 #include "particles/ptc_format.h"
 #include "particles/ptc_text.h"
+#include "d3d9/stats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +41,25 @@ emitter cloud
 end
 )";
 
+// Counts the particle groups drawn: a group's draw once copied the whole vertex buffer when it followed another.
+class CountingParticles : public kel::MP_Device_WRAP {
+public:
+    using MP_Device_WRAP::MP_Device_WRAP;
+    uint64_t groups = 0;
+
+protected:
+    void drawSegment(uint32_t segment, uint32_t quads) override
+    {
+        if (quads > 0)
+            ++groups;
+        MP_Device_WRAP::drawSegment(segment, quads);
+    }
+};
+
 struct ParticleScene {
     kel::DeviceManager manager;
     std::unique_ptr<bench::BenchRenderer> renderer;
-    std::unique_ptr<kel::MP_Device_WRAP> particles;
+    std::unique_ptr<CountingParticles> particles;
     kel::Renderer* previousRenderer = nullptr;
     bool ok = false;
 
@@ -53,7 +69,7 @@ struct ParticleScene {
             return;
         previousRenderer = kel::DeviceManager::instance().renderer;
         kel::DeviceManager::instance().renderer = renderer.get();
-        particles = std::make_unique<kel::MP_Device_WRAP>(manager);
+        particles = std::make_unique<CountingParticles>(manager);
         particles->Create();
 
         pkit::PtcSource source;
@@ -117,9 +133,18 @@ void BM_ParticleFrame50Emitters10000Particles(benchmark::State& state)
         return;
     }
     int32_t drawn = 0;
+    scene.frame();
+    const uint64_t bytesBefore = d3d9::BufferBytesUploaded();
+    const uint64_t groupsBefore = scene.particles->groups;
     for (auto _ : state)
         drawn = scene.frame();
+    const double frames = static_cast<double>(state.iterations());
     state.counters["particles"] = drawn;
+    // Bytes of vertex and index buffers copied towards OpenGL in a frame, beside what copying the whole particle
+    // buffer for each group cost (every group follows a draw of the buffer, this frame's or the last one's).
+    state.counters["upload_bytes"] = static_cast<double>(d3d9::BufferBytesUploaded() - bytesBefore) / frames;
+    const double groups = static_cast<double>(scene.particles->groups - groupsBefore) / frames;
+    state.counters["whole_copy_bytes"] = groups * kel::MP_Device_WRAP::kVertexBufferBytes;
 }
 BENCHMARK(BM_ParticleFrame50Emitters10000Particles)->Unit(benchmark::kMillisecond);
 

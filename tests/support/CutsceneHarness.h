@@ -97,13 +97,13 @@ public:
     int32_t GetState() override { return 0; }
 };
 
-// The renderer with one processor: no multisampling, so pictures are exact.
+// The renderer without multisampling on any machine, so pictures are exact.
 class SingleRenderer : public kel::DirectX9SceneManager {
 public:
     explicit SingleRenderer(kel::DeviceManager* device) : kel::DirectX9SceneManager(device) {}
 
 protected:
-    unsigned processorCount() override { return 1; }
+    D3DMULTISAMPLE_TYPE multiSampleTypeWanted(const D3DCAPS9&) override { return D3DMULTISAMPLE_NONE; }
 };
 
 class CutsceneHarness {

@@ -49,16 +49,18 @@
 
 namespace level_driver {
 
-// The renderer with a set processor count, which picks its multisampling (one: none).
-class CountedRenderer : public kel::DirectX9SceneManager {
+// The renderer with set multisampling on any machine, so that pictures do not depend on its rasteriser.
+class PinnedRenderer : public kel::DirectX9SceneManager {
 public:
-    CountedRenderer(kel::DeviceManager* device, unsigned count) : kel::DirectX9SceneManager(device), count(count) {}
+    PinnedRenderer(kel::DeviceManager* device, D3DMULTISAMPLE_TYPE type) : kel::DirectX9SceneManager(device), type(type)
+    {
+    }
 
 protected:
-    unsigned processorCount() override { return count; }
+    D3DMULTISAMPLE_TYPE multiSampleTypeWanted(const D3DCAPS9&) override { return type; }
 
 private:
-    unsigned count;
+    D3DMULTISAMPLE_TYPE type;
 };
 
 class LevelDriver {
@@ -120,7 +122,7 @@ public:
         kel::Timer::instance().start(kel::Timer::CLOCK_INTERFACE);
         vdr::RegisterGameControls();
 
-        device.renderer = processors ? new CountedRenderer(&device, processors) : new kel::DirectX9SceneManager(&device);
+        device.renderer = new PinnedRenderer(&device, multiSampling ? D3DMULTISAMPLE_4_SAMPLES : D3DMULTISAMPLE_NONE);
         device.renderer->createDirect3D();
         if (!device.createWindow())
             return false;
@@ -444,9 +446,9 @@ public:
     // The window's size, set before start().
     int screenWidth = kWidth;
     int screenHeight = kHeight;
-    // The processor count the renderer sees, set before start(); 0 keeps the machine's. One draws without
-    // multisampling: long plays that check no pictures draw their frames in a quarter of the samples.
-    unsigned processors = 0;
+    // Four samples, as the pictures are drawn, set before start(). Off: long plays that check no pictures draw
+    // their frames in a quarter of the samples.
+    bool multiSampling = true;
     // The clock's move of a frame; up to 50 ms the world sees all of it.
     uint32_t frameMs = 33;
     // The hammer's mode before and after each strike of playTurn, in pairs.

@@ -137,7 +137,7 @@ inline void StartUpToMainMenu(LevelDriver& driver)
 // One processor's start-up to the main menu with a player: the fresh profile's own, else a new "Ann".
 inline void StartUpWithPlayer(LevelDriver& driver)
 {
-    driver.processors = 1;
+    driver.multiSampling = false;
     ASSERT_NO_FATAL_FAILURE(StartUpToMainMenu(driver));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
     if (!profile.current) {

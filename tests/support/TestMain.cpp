@@ -1,7 +1,9 @@
-// Test entry: gives every test process its own per-user folder, so parallel tests never share a log.
+// Test entry: gives every test process its own per-user folder, so parallel tests never share a log, and
+// steps frames unpaced: tests drive their frames themselves and must not wait on a display's rate.
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "d3d9/pacing.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, ec);
     ::setenv("APPDATA", folder.c_str(), 1);
 
+    d3d9::SetFramePacing(false);
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     // A failing run keeps its folders for a look afterwards.

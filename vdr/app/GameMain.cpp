@@ -58,6 +58,8 @@ CommandLineOptions ParseCommandLine(const std::vector<std::u16string>& arguments
         const std::u16string& argument = arguments[i];
         if (argument == u"--no-log") {
             options.noLog = true;
+        } else if (argument == u"--multisample") {
+            options.multiSample = true;
         } else if (argument == u"--resolution" && i + 1 < arguments.size()) {
             std::u16string value = arguments[i + 1];
             for (char16_t& c : value) {
@@ -217,6 +219,7 @@ int GameMain()
     device.addListener(&onDevicePointerUp, kel::EVENT_POINTER_UP, true);
 
     device.setFullscreen(ProfileManager::instance().fullscreen != 0);
+    device.multiSampling = options.multiSample;
 
     kel::LocaleManager& locale = kel::LocaleManager::instance();
     locale.Load();

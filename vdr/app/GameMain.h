@@ -29,6 +29,8 @@ struct CommandLineOptions {
     bool resolutionGiven = false;
     int width = 0;
     int height = 0;
+    // "--multisample": multisampling also on a software rasteriser, which goes without it otherwise.
+    bool multiSample = false;
 };
 // Every argument, the program path included, is compared whole and case-sensitively.
 CommandLineOptions ParseCommandLine(const std::vector<std::u16string>& arguments);

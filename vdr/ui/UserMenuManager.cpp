@@ -448,6 +448,28 @@ void UserMenuManager::carryOut(int32_t request)
     }
 }
 
+bool UserMenuManager::screenRests() const
+{
+    if (kel::DeviceManager::instance().msSinceInput() < kRestAfterMs)
+        return false;
+    switch (screenState) {
+    case SCREEN_MAIN_MENU:
+    case SCREEN_OPTIONS:
+    case SCREEN_HELP_ANIMALS:
+    case SCREEN_HELP_ACHIEVE:
+    case SCREEN_PLANET_MENU:
+        return true;
+    case SCREEN_SCENE: {
+        if (!currentScene || !sceneIsLevel())
+            return false;
+        const GameStatus status = currentScene->getStatus();
+        return status == GAME_STATUS_PAUSE || status == GAME_STATUS_OPTIONS;
+    }
+    default:
+        return false;
+    }
+}
+
 void UserMenuManager::OnFrame()
 {
     if (pendingRequest >= 0 && pendingRequest <= 42 && pendingRequest != kNoRequest)
@@ -465,6 +487,7 @@ void UserMenuManager::OnFrame()
     if (int error = ProfileManager::instance().takeWriteFailureNotice())
         ShowSaveFailedNotice(error);
     showDeviceNotice();
+    kel::DeviceManager::instance().restFrameMs = screenRests() ? kRestFrameMs : 0;
 
     bool presenterStep = true;
     switch (screenState) {

@@ -173,6 +173,11 @@ public:
     void RunHardwareBenchmark();
     void PreloadModels();
     void PreloadEffects();
+    // Loads entries of the two preload lists ahead, while the logos show, for about `budgetMs` of this frame;
+    // true once both are done. The lists later skip what was loaded ahead.
+    bool LoadAhead(uint32_t budgetMs);
+    // Whether this start runs the hardware benchmark (every fifth one), which shows the loading window.
+    bool BenchmarkDue() const;
     // The start-menu screens and their windows, in order: main menu, planet menu, options, achievements list,
     // animal encyclopedia, presenter; then the confirmation window.
     void LoadStartMenuScreens();
@@ -218,6 +223,18 @@ public:
     bool lastFullscreen;
     // Frames of each GPU benchmark pass; tests shorten it. 0 keeps the renderer's own.
     int32_t benchmarkFrames = 0;
+    // How long a menu waits for input before it rests, and the milliseconds between its frames then.
+    static constexpr uint32_t kRestAfterMs = 1000;
+    static constexpr uint32_t kRestFrameMs = 166;
+    // Milliseconds of each logo frame given to loading the menus ahead; 0 loads nothing ahead.
+    uint32_t loadAheadMs = 10;
+    // Entries of the model and the effect list loaded ahead.
+    size_t modelsAhead = 0;
+    size_t effectsAhead = 0;
+    // When the last progress report drew its frame (the Timer's milliseconds).
+    uint32_t lastProgressFrameMs = 0;
+    // The start-up loading window faded in (a start with the benchmark); else the menus follow the logos.
+    bool startupWindowShown = true;
 
 private:
     UserMenuManager(const UserMenuManager&) = delete;
@@ -229,6 +246,10 @@ private:
     bool sceneFrame();
     void deleteScene();
     bool sceneIsLevel() const;
+    // A menu the player has not touched for kRestAfterMs, or a paused level: it is drawn kRestFrameMs apart (six
+    // frames a second), which a still picture does not show and the planet turning behind the menu bears. A frame
+    // of the menu costs about 70 ms of processor time on a software rasteriser.
+    bool screenRests() const;
     void showHelpText(const char16_t* text, uint32_t flag);
     // A notice the device manager keeps for the game (the window that does not fit the screen), in the presenter.
     void showDeviceNotice();
@@ -244,7 +265,9 @@ private:
     kel::GUI::Control* loadingControl(const char* name) const;
     void setLoadingOpacity(const char* name, float opacity);
     static std::string ReadLogoFile();
-    void RunPreloadList(const char* const* names, size_t count);
+    // Loads the list's entries from `from` on, reporting its progress marks; the marks before `from` too.
+    void RunPreloadList(const char* const* names, size_t count, size_t from = 0);
+    void LoadPreloadEntry(const char* name);
 
     // What the manager asks of the start-menu screens (their files join them here).
     void ShowLoadFailedConfirmation();

@@ -162,31 +162,61 @@ const char* const kPreloadEffects[] = {
 
 } // namespace
 
-void UserMenuManager::RunPreloadList(const char* const* names, size_t count)
+void UserMenuManager::LoadPreloadEntry(const char* name)
 {
     kel::ContentManager& content = kel::ContentManager::instance();
-    for (size_t i = 0; i < count; ++i) {
-        const char* name = names[i];
-        if (name[0] == '(') {
-            UpdateLoadingProgress(std::atoi(name + 1));
-        } else if (name[0] == '#') {
-            content.LoadTexture2D(std::string("store/textures/") + (name + 1), true);
-        } else if (name[0] == '*') {
-            // Parsed once and dropped: only the raw-file cache keeps it.
-            delete content.LoadModelInstance(std::string("store/models/") + (name + 1));
-        } else if (std::strncmp(name, "animation/", 10) == 0) {
-            content.LoadAnimation(std::string("store/models/") + name);
-        } else {
-            content.LoadModel(std::string("store/models/") + name);
-        }
+    if (name[0] == '#') {
+        content.LoadTexture2D(std::string("store/textures/") + (name + 1), true);
+    } else if (name[0] == '*') {
+        // Parsed once and dropped: only the raw-file cache keeps it.
+        delete content.LoadModelInstance(std::string("store/models/") + (name + 1));
+    } else if (std::strncmp(name, "animation/", 10) == 0) {
+        content.LoadAnimation(std::string("store/models/") + name);
+    } else {
+        content.LoadModel(std::string("store/models/") + name);
     }
 }
 
-void UserMenuManager::PreloadModels() { RunPreloadList(kPreloadModels, sizeof(kPreloadModels) / sizeof(*kPreloadModels)); }
+void UserMenuManager::RunPreloadList(const char* const* names, size_t count, size_t from)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const char* name = names[i];
+        if (name[0] == '(')
+            UpdateLoadingProgress(std::atoi(name + 1));
+        else if (i >= from)
+            LoadPreloadEntry(name);
+    }
+}
+
+void UserMenuManager::PreloadModels()
+{
+    RunPreloadList(kPreloadModels, sizeof(kPreloadModels) / sizeof(*kPreloadModels), modelsAhead);
+}
 
 void UserMenuManager::PreloadEffects()
 {
-    RunPreloadList(kPreloadEffects, sizeof(kPreloadEffects) / sizeof(*kPreloadEffects));
+    RunPreloadList(kPreloadEffects, sizeof(kPreloadEffects) / sizeof(*kPreloadEffects), effectsAhead);
+}
+
+bool UserMenuManager::LoadAhead(uint32_t budgetMs)
+{
+    constexpr size_t models = sizeof(kPreloadModels) / sizeof(*kPreloadModels);
+    constexpr size_t effects = sizeof(kPreloadEffects) / sizeof(*kPreloadEffects);
+    const ULONGLONG start = GetTickCount64();
+    while (modelsAhead < models || effectsAhead < effects) {
+        if (GetTickCount64() - start >= budgetMs)
+            return false;
+        const char* name = modelsAhead < models ? kPreloadModels[modelsAhead++] : kPreloadEffects[effectsAhead++];
+        // Progress marks are the loading window's; ahead of it there is nothing to report.
+        if (name[0] != '(')
+            LoadPreloadEntry(name);
+    }
+    return true;
+}
+
+bool UserMenuManager::BenchmarkDue() const
+{
+    return ProfileManager::instance().launchCount % 5 == 0 && kel::DeviceManager::instance().renderer;
 }
 
 void UserMenuManager::OnBenchmarkProgress()
@@ -209,7 +239,7 @@ void UserMenuManager::RunHardwareBenchmark()
     if (profile.launchCount > 0)
         features.applyScores(profile.hardwareScores);
     kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
-    if (profile.launchCount % 5 == 0 && renderer) {
+    if (BenchmarkDue()) {
         // The thread's priority and processor are the system's to choose here: raising them is left out.
         UpdateLoadingProgress(0);
         float cpu = renderer->cpuTest();
@@ -267,7 +297,9 @@ void UserMenuManager::LoadMenuResources()
     UpdateLoadingProgress(99);
     LoadStartMenuScreens();
     UpdateLoadingProgress(100);
-    RequestScreen(REQUEST_STARTUP_LOADED);
+    // A start without the benchmark loaded the menus while the logos showed and never showed the loading
+    // window: the main menu follows at once.
+    RequestScreen(startupWindowShown ? REQUEST_STARTUP_LOADED : REQUEST_MAIN_MENU);
     kel::Log::instance().info("UserMenuManager::LoadMenuResources() Menu resources loaded\n");
     kel::Timer& timer = kel::Timer::instance();
     timer.clocks[kel::Timer::CLOCK_GAME].time = 0;

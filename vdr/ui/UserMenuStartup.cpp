@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/Timer.h"
+#include "d3d9/pacing.h"
 #include "graphics/GeometryQueue.h"
 #include "graphics/Renderer.h"
 #include "graphics/Texture.h"
@@ -87,8 +88,9 @@ std::vector<LogoRecord> ParseLogoList(const std::string& text)
     }
     LogoRecord maker;
     maker.path = "store/textures/ui/uilogo/logo_orvent.png";
-    maker.showSeconds = 2.0f;
-    maker.fadeSeconds = 1.5f;
+    // A second in all, as each of ours in logo.ini: a player waits through it at every start.
+    maker.showSeconds = 0.6f;
+    maker.fadeSeconds = 0.4f;
     list.push_back(maker);
     return list;
 }
@@ -221,9 +223,11 @@ void UserMenuManager::UpdateLoadingWindow()
     const float t = static_cast<float>(static_cast<uint32_t>(now - loadingStartTick)) / kFadeMs;
     switch (screenState) {
     case SCREEN_STARTUP_FADE_IN:
-        setLoadingOpacity("background", t);
-        setLoadingOpacity("progressBar", t);
-        if (t >= 0.99f) {
+        // Without the benchmark the logos left little to load: the window is not worth its two fades.
+        startupWindowShown = BenchmarkDue();
+        setLoadingOpacity("background", startupWindowShown ? t : 0.0f);
+        setLoadingOpacity("progressBar", startupWindowShown ? t : 0.0f);
+        if (t >= 0.99f || !startupWindowShown) {
             screenState = SCREEN_LOADING;
             LoadMenuResources();
         }
@@ -278,6 +282,14 @@ void UserMenuManager::UpdateLoadingProgress(int32_t percent)
     if (auto* bar = dynamic_cast<kel::GUI::ProgressBar*>(loadingControl("progressBar")))
         bar->SetPercent(static_cast<uint8_t>(percent));
     kel::DeviceManager& device = kel::DeviceManager::instance();
+    // Presents are paced to the display: a report sooner than a refresh after the last drawn one would hold
+    // the load for a frame no one could see. Reports with a request to carry out are drawn all the same.
+    const uint32_t now = kel::Timer::instance().elapsedMs();
+    if (device.renderer && d3d9::FramePacing() && pendingRequest == kNoRequest && now - lastProgressFrameMs < 16) {
+        device.processMessages();
+        return;
+    }
+    lastProgressFrameMs = now;
     if (kel::Renderer* renderer = device.renderer) {
         // A whole frame inside the caller's: its listeners run again and carry out a pending request.
         renderer->drawFrame();
@@ -290,7 +302,9 @@ void UserMenuManager::UpdateLoadingProgress(int32_t percent)
 
 void UserMenuManager::DrawLogos()
 {
-    Sleep(5);
+    // The time of the frame goes to the menus' loading while there is some; the rest is slept.
+    if (loadAheadMs == 0 || LoadAhead(loadAheadMs))
+        Sleep(5);
     kel::DeviceManager& device = kel::DeviceManager::instance();
     if (backgroundGrey < 255) {
         if (device.renderer) {

@@ -11,6 +11,7 @@
 #include "win32/display_link.h"
 #include "win32/system.h"
 #include "win32/timing.h"
+#include "d3d9/pacing.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -800,8 +801,16 @@ void DeviceManager::run()
         runFrame();
 }
 
+uint32_t DeviceManager::msSinceInput() const { return GetTickCount() - lastInputTick; }
+
 void DeviceManager::runFrame()
 {
+    if (restFrameMs > 0 && d3d9::FramePacing()) {
+        const uint32_t spent = GetTickCount() - frameStartTick;
+        if (spent < restFrameMs)
+            Sleep(restFrameMs - spent);
+    }
+    frameStartTick = GetTickCount();
     processMessages();
     updateFrameStatistics();
     Timer::instance().update();
@@ -919,6 +928,7 @@ LRESULT DeviceManager::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        lastInputTick = GetTickCount();
         keyMessage(wParam, lParam, true);
         return 0;
     case WM_KEYUP:
@@ -926,6 +936,7 @@ LRESULT DeviceManager::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         keyMessage(wParam, lParam, false);
         return 0;
     case WM_MOUSEMOVE:
+        lastInputTick = GetTickCount();
         firePointerMove(PointerEvent{LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)),
                                      0, false});
         return 0;
@@ -939,6 +950,7 @@ LRESULT DeviceManager::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
                      : (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP) ? 2
                                                                               : 3;
         bool down = message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
+        lastInputTick = GetTickCount();
         firePointerButton(PointerEvent{LOWORD(static_cast<DWORD_PTR>(lParam)),
                                        HIWORD(static_cast<DWORD_PTR>(lParam)), button, down});
         return 0;

@@ -152,6 +152,14 @@ public:
     // (its localisation key, once while pending) for it to take, in place of a message box.
     bool gameShowsNotices = false;
     std::vector<std::string> pendingNotices;
+    // The player asked for multisampling also where the device rasterises on the processor ("--multisample").
+    bool multiSampling = false;
+    // While above 0 the game's screen rests (a menu the player leaves alone, a paused level): frames are at least
+    // this many milliseconds apart, where presents are paced (tests step their frames themselves). The game sets
+    // it every frame.
+    uint32_t restFrameMs = 0;
+    // Milliseconds since the last key or pointer message, by the tick count.
+    uint32_t msSinceInput() const;
     // The oldest pending notice's key, or "" when none is pending.
     std::string takeNotice();
     GpuInfo adapter;
@@ -181,6 +189,8 @@ public:
     float maxFps;
     float averageFps;
     bool systemCursor;
+    uint32_t lastInputTick = 0;
+    uint32_t frameStartTick = 0;
     HCURSOR gameCursor;
     HCURSOR currentCursor;
     HCURSOR startCursor;

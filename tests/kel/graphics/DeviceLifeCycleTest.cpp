@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace renderer_test;
 using testing_support::LogCapture;
@@ -80,7 +81,7 @@ TEST_F(RendererFixture, StartUpLogsItsLinesAndAppliesTheDefaults)
         "PixelShaderVersion = 2.0",
         "VertexShaderVersion = 2.0",
         "MaxTextureWidth = " + std::to_string(caps.MaxTextureWidth),
-        "Processors = 4\n",
+        "Processors = " + std::to_string(std::thread::hardware_concurrency()) + "\n",
         "Adapter = " + description + "\n",
         "DeviceManager::InitDirectX() selectedAdapter:0  processing:66 \n",
         "DeviceManager::InitDirectX() d3dpp.BackBufferCount:1\n",
@@ -114,7 +115,7 @@ TEST_F(RendererFixture, StartUpLogsItsLinesAndAppliesTheDefaults)
     // Shader model 2.0 and no feature table that turns shaders off.
     EXPECT_TRUE(renderer->shadersEnabled());
     const D3DPRESENT_PARAMETERS& pp = renderer->presentParameters();
-    EXPECT_EQ(pp.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+    EXPECT_EQ(pp.PresentationInterval, D3DPRESENT_INTERVAL_ONE);
     EXPECT_EQ(pp.AutoDepthStencilFormat, D3DFMT_D24X8);
     EXPECT_EQ(pp.SwapEffect, D3DSWAPEFFECT_DISCARD);
     EXPECT_EQ(pp.Flags, D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL);
@@ -170,20 +171,55 @@ TEST_F(RendererFixture, AWindowTallerThanTheDesktopIsPlacedAtTop32)
     EXPECT_EQ(placed.left, kDesktopWidth / 2 - 100);
 }
 
-TEST(MultiSampleChoice, ByProcessorCount)
+TEST(MultiSampleChoice, FollowsTheRasteriserAndThePlayer)
 {
     using kel::DirectX9SceneManager;
-    const std::vector<std::pair<unsigned, D3DMULTISAMPLE_TYPE>> cases = {
-        {1, D3DMULTISAMPLE_NONE},      {2, D3DMULTISAMPLE_2_SAMPLES}, {3, D3DMULTISAMPLE_4_SAMPLES},
-        {4, D3DMULTISAMPLE_4_SAMPLES}, {16, D3DMULTISAMPLE_4_SAMPLES}, {0, D3DMULTISAMPLE_4_SAMPLES}};
-    for (const auto& [processors, type] : cases)
-        EXPECT_EQ(DirectX9SceneManager::multiSampleTypeFor(processors), type) << processors << " processors";
+    D3DCAPS9 hardware;
+    std::memset(&hardware, 0, sizeof hardware);
+    hardware.DevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    D3DCAPS9 software = hardware;
+    software.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    EXPECT_EQ(DirectX9SceneManager::multiSampleTypeFor(hardware, false), D3DMULTISAMPLE_4_SAMPLES);
+    EXPECT_EQ(DirectX9SceneManager::multiSampleTypeFor(hardware, true), D3DMULTISAMPLE_4_SAMPLES);
+    EXPECT_EQ(DirectX9SceneManager::multiSampleTypeFor(software, false), D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(DirectX9SceneManager::multiSampleTypeFor(software, true), D3DMULTISAMPLE_4_SAMPLES);
+}
+
+// The device's own caps reach the choice: a software rasteriser starts without multisampling unless the player
+// asked for it, a hardware one with it.
+TEST_F(RendererFixture, TheDeviceStartsWithTheMultisamplingItsRasteriserEarns)
+{
+    struct Case {
+        int hardware;
+        bool asked;
+        D3DMULTISAMPLE_TYPE used;
+    };
+    const Case cases[] = {
+        {0, false, D3DMULTISAMPLE_NONE},
+        {0, true, D3DMULTISAMPLE_4_SAMPLES},
+        {1, false, D3DMULTISAMPLE_4_SAMPLES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hardware " << c.hardware << ", asked " << c.asked);
+        manager.multiSampling = c.asked;
+        makeRenderer(0);
+        ASSERT_TRUE(renderer->createDirect3D());
+        renderer->spyOnDirect3D()->hardwareRasterisation = c.hardware;
+        ASSERT_TRUE(renderer->onApplicationInit());
+        EXPECT_EQ(renderer->getMultiSampleType(), static_cast<uint32_t>(c.used));
+        EXPECT_EQ(renderer->presentParameters().MultiSampleType, c.used);
+        renderer->releaseDevice();
+        delete renderer;
+        renderer = nullptr;
+        manager.renderer = nullptr;
+    }
+    manager.multiSampling = false;
 }
 
 TEST_F(RendererFixture, MultisamplingNeedsBothFormatsAccepted)
 {
     struct Case {
-        unsigned processors;
+        unsigned samples;
         std::vector<D3DFORMAT> refused;
         D3DMULTISAMPLE_TYPE chosen;
         D3DMULTISAMPLE_TYPE used;
@@ -191,13 +227,13 @@ TEST_F(RendererFixture, MultisamplingNeedsBothFormatsAccepted)
     const std::vector<Case> cases = {
         {1, {}, D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_NONE},
         {2, {}, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_2_SAMPLES},
-        {6, {}, D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_4_SAMPLES},
-        {6, {D3DFMT_X8R8G8B8}, D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_NONE},
+        {4, {}, D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_4_SAMPLES},
+        {4, {D3DFMT_X8R8G8B8}, D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_NONE},
         {2, {D3DFMT_D24X8}, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_NONE},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.processors << " processors, " << c.refused.size() << " refused");
-        makeRenderer(c.processors);
+        SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.refused.size() << " refused");
+        makeRenderer(c.samples);
         ASSERT_TRUE(renderer->createDirect3D());
         renderer->spyOnDirect3D()->refusedMultiSampleFormats = c.refused;
         ASSERT_TRUE(renderer->onApplicationInit());

@@ -35,6 +35,8 @@ public:
     DWORD vertexShaderVersion = 0;
     DWORD pixelShaderVersion = 0;
     std::vector<D3DFORMAT> refusedMultiSampleFormats;
+    // -1: the layer's rasteriser; 0: a software one; 1: a hardware one.
+    int hardwareRasterisation = -1;
     int failingCreations = 0;
     std::vector<CreateCall> creations;
 
@@ -100,6 +102,10 @@ public:
             caps->VertexShaderVersion = vertexShaderVersion;
             caps->PixelShaderVersion = pixelShaderVersion;
         }
+        if (hardwareRasterisation == 0)
+            caps->DevCaps &= ~D3DDEVCAPS_HWRASTERIZATION;
+        else if (hardwareRasterisation == 1)
+            caps->DevCaps |= D3DDEVCAPS_HWRASTERIZATION;
         return hr;
     }
     // The layer has one hardware adapter; a scripted adapter or the reference type are recorded and made on it.
@@ -121,14 +127,20 @@ private:
     ULONG refs_ = 1;
 };
 
-// The renderer with its protected parts reachable: the processor count, the Direct3D object, and
+// The renderer with its protected parts reachable: the multisampling asked for, the Direct3D object, and
 // scripted results of Present and TestCooperativeLevel.
 class TestRenderer : public kel::DirectX9SceneManager {
 public:
     explicit TestRenderer(kel::DeviceManager* manager) : DirectX9SceneManager(manager) {}
 
-    unsigned processors = 4;
-    unsigned processorCount() override { return processors; }
+    // Samples asked for at creation (1: none); 0 leaves the choice to the renderer's own rule.
+    unsigned samples = 4;
+    D3DMULTISAMPLE_TYPE multiSampleTypeWanted(const D3DCAPS9& caps) override
+    {
+        if (samples == 0)
+            return DirectX9SceneManager::multiSampleTypeWanted(caps);
+        return samples == 1 ? D3DMULTISAMPLE_NONE : static_cast<D3DMULTISAMPLE_TYPE>(samples);
+    }
 
     std::deque<HRESULT> presentResults;
     std::deque<HRESULT> cooperativeResults;
@@ -230,10 +242,10 @@ protected:
 
     bool pushedGroup_ = false;
 
-    TestRenderer* makeRenderer(unsigned processors = 4)
+    TestRenderer* makeRenderer(unsigned samples = 4)
     {
         renderer = new TestRenderer(&manager);
-        renderer->processors = processors;
+        renderer->samples = samples;
         manager.renderer = renderer;
         return renderer;
     }
@@ -261,9 +273,9 @@ protected:
     }
 
     // The renderer created and initialised on the real layer; false when initialisation failed.
-    bool initialise(unsigned processors = 4)
+    bool initialise(unsigned samples = 4)
     {
-        makeRenderer(processors);
+        makeRenderer(samples);
         return renderer->createDirect3D() && renderer->onApplicationInit();
     }
 

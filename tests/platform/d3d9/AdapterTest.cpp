@@ -1,12 +1,15 @@
 // The Direct3D object: creators, caps, adapter identifier, modes, format checks, creation refusals, error texts.
 #include "D3D9Fixture.h"
 
+#include "d3d9/rasteriser.h"
 #include "d3d9/dxerr.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,6 +65,34 @@ TEST_F(D3D9Test, AdapterIdentifierDescribesTheOpenGLRenderer)
     MakeDevice();
     EXPECT_STREQ(id.Description, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     EXPECT_EQ(std::string(id.Description).find("PerfHUD"), std::string::npos);
+}
+
+TEST(D3D9SoftwareRendererTest, MesasProcessorRasterisersAreNamedSoftware)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& [renderer, software] : cases)
+        EXPECT_EQ(d3d9::IsSoftwareRenderer(renderer), software) << renderer;
+}
+
+// The test machine's Mesa is whatever rasteriser it has; caps and identifier tell the same verdict.
+TEST_F(D3D9Test, ASoftwareRasteriserIsReportedWithoutHardwareRasterisation)
+{
+    D3DCAPS9 caps;
+    ASSERT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    D3DADAPTER_IDENTIFIER9 id;
+    ASSERT_EQ(d3d_->GetAdapterIdentifier(0, 0, &id), D3D_OK);
+    const bool software = d3d9::IsSoftwareRenderer(id.Description);
+    EXPECT_EQ((caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION) == 0, software) << id.Description;
+    EXPECT_EQ(id.VendorId == d3d9::kSoftwareVendorId && id.DeviceId == d3d9::kSoftwareDeviceId, software);
 }
 
 TEST_F(D3D9Test, DisplayModesComeFromTheScreen)

@@ -1,5 +1,6 @@
 // Buffers rewritten between draws of one frame: every draw shows the bytes it was given, whichever way they reached OpenGL.
 #include "DrawFixture.h"
+#include "d3d9/stats.h"
 
 #include <cstdlib>
 #include <string>
@@ -129,6 +130,43 @@ TEST_F(D3D9Streaming, ABufferRewrittenBetweenDrawsDrawsEachDrawWithItsOwnBytes)
             ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, vertex, 2), D3D_OK);
         }
         ExpectAllCells("one draw per cell");
+        device_->SetStreamSource(0, nullptr, 0, 0);
+        EXPECT_EQ(buffer->Release(), 0u);
+    }
+}
+
+// The particles' way: each draw's quad written into its own slot of one buffer just before the draw. A frame
+// copies each written quad once, not the whole buffer for each draw; drawing every slot again afterwards from
+// the last copy still shows every quad.
+TEST_F(D3D9Streaming, SlotsRewrittenBetweenDrawsCopyOnlyTheSlotsTheyDraw)
+{
+    constexpr UINT kQuadBytes = 4 * sizeof(ScreenVertex);
+    for (DWORD usage : {DWORD{D3DUSAGE_WRITEONLY}, DWORD{D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC}}) {
+        const bool dynamic = (usage & D3DUSAGE_DYNAMIC) != 0;
+        SCOPED_TRACE(dynamic ? "dynamic, discard then no-overwrite" : "managed");
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        ASSERT_EQ(device_->CreateVertexBuffer(kCells * kQuadBytes, usage, kScreenFvf,
+                                              dynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &buffer, nullptr),
+                  D3D_OK);
+        device_->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex));
+        uint64_t frameBytes = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+            const uint64_t before = d3d9::BufferBytesUploaded();
+            for (UINT cell = 0; cell < kCells; ++cell) {
+                const DWORD flags = !dynamic ? 0 : cell == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE;
+                WriteCell(buffer, cell * kQuadBytes, kQuadBytes, flags, 4 * cell, (cell + frame) % kCells);
+                ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * cell, 2), D3D_OK);
+            }
+            frameBytes = d3d9::BufferBytesUploaded() - before;
+            ExpectAllCells("frame " + std::to_string(frame));
+        }
+        EXPECT_EQ(frameBytes, uint64_t{kCells} * kQuadBytes) << "each written quad once in a frame";
+
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        for (UINT cell = 0; cell < kCells; ++cell)
+            ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * cell, 2), D3D_OK);
+        ExpectAllCells("every slot drawn again");
         device_->SetStreamSource(0, nullptr, 0, 0);
         EXPECT_EQ(buffer->Release(), 0u);
     }

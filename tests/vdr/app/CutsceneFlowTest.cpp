@@ -23,7 +23,7 @@ using namespace program_walk;
 // Start-up, a player, and the new game's first cutscene on screen.
 void ToFirstCutscene(LevelDriver& driver)
 {
-    driver.processors = 1;
+    driver.multiSampling = false;
     ASSERT_NO_FATAL_FAILURE(StartUpToMainMenu(driver));
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
     ASSERT_TRUE(profile.createProfile(u"Ann"));

@@ -90,7 +90,10 @@ TEST(CommandLineTest, ResolutionAndFlags)
             EXPECT_EQ(o.height, c.height);
         }
         EXPECT_EQ(o.noLog, c.noLog);
+        EXPECT_FALSE(o.multiSample);
     }
+    EXPECT_TRUE(vdr::ParseCommandLine(Args({u"--multisample"})).multiSample);
+    EXPECT_FALSE(vdr::ParseCommandLine(Args({u"--multisample=1"})).multiSample);
 }
 
 TEST(LocaleIniTest, TrailingBlanksAndLineBreaksAreTrimmed)

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         // One processor: no multisampling, so that the frame reads back.
-        driver.processors = 1;
+        driver.multiSampling = false;
         ASSERT_TRUE(driver.start());
         ASSERT_NO_FATAL_FAILURE(program_walk::GoalsOkThenSkipTheTutorial(driver));
         driver.steps(3);

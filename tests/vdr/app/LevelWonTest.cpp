@@ -131,7 +131,7 @@ void Play(LevelDriver& driver, Outcome& out)
 TEST(LevelWonTest, ClickingTheProductsAndPlantingGrassWinsGoldTheSameWayTwice)
 {
     LevelDriver driver;
-    driver.processors = 1;
+    driver.multiSampling = false;
     ASSERT_TRUE(driver.start(kSeed));
     driver.frameMs = 50;
     Outcome first, second;
@@ -174,7 +174,7 @@ TEST(LevelWonTest, ClickingTheProductsAndPlantingGrassWinsGoldTheSameWayTwice)
 TEST(LevelWonTest, MolesStruckAsTheyComeUpAndTheirProductsCollected)
 {
     LevelDriver driver;
-    driver.processors = 1;
+    driver.multiSampling = false;
     ASSERT_TRUE(driver.start(kSeed));
     driver.frameMs = 50;
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();

@@ -122,7 +122,7 @@ protected:
 
 TEST_F(LevelWonTruckTest, AChickenTheMixerFromItsBoardAndTwoTruckSalesWinTheLevel)
 {
-    driver.processors = 1;
+    driver.multiSampling = false;
     ASSERT_TRUE(driver.start(kSeed));
     driver.frameMs = 50;
     profile().hintsOff = 1;

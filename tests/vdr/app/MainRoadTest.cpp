@@ -61,7 +61,7 @@ TEST(MainRoadTest, TheWholeWalkFromTheLogosToTheQuitQuestionsOkEndingWithCodeZer
     testing_support::LogCapture log;
     ::setenv("VDR_GAME_DIR", own.c_str(), 1);
     LevelDriver driver;
-    driver.processors = 1;
+    driver.multiSampling = false;
     const bool started = driver.startUp();
     ::setenv("VDR_GAME_DIR", game.c_str(), 1);
     ASSERT_TRUE(started);

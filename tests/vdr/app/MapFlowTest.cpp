@@ -79,7 +79,7 @@ void OpenTheMap(LevelDriver& driver, vdr::LevelRecord*& next, uint32_t lid = 3)
 TEST(MapFlowTest, TheMapsLevelButtonStartsThatLevelWhoseTruckSellsBeforeThePauseMenuLeadsToThePlanet)
 {
     LevelDriver driver;
-    driver.processors = 1;
+    driver.multiSampling = false;
     vdr::LevelRecord* level = nullptr;
     OpenTheMap(driver, level, 6);
     if (HasFatalFailure())

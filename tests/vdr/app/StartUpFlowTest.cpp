@@ -12,6 +12,7 @@
 #include "story/SceneGameBrief.h"
 #include "story/ScenePlanet.h"
 #include "win32/timing.h"
+#include "win32/ui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,70 @@ TEST(StartUpFlowTest, LogosThenTheLoadingWindowThenTheMenus)
     const bool mainMenu = screens->menuManager->getWindow("main_menu") != nullptr;
     EXPECT_EQ(screens->GetState(), mainMenu ? vdr::SCREEN_MAIN_MENU : vdr::SCREEN_SCENE);
     kel::DeviceManager::instance().removeListener(id);
+}
+
+// A start without the benchmark loads the menus' preload lists while the logos show and goes from the last
+// logo straight to the main menu, without the loading window's two fades.
+TEST(StartUpFlowTest, AStartWithoutTheBenchmarkLoadsBehindTheLogosAndOpensTheMenuAfterThem)
+{
+    LevelDriver driver;
+    testing_support::LogCapture log;
+    ASSERT_TRUE(driver.startUp());
+    vdr::UserMenuManager* screens = driver.screens();
+    vdr::ProfileManager::instance().launchCount = 1;
+    screens->loadAheadMs = 1000000; // all of it in the first logo frame, whatever the machine's speed
+    driver.step();
+    EXPECT_EQ(screens->GetState(), vdr::SCREEN_LOGOS);
+    EXPECT_GT(screens->modelsAhead, 0u);
+    EXPECT_GT(screens->effectsAhead, 0u);
+    EXPECT_TRUE(screens->LoadAhead(0)) << "nothing is left to load ahead";
+    EXPECT_EQ(log.count("Can't load"), 0);
+
+    int frames = 0;
+    bool fadedIn = false;
+    while (screens->GetState() != vdr::SCREEN_MAIN_MENU && screens->GetState() != vdr::SCREEN_SCENE && frames < 600) {
+        driver.step();
+        ++frames;
+        fadedIn = fadedIn || screens->GetState() == vdr::SCREEN_LOADING_TO_MENU;
+    }
+    EXPECT_FALSE(fadedIn) << "no fade of the loading window into the menus";
+    EXPECT_FALSE(screens->startupWindowShown);
+    EXPECT_EQ(log.count("UserMenuManager::LoadMenuResources() Menu resources loaded"), 1);
+    ASSERT_NE(screens->planetScene, nullptr);
+    const bool mainMenu = screens->menuManager->getWindow("main_menu") != nullptr;
+    EXPECT_EQ(screens->GetState(), mainMenu ? vdr::SCREEN_MAIN_MENU : vdr::SCREEN_SCENE);
+    if (!mainMenu)
+        return;
+
+    // The menu rests once the player has left it alone for a second; the pointer wakes it.
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    platform::InjectMouseMove(device.window, 300, 300);
+    driver.step();
+    EXPECT_EQ(device.restFrameMs, 0u) << "just moved";
+    driver.step(1100);
+    EXPECT_EQ(device.restFrameMs, vdr::UserMenuManager::kRestFrameMs);
+    platform::InjectMouseMove(device.window, 310, 300);
+    driver.step();
+    EXPECT_EQ(device.restFrameMs, 0u);
+}
+
+// A paused level rests as a menu does; a level in play never does, input or not.
+TEST(StartUpFlowTest, APausedLevelRestsAndAPlayedOneDoesNot)
+{
+    LevelDriver driver;
+    ASSERT_TRUE(driver.start());
+    ASSERT_NE(driver.level(), nullptr);
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    driver.step(1100);
+    driver.step();
+    EXPECT_NE(driver.level()->getStatus(), vdr::GAME_STATUS_PAUSE);
+    EXPECT_EQ(device.restFrameMs, 0u) << "a level that is not paused, left alone";
+    driver.level()->setStatus(vdr::GAME_STATUS_PAUSE);
+    driver.step(1100);
+    EXPECT_EQ(device.restFrameMs, vdr::UserMenuManager::kRestFrameMs);
+    driver.level()->setStatus(vdr::GAME_STATUS_PLAY);
+    driver.step();
+    EXPECT_EQ(device.restFrameMs, 0u);
 }
 
 TEST(StartUpFlowTest, TheBenchmarkRunsEveryFifthStartAndTheScoreDecidesTheLowDeviceFlag)

@@ -403,7 +403,7 @@ TEST(WholeStoryTest, ANewPlayerPlaysEveryLevelAndEveryCutsceneToTheOutroAndThePl
     // The log from before the start-up on: no error line over the whole run.
     testing_support::LogCapture log;
     LevelDriver driver;
-    driver.processors = 1;
+    driver.multiSampling = false;
     driver.frameMs = 50;
     const bool started = driver.startUp();
     ::setenv("VDR_GAME_DIR", game.c_str(), 1);

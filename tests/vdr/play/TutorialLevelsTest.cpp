@@ -110,7 +110,7 @@ struct StepLog {
 void PlayByNext(int32_t level, int32_t lastStep)
 {
     LevelDriver driver;
-    driver.processors = 1; // single-sampled: the runs compare no pictures
+    driver.multiSampling = false; // single-sampled: the runs compare no pictures
     ASSERT_TRUE(driver.start(kSeed));
     driver.frameMs = 50; // the most of a frame the world takes whole
     ASSERT_NO_FATAL_FAILURE(Open(driver, level));
@@ -281,7 +281,7 @@ struct ClickRun {
 void PlayByClicks(const ClickRun& run)
 {
     LevelDriver driver;
-    driver.processors = 1;
+    driver.multiSampling = false;
     ASSERT_TRUE(driver.start(kSeed));
     driver.frameMs = 50;
     ASSERT_NO_FATAL_FAILURE(Open(driver, run.level));

@@ -240,7 +240,7 @@ bool StepUntil(LevelDriver& driver, Done done, int frames)
 TEST(CreditsFlowTest, TheOptionsCreditsButtonShowsTheCreditsAndAClickEndsThem)
 {
     LevelDriver driver;
-    driver.processors = 1;
+    driver.multiSampling = false;
     ASSERT_TRUE(driver.startUp());
     vdr::UserMenuManager* screens = driver.screens();
     screens->benchmarkFrames = 2;

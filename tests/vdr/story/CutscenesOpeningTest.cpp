@@ -430,7 +430,7 @@ TEST(CutscenesOpeningTest, PicturesOfEachCutsceneAtAFixedStageTime)
 TEST(CutscenesOpeningFlowTest, Level7OpensOnTheIntroWhoseEndStartsTheLevel)
 {
     level_driver::LevelDriver driver;
-    driver.processors = 1;
+    driver.multiSampling = false;
     driver.frameMs = 50;
     ASSERT_TRUE(driver.startUp());
     driver.screens()->benchmarkFrames = 2;

@@ -25,7 +25,7 @@ TEST(LogoListTest, LinesBecomeLogosWithTheMakersLast)
         float show0, fade0;
     };
     const Case cases[] = {
-        {"", {kMaker}, 2.0f, 1.5f},
+        {"", {kMaker}, 0.6f, 0.4f},
         {"a=1.5;0.5;x.png\n", {"x.png", kMaker}, 1.5f, 0.5f},
         {"a=1.5;0.5;x.png\r\nb=2;1;y.png\r\n", {"x.png", "y.png", kMaker}, 1.5f, 0.5f},
         {"#a=1;1;x.png\n# anything\nb= 3 ;2s;y.png", {"y.png", kMaker}, 3.0f, 2.0f},
@@ -45,8 +45,8 @@ TEST(LogoListTest, LinesBecomeLogosWithTheMakersLast)
         ASSERT_FALSE(logos.empty());
         EXPECT_FLOAT_EQ(logos[0].showSeconds, c.show0) << c.text;
         EXPECT_FLOAT_EQ(logos[0].fadeSeconds, c.fade0) << c.text;
-        EXPECT_FLOAT_EQ(logos.back().showSeconds, 2.0f);
-        EXPECT_FLOAT_EQ(logos.back().fadeSeconds, 1.5f);
+        EXPECT_FLOAT_EQ(logos.back().showSeconds, 0.6f);
+        EXPECT_FLOAT_EQ(logos.back().fadeSeconds, 0.4f);
     }
 }
 
@@ -124,8 +124,8 @@ TEST_F(LogoScreenTest, EachLogoFadesInThenShowsThenTheLoadingWindowFollows)
         manager->DrawLogos();
         ++frames;
     }
-    // 1.5 s of fade-in and 2.0 s shown, at 30 frames a second, then the frame that ends the screen.
-    EXPECT_NEAR(frames, 107, 2);
+    // 0.4 s of fade-in and 0.6 s shown, at 30 frames a second, then the frame that ends the screen.
+    EXPECT_NEAR(frames, 32, 2);
     EXPECT_NE(manager->screenState, vdr::SCREEN_LOGOS);
 }
 

@@ -115,17 +115,16 @@ DirectX9SceneManager::DirectX9SceneManager(DeviceManager* deviceManager) : Rende
 
 DirectX9SceneManager::~DirectX9SceneManager() = default;
 
-D3DMULTISAMPLE_TYPE DirectX9SceneManager::multiSampleTypeFor(unsigned processors)
+D3DMULTISAMPLE_TYPE DirectX9SceneManager::multiSampleTypeFor(const D3DCAPS9& caps, bool playerAsked)
 {
-    if (processors == 1)
-        return D3DMULTISAMPLE_NONE;
-    if (processors == 2)
-        return D3DMULTISAMPLE_2_SAMPLES;
-    return D3DMULTISAMPLE_4_SAMPLES;
+    const bool hardware = (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0;
+    return hardware || playerAsked ? D3DMULTISAMPLE_4_SAMPLES : D3DMULTISAMPLE_NONE;
 }
 
-// The layer has no GetSystemInfo; the standard library gives the same count.
-unsigned DirectX9SceneManager::processorCount() { return std::thread::hardware_concurrency(); }
+D3DMULTISAMPLE_TYPE DirectX9SceneManager::multiSampleTypeWanted(const D3DCAPS9& caps)
+{
+    return multiSampleTypeFor(caps, deviceManager_->multiSampling);
+}
 
 void DirectX9SceneManager::notAvailable(const char* operation)
 {
@@ -211,11 +210,11 @@ bool DirectX9SceneManager::onApplicationInit()
     pp.AutoDepthStencilFormat = D3DFMT_D24X8;
     pp.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
     pp.FullScreen_RefreshRateInHz = 0;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    // One frame a refresh: a frame drawn faster than the display shows it is work no one sees.
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
 
-    const unsigned processors = processorCount();
-    log.warning("Processors = %d\n", static_cast<int>(processors));
-    const D3DMULTISAMPLE_TYPE chosen = multiSampleTypeFor(processors);
+    log.warning("Processors = %d\n", static_cast<int>(std::thread::hardware_concurrency()));
+    const D3DMULTISAMPLE_TYPE chosen = multiSampleTypeWanted(caps);
     multiSampleType_ = chosen;
     multiSampleQuality_ = 0;
     if (FAILED(direct3D_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, pp.BackBufferFormat, pp.Windowed, chosen,

@@ -83,8 +83,9 @@ public:
     uint32_t getMultiSampleQuality() override;
     void applyLights(Lights* lights) override;
 
-    // The multisample type for a processor count: none for one, two samples for two, else four.
-    static D3DMULTISAMPLE_TYPE multiSampleTypeFor(unsigned processors);
+    // The multisample type to ask the device for: four samples where the device rasterises in hardware; none on a
+    // software rasteriser, where it costs about half of every frame, unless the player asked for it.
+    static D3DMULTISAMPLE_TYPE multiSampleTypeFor(const D3DCAPS9& caps, bool playerAsked);
     // What gpuTest answers when it cannot run: no benchmark threshold lies above it, so the GPU scores 0.
     static constexpr float kBenchmarkFailed = 3.402823466e+38f;
     // Frames of each of gpuTest's five passes; tests shorten it.
@@ -100,8 +101,8 @@ public:
     bool inScene() const { return inScene_; }
 
 protected:
-    // The processor count that picks the multisampling.
-    virtual unsigned processorCount();
+    // The multisample type asked for at device creation (multiSampleTypeFor with the player's choice).
+    virtual D3DMULTISAMPLE_TYPE multiSampleTypeWanted(const D3DCAPS9& caps);
     // The device's Present and TestCooperativeLevel, apart so that tests can script a lost device.
     virtual HRESULT presentDevice();
     virtual HRESULT testCooperativeLevel();

@@ -1,0 +1,11 @@
+// Counters of the layer's work that tests and benchmarks read.
+#pragma once
+
+#include <cstdint>
+
+namespace d3d9 {
+
+// Bytes of vertex and index buffers copied towards OpenGL (own stores and ring regions) since the start.
+uint64_t BufferBytesUploaded();
+
+} // namespace d3d9
