@@ -164,7 +164,7 @@ std::string Landscape(const Location& loc)
               << F(45 + (i % 3) * 8) << " rings 5 segments 10 joint root\n";
     s << "mesh hills material level_hills_" << name << ".mom\n";
     for (int i = 0; i < 7; ++i)
-        s << "sphere center " << F(-2700 + i * 900) << " " << F(2300 + (i % 2) * 300) << " -120 radius "
+        s << "sphere center " << F(-2700 + i * 900) << " " << F(2300 + (i % 2) * 300) << " -260 radius "
           << F(760 + (i % 3) * 120) << " 420 " << F(300 + (i % 3) * 80) << " rings 8 segments 16 joint root\n";
     for (int side = -1; side <= 1; side += 2)
         s << "sphere center " << F(side * 2500) << " 400 -60 radius 420 1300 300 rings 8 segments 16 joint root\n";
