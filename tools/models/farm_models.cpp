@@ -25,6 +25,13 @@ void Material(const std::string& name, Colour c)
     gen::AddMaterial("farm_" + name, "Farm", "farm", name, false);
 }
 
+// A product's material: its colour with a faint grain, kept smooth so the shapes read.
+void ProductMaterial(const std::string& name, Colour c)
+{
+    gen::AddShadedTexture("farm", name, 16, c, [](int x, int y) { return ((x * 7 + y * 3) % 5 == 0) ? 0.93f : 1.0f; });
+    gen::AddMaterial("farm_" + name, "Farm", "farm", name, false);
+}
+
 struct Stem {
     const char* name;
     Colour colour;
@@ -40,10 +47,14 @@ const Stem kStems[17] = {
     {"smoke", {110, 110, 110}, 0},    {"grill", {60, 60, 60}, 0},
 };
 
+// A building's width at a level: wide enough to read from the level's camera, narrow enough that neighbouring
+// places (120 apart) keep a gap.
+float BuildingWidth(int level) { return 80.0f + 7.0f * level; }
+
 // A building of a stem at a level: the body grows and gains a window per level; its feature moves in "process".
 std::string Building(const Stem& stem, int level)
 {
-    const float w = 50.0f + 6.0f * level, h = 30.0f + 5.0f * level, roof = 15.0f + 2.0f * level;
+    const float w = BuildingWidth(level), h = 48.0f + 7.0f * level, roof = 24.0f + 3.0f * level;
     const bool well = std::string(stem.name) == "well";
     std::ostringstream s;
     s << "# " << stem.name << " at level " << level << "\n";
@@ -66,8 +77,11 @@ std::string Building(const Stem& stem, int level)
     else
         s << "cylinder center 0 0 " << F(h + roof * 0.5f) << " radius " << F(w * 0.72f) << " top 0 height "
           << F(roof) << " segments 4 joint root\n";
+    if (!well)
+        s << "box center " << F(-w * 0.3f) << " " << F(-w * 0.4f - 0.6f) << " " << F(h * 0.3f) << " size "
+          << F(w * 0.16f) << " 1.2 " << F(h * 0.6f) << " joint root\n";
     for (int i = 0; i < level; ++i)
-        s << "box center " << F(-w * 0.3f + i * w * 0.2f) << " " << F(-w * 0.4f - 0.5f) << " " << F(h * 0.55f)
+        s << "box center " << F(-w * 0.05f + i * w * 0.15f) << " " << F(-w * 0.4f - 0.5f) << " " << F(h * 0.55f)
           << " size " << F(w * 0.12f) << " 1 " << F(h * 0.25f) << " joint root\n";
     s << "mesh feature material farm_roof.mom\n";
     switch (stem.feature) {
@@ -100,7 +114,7 @@ std::string Building(const Stem& stem, int level)
 // The eight box places in two rows of four in front of the storage at a level.
 std::string StorageTags(int level)
 {
-    const float w = 50.0f + 6.0f * level;
+    const float w = BuildingWidth(level);
     std::ostringstream s;
     s << "# Box places of the level-" << level << " storage\n";
     for (int i = 0; i < 8; ++i)
@@ -136,27 +150,105 @@ std::string Overlay(bool upgrade)
 
 struct Product {
     const char* name;
-    Colour colour;
+    Colour colour, detail;
+    // What lies in the crate, in the product's colour ("P") and its second colour ("D"): shape lines without their
+    // skin, each starting with the mesh letter.
+    const char* shapes;
 };
 
+// Each product as a player knows it, lying in a low wooden crate: eggs, a bowl of egg mix, a milk can and so on.
 const Product kProducts[24] = {
-    {"chicken", {250, 250, 240}}, {"mixer", {220, 200, 90}},    {"cow", {60, 60, 60}},
-    {"separator", {240, 240, 250}}, {"sheep", {230, 230, 210}}, {"bakery", {200, 140, 70}},
-    {"sugar", {250, 250, 255}},   {"pig", {240, 160, 170}},     {"butcher", {190, 60, 60}},
-    {"spinner", {200, 220, 160}}, {"confect", {230, 130, 190}}, {"ferment", {150, 200, 100}},
-    {"dryer", {230, 170, 80}},    {"butter", {250, 230, 120}},  {"sausage", {170, 80, 70}},
-    {"smoker", {120, 70, 50}},    {"coal", {40, 40, 40}},       {"weaver", {90, 170, 170}},
-    {"color", {60, 120, 230}},    {"paint", {120, 80, 200}},    {"chalk", {245, 245, 235}},
-    {"studio", {200, 90, 140}},   {"cheese", {240, 200, 60}},   {"grill", {150, 60, 30}},
+    {"chicken", {250, 244, 225}, {235, 205, 110},
+     "D box center 0 0 7 size 34 26 2\nP sphere center -9 -4 13 radius 6 6 8\nP sphere center 4 -6 13 radius 6 6 8\n"
+     "P sphere center -2 6 13 radius 6 6 8\nP sphere center 10 5 13 radius 6 6 8"},
+    {"mixer", {250, 220, 90}, {90, 140, 210},
+     "D cylinder center 0 0 12 radius 11 top 15 height 12 segments 16\nP cylinder center 0 0 17 radius 14 height 2 segments 16\n"
+     "D box center 6 0 24 size 2 2 16"},
+    {"cow", {235, 238, 245}, {70, 120, 220},
+     "P cylinder center 0 0 17 radius 10 height 22 segments 14\nP cylinder center 0 0 31 radius 10 top 5 height 6 segments 14\n"
+     "D cylinder center 0 0 35.5 radius 6 height 3 segments 12\nD cylinder center 0 0 17 radius 10.5 height 4 segments 14"},
+    {"separator", {250, 248, 235}, {120, 180, 230},
+     "P cylinder center -7 0 15 radius 8 height 18 segments 12\nD cylinder center -7 0 25.5 radius 9 height 3 segments 12\n"
+     "P cylinder center 9 2 13 radius 7 height 14 segments 12\nD cylinder center 9 2 21.5 radius 8 height 3 segments 12"},
+    {"sheep", {248, 246, 236}, {210, 200, 180},
+     "P sphere center -6 -3 15 radius 10 10 9\nP sphere center 7 -2 14 radius 9 9 8\nP sphere center 0 7 17 radius 9 9 9\n"
+     "P sphere center 1 0 24 radius 8 8 7"},
+    {"bakery", {200, 130, 70}, {250, 200, 215},
+     "P cylinder center 0 0 13 radius 15 height 12 segments 16\nD cylinder center 0 0 20 radius 15.5 height 3 segments 16\n"
+     "D sphere center 0 0 24 radius 3.5 3.5 3.5"},
+    {"sugar", {252, 252, 255}, {90, 140, 220},
+     "P box center -5 -5 11 size 9 9 9\nP box center 5 -5 11 size 9 9 9\nP box center -5 5 11 size 9 9 9\n"
+     "P box center 5 5 11 size 9 9 9\nP box center 0 0 20 size 9 9 9\nD box center 0 0 6.5 size 24 24 1"},
+    {"pig", {240, 150, 150}, {250, 245, 235},
+     "P sphere center -2 0 15 radius 14 11 9\nD cylinder center 14 0 15 radius 2.5 height 10 axis x segments 8\n"
+     "D sphere center 19 0 15 radius 3.5 3.5 3.5"},
+    {"butcher", {200, 45, 45}, {250, 235, 225},
+     "P sphere center -3 0 12 radius 15 11 5\nD sphere center 9 3 13 radius 5 4 4.5\nP sphere center 6 -6 17 radius 8 6 4"},
+    {"spinner", {150, 210, 100}, {240, 240, 230},
+     "P sphere center -7 0 15 radius 9 9 9\nP sphere center 8 2 14 radius 8 8 8\nD cylinder center 0 -8 8 radius 1 height 24 axis x segments 6"},
+    {"confect", {240, 90, 160}, {250, 220, 60},
+     "D box center 0 0 9 size 30 24 4\nP sphere center -8 -5 14 radius 5 5 5\nD sphere center 2 -5 14 radius 5 5 5\n"
+     "P sphere center 11 4 14 radius 5 5 5\nD sphere center -6 6 14 radius 5 5 5\nP sphere center 3 6 19 radius 5 5 5"},
+    {"ferment", {120, 190, 90}, {245, 240, 220},
+     "P cylinder center 0 0 16 radius 8 height 20 segments 12\nP cylinder center 0 0 29 radius 8 top 3 height 6 segments 12\n"
+     "D cylinder center 0 0 33 radius 3 height 4 segments 8\nD box center 0 -8.2 16 size 10 1 8"},
+    {"dryer", {245, 190, 80}, {190, 60, 40},
+     "P cylinder center 0 0 16 radius 11 height 20 segments 14\nD cylinder center 0 0 27 radius 11.5 height 3 segments 14\n"
+     "D cylinder center 0 0 16 radius 11.3 height 6 segments 14"},
+    {"butter", {252, 225, 90}, {250, 250, 245},
+     "P box center 0 0 12 size 26 16 11\nD box center 0 0 12 size 8 16.6 11.6"},
+    {"sausage", {190, 80, 70}, {230, 200, 170},
+     "P cylinder center 0 -7 10 radius 4.5 height 30 axis x segments 10\nP cylinder center 0 1 10 radius 4.5 height 30 axis x segments 10\n"
+     "P cylinder center 0 5 18 radius 4.5 height 30 axis x segments 10\nD box center 16 -1 12 size 3 2 10"},
+    {"smoker", {120, 55, 35}, {220, 190, 120},
+     "P cylinder center 0 -6 11 radius 5 height 30 axis x segments 10\nP cylinder center 0 6 11 radius 5 height 30 axis x segments 10\n"
+     "D cylinder center 0 0 18 radius 1 height 34 axis x segments 6"},
+    {"coal", {45, 45, 50}, {160, 120, 80},
+     "D cylinder center 0 0 13 radius 14 top 11 height 14 segments 12\nP sphere center -4 -3 21 radius 6 5 4\n"
+     "P sphere center 5 2 21 radius 6 5 4\nP sphere center -2 6 22 radius 5 4 4"},
+    {"weaver", {70, 170, 175}, {235, 235, 225},
+     "P box center 0 0 9 size 30 22 5\nD box center 0 0 14 size 30 22 5\nP box center 0 0 19 size 30 22 5"},
+    {"color", {50, 110, 230}, {230, 60, 60},
+     "P cylinder center -8 -2 14 radius 8 height 14 segments 12\nD cylinder center 9 3 14 radius 8 height 14 segments 12\n"
+     "D cylinder center -8 -2 22 radius 8.5 height 2 segments 12\nP cylinder center 9 3 22 radius 8.5 height 2 segments 12"},
+    {"paint", {140, 70, 210}, {250, 210, 60},
+     "P box center 0 0 9 size 30 22 5\nD box center 0 0 14 size 30 22 5\nP box center 0 0 19 size 30 22 5\n"
+     "D box center 0 0 23 size 30 22 3"},
+    {"chalk", {252, 252, 248}, {230, 200, 230},
+     "P cylinder center 0 0 9 radius 16 height 2 segments 16\nD cylinder center 0 0 11 radius 12 height 2 segments 12\n"
+     "P cylinder center 0 0 13 radius 14 height 2 segments 16\nD cylinder center 0 0 15 radius 7 height 2 segments 10"},
+    {"studio", {235, 80, 140}, {250, 230, 240},
+     "P cylinder center 0 0 16 radius 14 top 6 height 20 segments 14\nP box center 0 0 30 size 10 7 9\n"
+     "D box center 0 0 36 size 14 2 2\nD cylinder center 0 0 26 radius 6.5 height 2 segments 12"},
+    {"cheese", {250, 205, 60}, {215, 160, 40},
+     "P cylinder center 0 0 14 radius 17 height 14 segments 3\nD sphere center 3 -6 21 radius 2.5 2.5 1\n"
+     "D sphere center -5 3 21 radius 2 2 1"},
+    {"grill", {130, 50, 25}, {200, 200, 205},
+     "P cylinder center 0 -6 14 radius 4.5 height 28 axis x segments 10\nP cylinder center 0 6 14 radius 4.5 height 28 axis x segments 10\n"
+     "D cylinder center 0 0 14 radius 1 height 40 axis x segments 6\nD box center 0 0 8 size 34 3 2"},
 };
 
+// A product in its crate, 1.25 times the size of the shapes above: big enough to tell apart on the field from the
+// level's camera, still well inside its pick sphere. The product comes first: the hover glow lights the first mesh.
 std::string ProductBox(const Product& p)
 {
-    return std::string("# The crate of ") + p.name + "\njoint root pivot 0 0 0\n"
-           "mesh crate material farm_item_" + p.name + ".mom\n"
-           "box center 0 0 5 size 10 10 10 joint root\n"
-           "mesh band material farm_box.mom\n"
-           "box center 0 0 5 size 10.4 2 10.4 joint root\n";
+    std::ostringstream s;
+    s << "# " << p.name << ": the product in its crate\njoint root pivot 0 0 0\n";
+    for (const char letter : {'P', 'D'}) {
+        std::string shapes;
+        std::istringstream lines(p.shapes);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] == letter)
+                shapes += line.substr(2) + " joint root\n";
+        if (!shapes.empty())
+            s << "mesh " << (letter == 'P' ? "product" : "detail") << " material farm_item_" << p.name
+              << (letter == 'P' ? "" : "_detail") << ".mom\n" << shapes;
+    }
+    s << "mesh crate material farm_box.mom\n"
+         "box center 0 0 3 size 38 30 6 joint root\n"
+         "box center 0 -15 6 size 38 2 8 joint root\nbox center 0 15 6 size 38 2 8 joint root\n"
+         "box center -19 0 6 size 2 30 8 joint root\nbox center 19 0 6 size 2 30 8 joint root\n";
+    return gen::ScaleDescription(s.str(), 1.25f);
 }
 
 std::string Butterfly(int kind)
@@ -217,11 +309,12 @@ void MakeAll()
          "# A stock box of the storage\njoint root pivot 0 0 0\nmesh box material farm_box.mom\n"
          "box center 0 0 4 size 8 8 8 joint root\n",
          {"mob=box_item.mob"});
-    Make("building_buy", Overlay(false), {"mob=building_buy.mob", "mobva:process=animation/building_buy.mobva"});
-    Make("building_upgrade", Overlay(true),
+    Make("building_buy", gen::ScaleDescription(Overlay(false), 1.6f), {"mob=building_buy.mob", "mobva:process=animation/building_buy.mobva"});
+    Make("building_upgrade", gen::ScaleDescription(Overlay(true), 1.6f),
          {"mob=building_upgrade.mob", "mobva:process=animation/building_upgrade.mobva"});
     for (const Product& p : kProducts) {
-        Material(std::string("item_") + p.name, p.colour);
+        ProductMaterial(std::string("item_") + p.name, p.colour);
+        ProductMaterial(std::string("item_") + p.name + "_detail", p.detail);
         Make(std::string("item_") + p.name, ProductBox(p), {std::string("mob=item_") + p.name + ".mob"});
     }
     const Colour wings[4] = {{250, 200, 40}, {80, 140, 250}, {240, 90, 60}, {245, 245, 250}};

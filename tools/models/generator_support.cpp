@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -24,20 +25,36 @@ void Make(const std::string& name, const std::string& text, const std::vector<st
     }
 }
 
-void AddTexture(const std::string& folder, const std::string& name, int size, const std::string& rgb)
+namespace {
+
+void AddImage(const std::string& folder, const std::string& name, int size, const std::string& pixels, bool alpha)
 {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(size);
     png.height = static_cast<png_uint_32>(size);
-    png.format = PNG_FORMAT_RGB;
+    png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    if (pixels.size() != static_cast<size_t>(size) * static_cast<size_t>(size) * (alpha ? 4u : 3u))
+        throw mdl::Error("texture " + name + " has the wrong number of bytes");
     png_alloc_size_t bytesSize = 0;
-    png_image_write_get_memory_size(png, bytesSize, 0, rgb.data(), 0, nullptr);
+    png_image_write_get_memory_size(png, bytesSize, 0, pixels.data(), 0, nullptr);
     std::string bytes(bytesSize, '\0');
-    if (!png_image_write_to_memory(&png, bytes.data(), &bytesSize, 0, rgb.data(), 0, nullptr))
+    if (!png_image_write_to_memory(&png, bytes.data(), &bytesSize, 0, pixels.data(), 0, nullptr))
         throw mdl::Error("cannot encode texture " + name);
     bytes.resize(bytesSize);
     outputs.push_back({storeFolder + "/textures/" + folder + "/" + name + ".png", bytes});
+}
+
+} // namespace
+
+void AddTexture(const std::string& folder, const std::string& name, int size, const std::string& rgb)
+{
+    AddImage(folder, name, size, rgb, false);
+}
+
+void AddTextureRgba(const std::string& folder, const std::string& name, int size, const std::string& rgba)
+{
+    AddImage(folder, name, size, rgba, true);
 }
 
 char ShadedChannel(int v, float s)
@@ -75,6 +92,88 @@ void AddMaterial(const std::string& file, const std::string& area, const std::st
                            ".hlsl\"/>\n"
                            "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
                            "</material>\n"});
+}
+
+void AddGroundMaterial(const std::string& file, const std::string& area, const std::string& folder,
+                       const std::string& name)
+{
+    outputs.push_back({storeFolder + "/models/materials/" + file + ".mom",
+                       "<!-- " + area + ": " + name + ", a colour texture on the ground shader pair. -->\n"
+                       "<material>\n"
+                       "    <texture name=\"diffuse\" src=\"store/textures/" + folder + "/" + name +
+                           ".png\" wrap=\"repeat\"/>\n"
+                           "    <depth write=\"true\" test=\"true\"/>\n"
+                           "    <program filename=\"store/shaders/mesh_ground.hlsl\"/>\n"
+                           "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
+                           "</material>\n"});
+}
+
+void AddBlendMaterial(const std::string& file, const std::string& area, const std::string& folder,
+                      const std::string& name)
+{
+    outputs.push_back({storeFolder + "/models/materials/" + file + ".mom",
+                       "<!-- " + area + ": " + name + ", a see-through texture on the plain mesh shader pair, "
+                           "blended without depth writes. -->\n"
+                           "<material>\n"
+                           "    <texture name=\"diffuse\" src=\"store/textures/" + folder + "/" + name +
+                           ".png\" wrap=\"clamp\"/>\n"
+                           "    <blend/>\n"
+                           "    <depth write=\"false\" test=\"true\"/>\n"
+                           "    <program filename=\"store/shaders/mesh.hlsl\"/>\n"
+                           "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
+                           "</material>\n"});
+}
+
+std::string ScaleDescription(const std::string& text, float factor)
+{
+    // How many of the numbers after each word are lengths; radius takes one or three.
+    auto lengths = [](const std::string& word) {
+        if (word == "pivot" || word == "center" || word == "size" || word == "position" || word == "move")
+            return 3;
+        if (word == "radius")
+            return 3;
+        if (word == "top" || word == "height")
+            return 1;
+        return 0;
+    };
+    auto isNumber = [](const std::string& w) {
+        char* end = nullptr;
+        std::strtod(w.c_str(), &end);
+        return !w.empty() && end && *end == '\0';
+    };
+    std::istringstream in(text);
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t hash = line.find('#');
+        const std::string comment = hash == std::string::npos ? "" : line.substr(hash);
+        std::istringstream words(line.substr(0, hash));
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        const bool scaled = !w.empty() && (w[0] == "joint" || w[0] == "box" || w[0] == "sphere" ||
+                                           w[0] == "cylinder" || w[0] == "tag" || w[0] == "key");
+        for (size_t i = 0; scaled && i < w.size(); ++i) {
+            int count = lengths(w[i]);
+            if (w[0] == "tag" && w[i] == "scale")
+                count = 0;
+            if (w[i] == "blend" && i + 3 < w.size()) {
+                for (size_t k = i + 2; k <= i + 3; ++k)
+                    w[k] = F(static_cast<float>(std::strtod(w[k].c_str(), nullptr)) * factor);
+                i += 3;
+                continue;
+            }
+            for (int k = 1; k <= count && i + 1 < w.size() && isNumber(w[i + 1]); ++k, ++i)
+                w[i + 1] = F(static_cast<float>(std::strtod(w[i + 1].c_str(), nullptr)) * factor);
+        }
+        std::string joined;
+        for (const std::string& word : w)
+            joined += (joined.empty() ? "" : " ") + word;
+        if (!comment.empty())
+            joined += (joined.empty() ? "" : " ") + comment;
+        out << joined << "\n";
+    }
+    return out.str();
 }
 
 std::string F(float v)

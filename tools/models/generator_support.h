@@ -24,6 +24,8 @@ extern std::string storeFolder;
 void Make(const std::string& name, const std::string& text, const std::vector<std::string>& requests);
 // A size x size RGB image as store/textures/<folder>/<name>.png.
 void AddTexture(const std::string& folder, const std::string& name, int size, const std::string& rgb);
+// The same with an alpha channel: size x size RGBA bytes.
+void AddTextureRgba(const std::string& folder, const std::string& name, int size, const std::string& rgba);
 // One colour channel v scaled by s, held to 0..255, as the byte an image stores. Through an integer on purpose:
 // a float above 127 converted straight to char is undefined, and optimised builds clamp it to 127.
 char ShadedChannel(int v, float s);
@@ -33,6 +35,17 @@ void AddShadedTexture(const std::string& folder, const std::string& name, int si
 // store/models/materials/<file>.mom drawing store/textures/<folder>/<name>.png with the plain or skinned mesh shaders.
 void AddMaterial(const std::string& file, const std::string& area, const std::string& folder, const std::string& name,
                  bool skinned);
+// The same on the ground shader pair: a soft light that wraps round the surface and no glare, for ground and
+// scenery that lie wide and far from the scene's light.
+void AddGroundMaterial(const std::string& file, const std::string& area, const std::string& folder,
+                       const std::string& name);
+// store/models/materials/<file>.mom drawing a see-through texture blended over the scene without depth writes
+// (light, rainbows: what must never hide what stands behind it).
+void AddBlendMaterial(const std::string& file, const std::string& area, const std::string& folder,
+                      const std::string& name);
+// A description with every length in it (pivots, shape centres and sizes, tag positions, the clips' moves and the
+// blends' bounds) multiplied by `factor`; angles, counts, times and tag scales stay as they are.
+std::string ScaleDescription(const std::string& text, float factor);
 // A float as the description parser reads it back.
 std::string F(float v);
 // The generator's command line: PROGRAM STORE_FOLDER <arguments more> [STAMP]; makeAll fills outputs, then all are written.

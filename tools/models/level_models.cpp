@@ -1,7 +1,10 @@
 // level_models: writes the level locations, the walkers' paths (the walkers are people_models'), trees, birds, insects and weather effects with their clips and materials.
 #include "generator_support.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,17 +34,58 @@ void Material(const std::string& name, Colour c)
     gen::AddMaterial(name, "Level", "level", name, false);
 }
 
+// A repeatable value in 0..1 for a texel, so the textures come out the same at every run.
+float Hash(int x, int y, int seed)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+
+// Smooth noise of the given cell size that tiles over a texture of `size` texels.
+float Noise(int x, int y, int cell, int size, int seed)
+{
+    const int cells = size / cell;
+    const int cx = x / cell, cy = y / cell;
+    const float fx = static_cast<float>(x % cell) / cell, fy = static_cast<float>(y % cell) / cell;
+    auto at = [&](int i, int j) { return Hash((i % cells + cells) % cells, (j % cells + cells) % cells, seed); };
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
+    const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// A tiling surface texture: the colour under large soft patches and fine grain, plus what `detail` adds.
+void Surface(const std::string& name, int size, Colour c, float patches, float grain,
+             const std::function<float(int x, int y)>& detail)
+{
+    gen::AddShadedTexture("level", name, size, c, [&](int x, int y) {
+        const float soft = Noise(x, y, size / 4, size, 1) * 0.6f + Noise(x, y, size / 8, size, 2) * 0.4f;
+        return 1.0f + (soft - 0.5f) * patches + (Hash(x, y, 3) - 0.5f) * grain + detail(x, y);
+    });
+}
+
+void SurfaceMaterial(const std::string& name, int size, Colour c, float patches, float grain,
+                     const std::function<float(int x, int y)>& detail)
+{
+    Surface(name, size, c, patches, grain, detail);
+    gen::AddGroundMaterial(name, "Level", "level", name);
+}
+
+float None(int, int) { return 0.0f; }
+
 struct Location {
     const char* name;
     const char* treeWord; // prefix of the tree tags' words: the season the location's trees show
-    Colour ground;
+    Colour ground, field, hedge, hills;
 };
 
 const Location kLocations[4] = {
-    {"town", "winter", {200, 205, 215}},
-    {"grand_farm", "autumn", {150, 130, 60}},
-    {"player_farm", "", {90, 160, 70}},
-    {"village", "autumn", {170, 150, 90}},
+    {"town", "winter", {225, 230, 240}, {200, 210, 222}, {80, 110, 90}, {170, 185, 210}},
+    {"grand_farm", "autumn", {176, 170, 84}, {214, 192, 120}, {120, 96, 40}, {140, 130, 90}},
+    {"player_farm", "", {112, 178, 76}, {178, 204, 106}, {46, 100, 40}, {90, 140, 110}},
+    {"village", "autumn", {196, 178, 110}, {220, 206, 140}, {110, 110, 50}, {170, 150, 110}},
 };
 
 // The four tree kinds; the first mesh of env_tree_<n> holds the plain, winter and autumn words of its kind.
@@ -53,17 +97,78 @@ std::string TreeMeshName(int kind)
     return k + "_winter" + k + "_autumn" + k;
 }
 
-// A location: the ground with its field, and every place tag the level finds on it.
+// The area where products land and grass is planted (the level's field rectangle), a little wider for its edge.
+constexpr float kFieldLeft = -400, kFieldRight = 400, kFieldFront = -590, kFieldBack = 210;
+
+// Boxes tiling a rectangle with tiles of about `tile` units: a box's top carries its texture once, so the tiles
+// repeat the texture at a size the camera shows in detail.
+std::string Tiles(float left, float front, float right, float back, float tile, float top, float depth)
+{
+    const int nx = std::max(1, static_cast<int>(std::lround((right - left) / tile)));
+    const int ny = std::max(1, static_cast<int>(std::lround((back - front) / tile)));
+    const float w = (right - left) / nx, d = (back - front) / ny;
+    std::ostringstream s;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            s << "box center " << F(left + w * (i + 0.5f)) << " " << F(front + d * (j + 0.5f)) << " "
+              << F(top - depth * 0.5f) << " size " << F(w) << " " << F(d) << " " << F(depth) << " joint root\n";
+    return s.str();
+}
+
+// A post-and-rail fence from (x0, y0) to (x1, y1), along x or along y.
+std::string Fence(float x0, float y0, float x1, float y1)
+{
+    std::ostringstream s;
+    const bool alongX = y0 == y1;
+    const float length = alongX ? x1 - x0 : y1 - y0;
+    const int posts = std::max(1, static_cast<int>(length / 60.0f));
+    for (int i = 0; i <= posts; ++i) {
+        const float t = static_cast<float>(i) / posts;
+        s << "box center " << F(x0 + (x1 - x0) * t) << " " << F(y0 + (y1 - y0) * t) << " 14 size 6 6 28 joint root\n";
+    }
+    for (float z : {12.0f, 23.0f})
+        s << "box center " << F((x0 + x1) * 0.5f) << " " << F((y0 + y1) * 0.5f) << " " << F(z) << " size "
+          << F(alongX ? length : 3) << " " << F(alongX ? 3 : length) << " 4 joint root\n";
+    return s.str();
+}
+
+// A location: the ground with its field, the paths, the field's fence, the farm's hedge and the hills beyond,
+// and every place tag the level finds on it.
 std::string Landscape(const Location& loc)
 {
     const std::string name = loc.name;
     std::ostringstream s;
-    s << "# The " << name << " location: ground, field and the tags of its places\njoint root pivot 0 0 0\n"
+    s << "# The " << name << " location: ground, field, paths, fence, hedge, hills and the tags of its places\n"
+      << "joint root pivot 0 0 0\n"
       << "mesh ground material level_ground_" << name << ".mom\n"
-      << "box center 0 0 -5 size 2400 1800 10 joint root\n"
-      << "mesh field material level_field.mom\n"
-      << "box center 0 0 0.5 size 700 500 1 joint root\n"
-      << "tag tag_storage position -420 250 0\n"
+      << Tiles(-1800, -1100, 1800, 1500, 300, 0, 10)
+      << "mesh field material level_field_" << name << ".mom\n"
+      << Tiles(kFieldLeft - 10, kFieldFront - 10, kFieldRight + 10, kFieldBack + 10, 205, 1, 1)
+      // The paths: one behind the field past the storage, the well and the buildings, one down each side to the
+      // truck and the plane.
+      << "mesh paths material level_path.mom\n"
+      << Tiles(-640, 290, 640, 350, 80, 0.6f, 1) << Tiles(-640, -420, -570, 290, 80, 0.6f, 1)
+      << Tiles(570, -420, 640, 290, 80, 0.6f, 1)
+      << "mesh fence material level_fence.mom\n"
+      << Fence(kFieldLeft - 20, kFieldFront - 20, kFieldLeft - 20, kFieldBack + 20)
+      << Fence(kFieldRight + 20, kFieldFront - 20, kFieldRight + 20, kFieldBack + 20)
+      << Fence(kFieldLeft - 20, kFieldBack + 20, -80, kFieldBack + 20)
+      << Fence(80, kFieldBack + 20, kFieldRight + 20, kFieldBack + 20)
+      << "mesh hedge material level_hedge_" << name << ".mom\n";
+    for (int i = 0; i < 14; ++i)
+        s << "sphere center " << F(-1430 + i * 220) << " 1050 20 radius 125 45 " << F(45 + (i % 3) * 8)
+          << " rings 5 segments 10 joint root\n";
+    for (int side = -1; side <= 1; side += 2)
+        for (int i = 0; i < 8; ++i)
+            s << "sphere center " << F(side * 1450) << " " << F(-850 + i * 250) << " 20 radius 45 140 "
+              << F(45 + (i % 3) * 8) << " rings 5 segments 10 joint root\n";
+    s << "mesh hills material level_hills_" << name << ".mom\n";
+    for (int i = 0; i < 7; ++i)
+        s << "sphere center " << F(-2700 + i * 900) << " " << F(2300 + (i % 2) * 300) << " -260 radius "
+          << F(760 + (i % 3) * 120) << " 420 " << F(300 + (i % 3) * 80) << " rings 8 segments 16 joint root\n";
+    for (int side = -1; side <= 1; side += 2)
+        s << "sphere center " << F(side * 2500) << " 400 -60 radius 420 1300 300 rings 8 segments 16 joint root\n";
+    s << "tag tag_storage position -420 250 0\n"
       << "tag tag_well position 420 250 0\n";
     for (int i = 1; i <= 9; ++i)
         s << "tag tag_buildings_" << i << " position " << F(-480 + (i - 1) * 120) << " " << (i % 2 ? 380 : 460)
@@ -74,6 +179,82 @@ std::string Landscape(const Location& loc)
           << F(-800 + (n - 1) * 520) << " " << (n % 2 ? 620 : 700) << " 0\n";
     for (int n = 1; n <= 3; ++n)
         s << "tag tag_planet_tree_" << n << " position " << F(-950 + (n - 1) * 950) << " 820 0\n";
+    return s.str();
+}
+
+// The location's surfaces: grass (or snow, or dry grass) with tufts, the field in mown stripes, the hedge and hills.
+void LocationMaterials(const Location& loc)
+{
+    const std::string n = loc.name;
+    SurfaceMaterial("level_ground_" + n, 128, loc.ground, 0.22f, 0.12f,
+                    [](int x, int y) { return Hash(x / 2, y / 3, 7) > 0.93f ? 0.18f : 0.0f; });
+    SurfaceMaterial("level_field_" + n, 128, loc.field, 0.12f, 0.08f,
+                    [](int x, int) { return (x / 16) % 2 ? 0.07f : -0.05f; });
+    SurfaceMaterial("level_hedge_" + n, 64, loc.hedge, 0.3f, 0.35f, None);
+    SurfaceMaterial("level_hills_" + n, 64, loc.hills, 0.25f, 0.06f, None);
+}
+
+// Soft light shafts: bright in the middle, fading to nothing at the sides and both ends.
+void RayTexture()
+{
+    const int size = 64;
+    std::string rgba;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+            const float a = std::sin(u * 3.14159f) * std::sin(v * 3.14159f);
+            rgba += gen::ShadedChannel(255, 1.0f);
+            rgba += gen::ShadedChannel(250, 1.0f);
+            rgba += gen::ShadedChannel(215, 1.0f);
+            rgba += gen::ShadedChannel(255, a * a * 0.28f);
+        }
+    gen::AddTextureRgba("level", "level_ray", size, rgba);
+    gen::AddBlendMaterial("level_ray", "Level", "level", "level_ray");
+}
+
+// The rainbow's disc: seven bands near the rim, clear inside and outside, so the half above the ground is an arc.
+void RainbowTexture()
+{
+    const int size = 256;
+    const Colour bands[7] = {{235, 60, 60}, {245, 150, 40}, {250, 230, 60}, {90, 200, 80},
+                             {70, 150, 240}, {90, 90, 210}, {160, 90, 200}};
+    std::string rgba;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float t = (0.97f - r) / 0.22f; // 0 at the outer rim, 1 at the inner edge
+            const int band = std::clamp(static_cast<int>(t * 7), 0, 6);
+            const float edge = t < 0 || t > 1 ? 0.0f : std::sin(t * 3.14159f);
+            const float a = std::min(1.0f, edge * 1.6f) * 0.55f;
+            rgba += gen::ShadedChannel(bands[band].r, 1.0f);
+            rgba += gen::ShadedChannel(bands[band].g, 1.0f);
+            rgba += gen::ShadedChannel(bands[band].b, 1.0f);
+            rgba += gen::ShadedChannel(255, a);
+        }
+    gen::AddTextureRgba("level", "level_rainbow", size, rgba);
+    gen::AddBlendMaterial("level_rainbow", "Level", "level", "level_rainbow");
+}
+
+// Five light shafts falling slantwise from the sun high behind the farm on the left; each on its own joint,
+// leaned and swaying gently in "process".
+std::string GodRays()
+{
+    std::ostringstream s;
+    s << "# Light rays: soft shafts of sunlight slanting down behind the farm\njoint root pivot 0 0 0\n";
+    const float xs[5] = {-900, -620, -330, -60, 240}, widths[5] = {90, 60, 120, 70, 100};
+    for (int i = 0; i < 5; ++i)
+        s << "joint ray_" << i << " parent root pivot " << F(xs[i]) << " 900 1300\n";
+    s << "mesh rays material level_ray.mom\n";
+    for (int i = 0; i < 5; ++i)
+        s << "box center " << F(xs[i]) << " 900 " << F(1300 - 650) << " size " << F(widths[i]) << " 2 1300 joint ray_"
+          << i << "\n";
+    s << "clip process fps 5 frames 40 loop\n";
+    for (int i = 0; i < 5; ++i) {
+        const float lean = -32.0f + i * 2.0f;
+        s << "key 0 ray_" << i << " rotate -18 " << F(lean) << " 0\n"
+          << "key 4 ray_" << i << " rotate -18 " << F(lean + 1.5f + (i % 2)) << " 0\n";
+    }
     return s.str();
 }
 
@@ -193,16 +374,18 @@ std::string Boxes(int count, float spreadX, float spreadY, float z, float size)
 
 void MakeAll()
 {
-    Material("level_field", {120, 170, 70});
+    SurfaceMaterial("level_path", 64, {196, 160, 110}, 0.15f, 0.25f,
+                    [](int x, int y) { return Hash(x / 3, y / 3, 11) > 0.9f ? -0.2f : 0.0f; });
+    SurfaceMaterial("level_fence", 32, {235, 220, 190}, 0.05f, 0.1f, [](int, int y) { return y % 8 == 0 ? -0.15f : 0.0f; });
     Material("level_trunk", {110, 75, 45});
     Material("level_glow", {255, 240, 150});
     Material("level_bird", {90, 70, 50});
     Material("level_bug", {60, 90, 40});
     Material("level_cloud", {245, 245, 250});
-    Material("level_ray", {255, 250, 210});
+    RayTexture();
     Material("level_leaf", {210, 120, 40});
     Material("level_sand", {220, 190, 130});
-    Material("level_rainbow", {230, 120, 200});
+    RainbowTexture();
     Material("level_tornado", {150, 140, 130});
     Material("level_snow", {250, 250, 255});
     Material("level_grass", {70, 150, 50});
@@ -216,7 +399,7 @@ void MakeAll()
     for (int i = 0; i < 4; ++i) {
         const Location& loc = kLocations[i];
         const std::string game = std::string("game_") + loc.name;
-        Material("level_ground_" + std::string(loc.name), loc.ground);
+        LocationMaterials(loc);
         Make(game, Landscape(loc), {"mob=" + game + ".mob"});
         MakeProcess(game + "_anim_npc", WalkerPath(i));
         MakeProcess(std::string("anim_grass_") + loc.name,
@@ -248,19 +431,17 @@ void MakeAll()
                                        "key 0 sheet\nkey 5 sheet move 200 0 0\n"));
     MakeProcess("anim_clouds_2", Sheet("clouds", "level_cloud.mom", Boxes(3, 2200, 1500, 40, 200), 2, 20, true,
                                        "key 0 sheet\nkey 5 sheet move -150 60 0\n"));
-    MakeProcess("godrays", Sheet("rays", "level_ray.mom",
-                                 "box center -200 300 300 size 40 4 600 joint sheet\n"
-                                 "box center 100 350 300 size 60 4 600 joint sheet\n",
-                                 5, 20, true, "key 0 sheet\nkey 2 sheet rotate 0 4 0\n"));
+    MakeProcess("godrays", GodRays());
     const std::string leaves = Boxes(6, 600, 200, 300, 6);
     const std::string fall = "key 0 sheet\nkey 4 sheet rotate 0 0 30 move 40 0 -300\n";
     MakeProcess("leaf_fall", Sheet("leaves", "level_leaf.mom", leaves, 5, 20, false, fall));
     MakeProcess("leaf_fall_back", Sheet("leaves", "level_leaf.mom", Boxes(5, 900, 200, 320, 6), 5, 20, false, fall));
     MakeProcess("leaf_fall_player_farm",
                 Sheet("leaves", "level_leaf.mom", Boxes(4, 500, 200, 280, 6), 5, 20, false, fall));
+    // Drawn at (-1500, 800) scaled 4.3: an arc some 700 high standing on the ground at the left behind the farm.
     MakeProcess("rainbow", Sheet("rainbow", "level_rainbow.mom",
-                                 "cylinder center 0 0 0 radius 120 top 110 height 6 axis y segments 16 joint sheet\n",
-                                 5, 20, true, "key 0 sheet\nkey 2 sheet move 0 0 5\n"));
+                                 "cylinder center 0 0 0 radius 170 height 1 axis y segments 64 joint sheet\n",
+                                 5, 20, true, "key 0 sheet\nkey 2 sheet move 0 0 -3\n"));
     MakeProcess("tornado", Sheet("tornado", "level_tornado.mom",
                                  "cylinder center 0 0 60 radius 8 top 40 height 120 segments 10 joint sheet\n", 10,
                                  10, true, "key 0 sheet\nkey 0.5 sheet rotate 0 0 180\nkey 1 sheet rotate 0 0 360\n"));
