@@ -1,6 +1,5 @@
-// make_icon_textures: writes the lookup pictures (animals large and small, collection sets and pieces, speaker
-// portraits, the portrait atlas) and the hint window's pictures (backgrounds, lines, markers, cups, arrows, the
-// storage atlas).
+// make_icon_textures: writes the lookup pictures (animals large and small, collection sets and pieces) and the hint
+// window's pictures (backgrounds, lines, markers, cups, arrows, the storage atlas).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "picture.h"
@@ -133,8 +132,7 @@ int main(int argc, char** argv)
         ok &= WritePng(ui + name + ".png", Tile(size, NameColour(name, family), letters, label));
     };
 
-    const Rgba animals{120, 200, 90, 255}, sets{80, 140, 220, 255}, pieces{220, 160, 60, 255},
-        speakers{200, 110, 170, 255};
+    const Rgba animals{120, 200, 90, 255}, sets{80, 140, 220, 255}, pieces{220, 160, 60, 255};
     // The animals' entity icons carry their names too: the HUD's buy buttons show them.
     for (const char* animal : {"chicken", "cow", "dog", "pig", "bear", "cat", "sheep", "mole", "mole_bucket",
                                "mole_helmet"}) {
@@ -174,24 +172,6 @@ int main(int argc, char** argv)
         }
     }
     ok &= WritePng(ui + "icons/collection/set/empty.png", Tile(64, Rgba{90, 90, 90, 120}, letters, ""));
-
-    for (const char* speaker : {"npc_grandpa", "npc_grandma", "npc_elder", "npc_confect", "npc_major", "npc_cook",
-                                "npc_trader", "npc_alien", "npc_helper_2", "npc_boy", "npc_girl", "npc_male_hawai",
-                                "npc_male_cowboy", "npc_male_farmer", "npc_female_hawai", "npc_female_cowboy",
-                                "npc_female_farmer"})
-        tile(std::string("icons/cutscene/") + speaker, ShortName(speaker), speakers, 128);
-
-    // The portrait atlas: 4 x 4 cells of 64 pixels, each numbered by column and row.
-    Picture atlas(256, 256);
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            const std::string label = std::to_string(col + 1) + "," + std::to_string(row + 1);
-            const Picture cell = Tile(64, NameColour(label, speakers), letters, label);
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x)
-                    atlas.at(col * 64 + x, row * 64 + y) = cell.pixels[static_cast<size_t>(y) * 64 + x];
-        }
-    ok &= WritePng(ui + "icons/npcs.png", atlas);
 
     // The storage chart's atlas: 6 x 5 cells of 48 pixels, each numbered by column and row.
     Picture storage(288, 240);
