@@ -59,9 +59,9 @@ PEOPLE = {
     "npc_alien": dict(age="alien", skin="green", hair=None, hat=None, face=[],
                       clothes=dict(kind="space", colour="#b8c4d8", trim="#6a58c8"), back="#2c2a5a"),
     "npc_helper_2": dict(age="robot", skin="metal", hair=None, hat=None, face=[],
-                         clothes=dict(kind="robot", colour="#e8a030"), back="#a8d0f0"),
+                         clothes=dict(kind="robot", colour="#4a86d0"), back="#f6dca0"),
     "npc_helper_1": dict(age="robot", skin="metal", hair=None, hat=None, face=["older"],
-                         clothes=dict(kind="robot", colour="#5a9ad8"), back="#d0e8a8"),
+                         clothes=dict(kind="robot", colour="#e8a030"), back="#d0e8a8"),
     "npc_boy": dict(age="child", skin="light", hair=("messy", "brown"), hat=None, face=["freckles"],
                     clothes=dict(kind="overalls", colour="#3f6fc0", under="#e04a3a"), back="#a8d4f4"),
     "npc_girl": dict(age="child", skin="light", hair=("pigtails", "ginger"), hat=None, face=["freckles", "lashes"],
@@ -680,26 +680,30 @@ def svg(width, height, comment, body):
 def portrait(name):
     """The speaker portrait: the person from the waist up, faded out towards the bottom edge."""
     person = Person(name)
-    # 200 local units over 256 of the picture's 288 columns, a 16-column margin on each side; the head's top
-    # (with any hat) stays well inside the picture.
+    # The presenter's slide-in comes to rest with the picture about 21 columns past the screen's left edge, and the
+    # dialogue's frame starts right at its right edge: so 200 local units over 240 columns from column 40, clear
+    # of both, and the head's top (with any hat) well inside the picture.
     body = (f'  <defs>\n    <linearGradient id="fade" x1="0" y1="0" x2="0" y2="1">\n'
             f'      <stop offset="0.86" stop-color="#ffffff"/>\n      <stop offset="1" stop-color="#ffffff" '
             f'stop-opacity="0"/>\n    </linearGradient>\n'
             f'    <mask id="bottom" maskUnits="userSpaceOnUse" x="0" y="0" width="288" height="512">\n'
             f'      <rect width="288" height="512" fill="url(#fade)"/>\n    </mask>\n  </defs>\n'
-            f'  <g mask="url(#bottom)">\n  <g transform="translate(16 77) scale(1.28)">\n'
+            f'  <g mask="url(#bottom)">\n  <g transform="translate(40 96) scale(1.2)">\n'
             f"{indent(person.draw(), '  ')}\n  </g>\n  </g>")
     return svg(288, 512, f"Speaker portrait: {name}, from the waist up, on a clear ground.", body)
 
 
-def medallion(name, x, y, size, key):
-    """Head and shoulders in a round medallion of the person's colour, in the square (x, y, size)."""
+def medallion(name, x, y, size, key, high=False):
+    """Head and shoulders in a round medallion of the person's colour, in the square (x, y, size); high puts the
+    chin above the middle, where a button's caption runs, with more of the clothes below."""
     person = Person(name)
     r = size / 2 - 4
     cx, cy = x + size / 2, y + size / 2
-    scale = size / 200 * 0.86
+    scale = size / 200 * (0.52 if high else 0.86)
     # The head a little above the middle, the shoulders and their clothes below it.
     top = person.hy - 96 if person.p["age"] not in ("alien", "robot") else person.hy - 104
+    if high:
+        top -= 10
     tx = cx - 100 * scale
     ty = y + 4 - top * scale
     clip = f"clip-{key}"
@@ -782,7 +786,8 @@ def main():
               "\n".join(cells)))
     for file, name in COSTUMES.items():
         write(os.path.join(icons, "characters", file + ".svg"),
-              svg(128, 128, f"The start menus' costume picture: {name}.", medallion(name, 0, 0, 128, "c")))
+              svg(128, 128, f"The start menus' costume picture: {name}, the face above the button's caption.",
+                  medallion(name, 0, 0, 128, "c", high=True)))
     buttons = []
     for (col, row), giver in sorted(QUESTS.items(), key=lambda item: (item[0][1], item[0][0])):
         buttons.append(f"  <!-- column {col}, row {row} -->")

@@ -14,6 +14,13 @@
 #include <string>
 #include <system_error>
 
+// Fontconfig, which draws the pictures' words, keeps its caches to the end of the process: a sanitizer build would
+// report them as leaks and fail the content build.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libpango\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 namespace {
 
 // The first language's text of every key of the locale table (key, tab, text, ...; '#' lines are comments).
