@@ -8,7 +8,7 @@ the three forms the game shows:
   - the giver portrait atlas ui/icons/npcs.svg (512 x 512, 4 x 4 cells of 128, head and shoulders in a medallion,
     cells placed where the game reads each giver);
   - the start menus' costume pictures, ui/icons/characters/<gender>_<costume>.svg (128 x 128, a medallion);
-  - the planet menu's quest buttons, gui/quests.svg (4 x 4 cells of 160 x 212, the next level's giver in a
+  - the planet menu's quest buttons, gui/quests.svg (4 x 4 cells of 160 x 176, the next level's giver in a
     medallion under a quest badge), the picture atlas of the skin's "button-npc-*" skins (content/gui/vdr.txt).
 The written files are plain SVG, one group per part, so a small change can be made there too; a change meant to
 last belongs in the table here, since running the script again rewrites them.
@@ -723,10 +723,11 @@ def medallion(name, x, y, size, key, high=False):
 
 
 def quest_button(giver, x, y, key):
-    """A quest button of 160 x 212 at (x, y): the giver's medallion over a wooden stand, a quest badge on top."""
-    w, h = 160, 212
-    size = 150
-    mx, my = x + (w - size) / 2, y + 34
+    """A quest button of 160 x 176 at (x, y): the giver's medallion over a wooden stand, a quest badge on top. The
+    button is stretched to its control, 0.75 to 1.07 as wide as high by the screen, so the cell sits in between."""
+    w, h = 160, 176
+    size = 136
+    mx, my = x + (w - size) / 2, y + 24
     if isinstance(giver, tuple):
         # Two people share the medallion: each drawn smaller, side by side.
         left, right = (Person(name) for name in giver)
@@ -749,15 +750,15 @@ def quest_button(giver, x, y, key):
         face = "\n".join(parts)
     else:
         face = medallion(giver, mx, my, size, key)
-    bx, by = x + w / 2, y + 26
+    bx, by = x + w / 2, y + 24
     return "\n".join([
         # The stand under the medallion: a short wooden plaque.
-        f'  <rect x="{x + 22}" y="{y + h - 34}" width="{w - 44}" height="26" rx="8" fill="#c98a4a" stroke="{OUTLINE}" '
+        f'  <rect x="{x + 22}" y="{y + h - 30}" width="{w - 44}" height="24" rx="8" fill="#c98a4a" stroke="{OUTLINE}" '
         f'stroke-width="4"/>',
-        f'  <path d="M{x + 32} {y + h - 22} h{w - 64}" stroke="#8a5226" stroke-width="3" stroke-linecap="round"/>',
+        f'  <path d="M{x + 32} {y + h - 19} h{w - 64}" stroke="#8a5226" stroke-width="3" stroke-linecap="round"/>',
         face,
         # The quest badge: a gold disc with an exclamation mark, over the medallion's top.
-        f'  <circle cx="{bx}" cy="{by}" r="23" fill="#f6cc40" stroke="{OUTLINE}" stroke-width="4"/>',
+        f'  <circle cx="{bx}" cy="{by}" r="21" fill="#f6cc40" stroke="{OUTLINE}" stroke-width="4"/>',
         f'  <circle cx="{bx - 6}" cy="{by - 7}" r="8" fill="#fff6c0" fill-opacity="0.7"/>',
         f'  <path d="M{bx} {by - 13} L{bx} {by + 4}" stroke="{OUTLINE}" stroke-width="8" stroke-linecap="round"/>',
         f'  <circle cx="{bx}" cy="{by + 13}" r="4.5" fill="{OUTLINE}"/>',
@@ -791,9 +792,9 @@ def main():
     buttons = []
     for (col, row), giver in sorted(QUESTS.items(), key=lambda item: (item[0][1], item[0][0])):
         buttons.append(f"  <!-- column {col}, row {row} -->")
-        buttons.append(quest_button(giver, (col - 1) * 160, (row - 1) * 212, f"q{col}{row}"))
+        buttons.append(quest_button(giver, (col - 1) * 160, (row - 1) * 176, f"q{col}{row}"))
     write(os.path.join(root, "gui", "quests.svg"),
-          svg(640, 848, "The planet menu's quest buttons: 4 x 4 cells of 160 x 212, one per giver's skin.",
+          svg(640, 704, "The planet menu's quest buttons: 4 x 4 cells of 160 x 176, one per giver's skin.",
               "\n".join(buttons)))
     print(f"people.py: wrote {len(written)} pictures")
 
