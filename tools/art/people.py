@@ -15,6 +15,7 @@ last belongs in the table here, since running the script again rewrites them.
 
 Usage: tools/art/people.py [content/art folder]   (default: the repository's content/art)
 """
+import math
 import os
 import sys
 
@@ -373,7 +374,6 @@ class Person:
         if style == "curly":
             for k in range(7):
                 a = -160 + k * 23.0
-                import math
                 x = 100 + (rx + 4) * math.cos(math.radians(a))
                 y = hy - 4 + (ry + 2) * math.sin(math.radians(a))
                 out.append(f'    <circle cx="{x:.1f}" cy="{y:.1f}" r="13" fill="{c}" {STROKE}/>')
