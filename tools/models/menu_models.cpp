@@ -11,10 +11,29 @@ using gen::Colour;
 using gen::F;
 using gen::Make;
 
-void Material(const std::string& name, Colour c)
+// The logo is a picture on the menu, not a thing in the planet's light: its materials draw their textures unlit
+// (no shader program, fixed-function lighting off), so the sign reads at its own colours. The shading is painted
+// into the textures instead: lighter towards v = 1, which the model's y running down the screen puts at the top of
+// every side, with ribs round a sphere for the pumpkins.
+void UnlitMaterial(const std::string& name, const std::string& texture)
 {
-    gen::AddShadedTexture("logo", name, 8, c, [](int x, int y) { return (x * 3 + y) % 5 == 0 ? 0.85f : 1.0f; });
-    gen::AddMaterial("logo_" + name, "Logo", "logo", name, false);
+    gen::outputs.push_back({gen::storeFolder + "/models/materials/logo_" + name + ".mom",
+                            "<!-- Logo: " + name + ", an unlit colour texture. -->\n"
+                            "<material>\n"
+                            "    <texture name=\"diffuse\" src=\"store/textures/logo/" + texture +
+                                ".png\" wrap=\"clamp\"/>\n"
+                            "    <depth write=\"true\" test=\"true\"/>\n"
+                            "</material>\n"});
+}
+
+void Material(const std::string& name, Colour c, bool ribs = false)
+{
+    constexpr int kSize = 16;
+    gen::AddShadedTexture("logo", name, kSize, c, [ribs](int x, int y) {
+        const float light = 0.7f + 0.5f * static_cast<float>(y) / kSize;
+        return ribs && x % 4 == 0 ? light * 0.78f : light;
+    });
+    UnlitMaterial(name, name);
 }
 
 // How far below the screen's top edge the logo's highest point stays while it rocks and bounces: the menu draws it
@@ -46,17 +65,14 @@ std::string Logo()
     std::ostringstream s;
     s << "# The game's logo: a sign board under a roof with pumpkins and wheat\n"
       << "joint root pivot 0 0 0\njoint board parent root pivot 0 " << Y(120) << " 0\n"
-      << "mesh board material logo_board.mom\n"
+      // The board's face is the title picture (content/art/logo/title.svg): planks with the game's name.
+      << "mesh board material logo_title.mom\n"
       << "box center 0 " << Y(130) << " 0 size 520 120 24 joint board\n"
+      << "mesh posts material logo_post.mom\n"
       << "box center -180 " << Y(215) << " 0 size 16 70 16 joint board\nbox center 180 " << Y(215)
       << " 0 size 16 70 16 joint board\n"
       << "mesh roof material logo_roof.mom\n"
-      << "box center 0 " << Y(64) << " 0 size 580 22 40 joint board\n"
-      << "mesh letters material logo_letters.mom\n";
-    // Blocks standing in for the letters of the name.
-    for (int i = 0; i < 8; ++i)
-        s << "box center " << F(-196.0f + 56.0f * i) << " " << Y(130) << " 14 size 40 " << F(i % 2 ? 70.0f : 84.0f)
-          << " 8 joint board\n";
+      << "box center 0 " << Y(64) << " 0 size 580 22 40 joint board\n";
     s << "mesh pumpkins material logo_pumpkin.mom\n";
     for (int i = 0; i < 3; ++i)
         s << "sphere center " << F(-120.0f + 120.0f * i) << " " << Y(30)
@@ -83,10 +99,10 @@ std::string Effects()
 
 void MakeAll()
 {
-    Material("board", {150, 95, 45});
-    Material("roof", {60, 140, 50});
-    Material("letters", {250, 225, 120});
-    Material("pumpkin", {240, 130, 30});
+    UnlitMaterial("title", "title");
+    Material("post", {120, 75, 35});
+    Material("roof", {70, 150, 55});
+    Material("pumpkin", {240, 130, 30}, true);
     Material("wheat", {230, 190, 70});
     Material("spark", {255, 250, 180});
     for (const char* name : {"logo", "logo_effects"}) {

@@ -1,4 +1,5 @@
-// skin_tool: "write <description> <out.moss>" makes a skin file; "dump <in.moss> <folder>" writes its description and atlases.
+// skin_tool: "write <description> <out.moss> [<picture folder>]" makes a skin file; "dump <in.moss> <folder>" writes its
+// description and atlases.
 #include "skins.h"
 
 #include <cstdio>
@@ -51,8 +52,9 @@ bool SafeFileName(const std::string& name)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (argc != 4 || (command != "write" && command != "dump")) {
-        std::fprintf(stderr, "usage: skin_tool write <description> <out.moss> | dump <in.moss> <folder>\n");
+    if (!((argc == 4 || argc == 5) && command == "write") && !(argc == 4 && command == "dump")) {
+        std::fprintf(stderr, "usage: skin_tool write <description> <out.moss> [<picture folder>] | dump <in.moss> "
+                             "<folder>\n");
         return 2;
     }
     std::string error;
@@ -63,7 +65,8 @@ int main(int argc, char** argv)
             return 1;
         }
         skins::MossFile file;
-        if (!skins::ParseDescription(text, FolderOf(argv[2]), file, error)) {
+        // Picture atlases ("atlas <name> file <png>") are read from the picture folder, else beside the description.
+        if (!skins::ParseDescription(text, argc == 5 ? argv[4] : FolderOf(argv[2]), file, error)) {
             std::fprintf(stderr, "skin_tool: %s: %s\n", argv[2], error.c_str());
             return 1;
         }

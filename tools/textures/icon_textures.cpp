@@ -1,5 +1,4 @@
-// make_icon_textures: writes the lookup pictures (speaker portraits, the portrait atlas) and the hint window's
-// pictures (backgrounds, lines, markers, cups, arrows).
+// make_icon_textures: writes the hint window's pictures (backgrounds, lines, markers, cups, arrows).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "picture.h"
@@ -104,13 +103,6 @@ Picture Tile(int size, Rgba fill, Lettering& letters, const std::string& label)
     return p;
 }
 
-// The short form of a name that fits a small tile: its first word, at most eight letters.
-std::string ShortName(const std::string& name)
-{
-    std::string word = name.rfind("npc_", 0) == 0 ? name.substr(4) : name;
-    return word.substr(0, std::min<size_t>(word.find('_'), 8));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,28 +114,6 @@ int main(int argc, char** argv)
     const std::string ui = std::string(argv[1]) + "/textures/ui/";
     Lettering letters(argv[2]);
     bool ok = true;
-    auto tile = [&](const std::string& name, const std::string& label, Rgba family, int size = 64) {
-        ok &= WritePng(ui + name + ".png", Tile(size, NameColour(name, family), letters, label));
-    };
-
-    const Rgba speakers{200, 110, 170, 255};
-    for (const char* speaker : {"npc_grandpa", "npc_grandma", "npc_elder", "npc_confect", "npc_major", "npc_cook",
-                                "npc_trader", "npc_alien", "npc_helper_2", "npc_boy", "npc_girl", "npc_male_hawai",
-                                "npc_male_cowboy", "npc_male_farmer", "npc_female_hawai", "npc_female_cowboy",
-                                "npc_female_farmer"})
-        tile(std::string("icons/cutscene/") + speaker, ShortName(speaker), speakers, 128);
-
-    // The portrait atlas: 4 x 4 cells of 64 pixels, each numbered by column and row.
-    Picture atlas(256, 256);
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            const std::string label = std::to_string(col + 1) + "," + std::to_string(row + 1);
-            const Picture cell = Tile(64, NameColour(label, speakers), letters, label);
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x)
-                    atlas.at(col * 64 + x, row * 64 + y) = cell.pixels[static_cast<size_t>(y) * 64 + x];
-        }
-    ok &= WritePng(ui + "icons/npcs.png", atlas);
 
     // The hint window's pictures.
     Picture back(64, 64);

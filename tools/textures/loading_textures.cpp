@@ -1,5 +1,4 @@
-// make_loading_textures: writes the start-up logos (ours and the maker's) and the loading window's pictures into
-// store/textures/ui as PNG.
+// make_loading_textures: writes the loading window's pictures into store/textures/ui as PNG.
 #include "picture.h"
 
 #include <cmath>
@@ -31,21 +30,6 @@ void FillEllipse(Picture& p, float cx, float cy, float rx, float ry, Rgba c)
             if (dx * dx + dy * dy <= 1.0f)
                 p.at(x, y) = c;
         }
-}
-
-// A logo: a rounded badge of the colour with a ring of dots, on a transparent ground.
-Picture Logo(Rgba badge, Rgba mark, int dots)
-{
-    Picture p(512, 256, Rgba{0, 0, 0, 0});
-    FillEllipse(p, 256, 128, 230, 110, badge);
-    FillEllipse(p, 256, 128, 200, 86, mark);
-    FillEllipse(p, 256, 128, 170, 62, badge);
-    const float pi = 3.14159265f;
-    for (int i = 0; i < dots; ++i) {
-        const float a = 2.0f * pi * static_cast<float>(i) / static_cast<float>(dots);
-        FillEllipse(p, 256 + 110 * std::cos(a), 128 + 40 * std::sin(a), 14, 14, mark);
-    }
-    return p;
 }
 
 // A loading picture: sky over a field, the horizon and a sun placed by the picture's number, so each differs.
@@ -80,9 +64,6 @@ int main(int argc, char** argv)
     }
     const std::string ui = std::string(argv[1]) + "/textures/ui/";
     bool ok = true;
-    ok &= WritePng(ui + "uilogo/logo_vdr.png", Logo(Rgba{60, 140, 60, 255}, Rgba{250, 220, 90, 255}, 8));
-    ok &= WritePng(ui + "uilogo/logo_kel.png", Logo(Rgba{50, 90, 170, 255}, Rgba{230, 240, 250, 255}, 5));
-    ok &= WritePng(ui + "uilogo/logo_orvent.png", Logo(Rgba{170, 70, 40, 255}, Rgba{250, 250, 250, 255}, 12));
 
     struct Entry {
         const char* name;

@@ -75,6 +75,12 @@ TEST(SkinToolTest, DescriptionToolLoaderAndDumpAgree)
     EXPECT_NE(dumped.find("atlas gui-test file gui-test.png"), std::string::npos);
     ASSERT_EQ(RunTool("write '" + folder + "/dump/skin.txt' '" + folder + "/second.moss'"), 0);
     EXPECT_EQ(Slurp(folder + "/second.moss"), first);
+    // Away from its pictures, the description reads them from the picture folder it is given.
+    fs::create_directories(folder + "/away");
+    fs::copy_file(folder + "/dump/skin.txt", folder + "/away/skin.txt");
+    EXPECT_NE(RunTool("write '" + folder + "/away/skin.txt' '" + folder + "/third.moss'"), 0);
+    ASSERT_EQ(RunTool("write '" + folder + "/away/skin.txt' '" + folder + "/third.moss' '" + folder + "/dump'"), 0);
+    EXPECT_EQ(Slurp(folder + "/third.moss"), first);
 
     // The engine reads what the tool wrote.
     const std::string previous = kel::GetCurrentFolder();
@@ -169,8 +175,9 @@ TEST(SkinToolTest, TheGameSkinsDumpAndRebuildToTheSameBytes)
         std::string error;
         ASSERT_TRUE(skins::ReadMoss(Bytes(Slurp(moss)), file, error)) << error;
         EXPECT_EQ(file.font.file, "DejaVuSans.ttf");
-        // The game skin adds the popup body's tile as a picture of its own.
-        EXPECT_EQ(file.atlases.size(), std::string(name) == "vdr" ? 2u : 1u) << name;
+        // The game skin adds the popup body's tile as a picture of its own, and the quest buttons' and location
+        // signs' pictures.
+        EXPECT_EQ(file.atlases.size(), std::string(name) == "vdr" ? 4u : 1u) << name;
     }
 }
 
