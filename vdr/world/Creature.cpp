@@ -256,13 +256,21 @@ bool Creature::playAnimation(const char* name)
 void Creature::drawShadow() { Entity::drawShadow(shadowTexture, shadowSize); }
 bool Creature::queueShadow() { return Entity::queueShadow(shadowTexture, shadowSize); }
 
-Creature* Creature::findCollision(const std::vector<Creature*>& creatures, float x, float y, float z, float radius,
-                                  float* overlap)
+namespace {
+
+Creature* Raw(Creature* c) { return c; }
+Creature* Raw(const std::unique_ptr<Creature>& c) { return c.get(); }
+
+} // namespace
+
+template <class List>
+Creature* Creature::firstCollision(const List& creatures, float x, float y, float z, float radius, float* overlap)
 {
     // Crowds of twelve and more are not kept apart.
     if (creatures.size() >= 12)
         return nullptr;
-    for (Creature* c : creatures) {
+    for (const auto& entry : creatures) {
+        Creature* c = Raw(entry);
         const float w = c->model ? c->model->GetWidth() : 0.0f;
         const kel::Vector3f p = c->getPosition();
         float d = kel::Vector3Distance({x, y, z}, p);
@@ -275,6 +283,18 @@ Creature* Creature::findCollision(const std::vector<Creature*>& creatures, float
         }
     }
     return nullptr;
+}
+
+Creature* Creature::findCollision(const std::vector<Creature*>& creatures, float x, float y, float z, float radius,
+                                  float* overlap)
+{
+    return firstCollision(creatures, x, y, z, radius, overlap);
+}
+
+Creature* Creature::findCollision(const std::vector<std::unique_ptr<Creature>>& creatures, float x, float y, float z,
+                                  float radius, float* overlap)
+{
+    return firstCollision(creatures, x, y, z, radius, overlap);
 }
 
 void Creature::playVoice()
@@ -317,12 +337,10 @@ Entity* Creature::liveTarget()
     return targetEntity;
 }
 
-std::vector<Creature*> Creature::sceneCreatures() const
+const std::vector<std::unique_ptr<Creature>>& Creature::sceneCreatures() const
 {
-    std::vector<Creature*> list;
-    if (scene)
-        scene->getCreatures(list);
-    return list;
+    static const std::vector<std::unique_ptr<Creature>> kNone;
+    return scene ? scene->creatures : kNone;
 }
 
 bool Creature::storageHasRoom() const

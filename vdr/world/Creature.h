@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ public:
     // The first creature of the list, other than this one, overlapping a circle of radius at (x, y, z).
     Creature* findCollision(const std::vector<Creature*>& creatures, float x, float y, float z, float radius,
                             float* overlap);
+    Creature* findCollision(const std::vector<std::unique_ptr<Creature>>& creatures, float x, float y, float z,
+                            float radius, float* overlap);
 
     // Locomotion.
     bool walkTo(const kel::Vector3f& point);
@@ -227,8 +230,11 @@ private:
     void fall();
     void carry();
     void drop(bool toTheSide);
-    std::vector<Creature*> sceneCreatures() const;
+    // The scene's own list, walked in place (empty without a scene): every walking creature reads it each frame.
+    const std::vector<std::unique_ptr<Creature>>& sceneCreatures() const;
     bool storageHasRoom() const;
+    template <class List>
+    Creature* firstCollision(const List& creatures, float x, float y, float z, float radius, float* overlap);
 };
 
 } // namespace vdr
