@@ -166,13 +166,29 @@ void Creature::startAI()
 
 void Creature::callScript(const char* function, const ScriptBridge::LuaValueList& extra)
 {
-    ScriptBridge::LuaValueList arguments;
-    arguments.reserve(extra.size() + 1);
-    // A fresh reference block for every call; Lua does not own the creature.
-    arguments.push_back(ScriptBridge::LuaValue(ScriptBridge::LuaBlock::makeReference(this, "Creature")));
+    // The creature's reference (Lua does not own it) is made once and kept first in the list; the list is
+    // kept too, so a call with number arguments allocates nothing. A call made from inside a call (the
+    // script calls back into the creature) gets a list of its own.
+    if (scriptArgumentsBusy) {
+        ScriptBridge::LuaValueList arguments;
+        arguments.reserve(extra.size() + 1);
+        arguments.push_back(ScriptBridge::LuaValue(ScriptBridge::LuaBlock::makeReference(this, "Creature")));
+        for (const ScriptBridge::LuaValue& value : extra)
+            arguments.push_back(value);
+        (*script)[function](arguments);
+        return;
+    }
+    if (scriptArguments.empty())
+        scriptArguments.push_back(ScriptBridge::LuaValue(ScriptBridge::LuaBlock::makeReference(this, "Creature")));
+    scriptArguments.resize(1);
     for (const ScriptBridge::LuaValue& value : extra)
-        arguments.push_back(value);
-    (*script)[function](arguments);
+        scriptArguments.push_back(value);
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(scriptArgumentsBusy);
+    (*script)[function](scriptArguments);
 }
 
 void Creature::init(SceneGamePlay* owner)

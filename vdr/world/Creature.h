@@ -1,6 +1,7 @@
 // An animal of a level: its own Lua state of the AI script, walking and avoidance, the per-frame update and the bear's box.
 #pragma once
 
+#include "script/LuaValue.h"
 #include "world/Entity.h"
 
 #include <cstdint>
@@ -21,7 +22,6 @@ struct lua_State;
 
 namespace ScriptBridge {
 class LuaSlot;
-class LuaValueList;
 }
 
 namespace vdr {
@@ -224,6 +224,8 @@ private:
     void startAI();
     // Calls the script's global with the creature first; raises what the call raises.
     void callScript(const char* function, const ScriptBridge::LuaValueList& extra);
+    ScriptBridge::LuaValueList scriptArguments;
+    bool scriptArgumentsBusy = false;
     void boxStep(float animDt);
     void boxClick();
     void drawModel();
