@@ -50,9 +50,12 @@ struct LevelFrame {
     QuietOwner owner;
     std::unique_ptr<vdr::SceneGamePlay> scene;
     bool full = false;
+    size_t itemCount = 0;
     bool ok = false;
 
-    explicit LevelFrame(bool withEntities) : full(withEntities)
+    // With entities: the animals, the 17 buildings, three moles and four targets; items, when given, lie on the
+    // field throughout in place of the usual cap of 60.
+    explicit LevelFrame(bool withEntities, int animals = 50, size_t items = 0) : full(withEntities), itemCount(items)
     {
         setenv("APPDATA", (std::filesystem::temp_directory_path() / "vdr_bench_appdata").c_str(), 0);
         if (!bench::OpenBenchRenderer(manager, renderer, "LevelFrameLogicBench", kSize))
@@ -86,7 +89,7 @@ struct LevelFrame {
         if (full) {
             const int32_t kinds[6] = {vdr::kCreatureChicken, vdr::kCreatureCow, vdr::kCreatureDog,
                                       vdr::kCreaturePig,     vdr::kCreatureCat, vdr::kCreatureSheep};
-            for (int i = 0; i < 50; ++i)
+            for (int i = 0; i < animals; ++i)
                 scene->addCreature(new vdr::Creature(kinds[i % 6]));
             for (int i = 0; i < 17; ++i) {
                 auto* b = new vdr::Building(vdr::kUidFirstBuilding + 5 * i + 1, 1, i);
@@ -131,6 +134,14 @@ struct LevelFrame {
         for (; targets < 4; ++targets)
             if (vdr::Shooting* t = vdr::Shooting::create(kinds[targets]))
                 scene->molesAndTargets.emplace_back(t);
+        if (itemCount) {
+            for (size_t i = scene->items.size(); i < itemCount; ++i) {
+                auto* product = new vdr::Item(301);
+                product->placeAt(-400.0f + 8.0f * float(i % 100), -300.0f + 60.0f * float(i / 100 % 10), 0.0f);
+                scene->addItem(product);
+            }
+            return;
+        }
         if (scene->items.size() > 60)
             for (auto& item : scene->items)
                 if (!item->held)
@@ -170,5 +181,24 @@ void BM_LevelFrameLogic(benchmark::State& state)
 // them (as a GPU would take them off the CPU) and leaves the game, the engine, our device layer and Mesa's
 // state handling on the bill.
 BENCHMARK(BM_LevelFrameLogic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// How the frame grows with the field: {animals, items}. Linear growth keeps the cost per animal at 400 what it is
+// at 50, and 1,000 items cost what their own updates and draws cost.
+void BM_LevelFrameGrowth(benchmark::State& state)
+{
+    LevelFrame level(true, static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+    if (!level.ok) {
+        state.SkipWithError("the level could not be loaded (is the game folder built?)");
+        return;
+    }
+    for (int i = 0; i < 30; ++i)
+        level.frame();
+    for (auto _ : state)
+        level.frame();
+    state.counters["creatures"] = static_cast<double>(level.scene->creatures.size());
+    state.counters["items"] = static_cast<double>(level.scene->items.size());
+}
+BENCHMARK(BM_LevelFrameGrowth)->Args({50, 0})->Args({400, 0})->Args({50, 1000})->Args({400, 1000})->Unit(
+    benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace vdr {
 
@@ -67,7 +68,7 @@ const DescriptionTarget kDescriptionTargets[] = {
 
 const char kWaitSuffix[] = "_wait";
 
-bool EndsWithWait(const std::string& name)
+bool EndsWithWait(std::string_view name)
 {
     const size_t n = sizeof kWaitSuffix - 1;
     return name.size() > n && name.compare(name.size() - n, n, kWaitSuffix) == 0;
@@ -259,7 +260,9 @@ void GameTutorial::onTrigger(TriggerRecord& record)
 {
     if (!tutorial)
         return;
-    const std::string name = record.name; // the record may go while the arrows change
+    // The record may go while the arrows or the triggers change: every branch reads the name before it changes
+    // them, and returns after.
+    const std::string& name = record.name;
     if (name == "tut7_close_arrow") {
         record.fired = false;
         record.data1 = kel::Variable();
@@ -279,7 +282,7 @@ void GameTutorial::onTrigger(TriggerRecord& record)
         return;
     }
     for (const HelpRow& row : kHelpRows) {
-        const std::string trigger = row.trigger;
+        const std::string_view trigger = row.trigger;
         if (row.delayMs == 0) {
             if (name != trigger)
                 continue;
@@ -290,10 +293,11 @@ void GameTutorial::onTrigger(TriggerRecord& record)
             return;
         }
         // A waiting row adds its delayed trigger (the name without "_wait"), which queues the description.
-        const std::string delayed = trigger.substr(0, trigger.size() - (sizeof kWaitSuffix - 1));
+        const std::string_view delayed = trigger.substr(0, trigger.size() - (sizeof kWaitSuffix - 1));
         if (name == trigger && EndsWithWait(trigger)) {
-            tutorial->add(delayed, 0, TRIGGER_OP_GREATER_EQUAL, static_cast<int32_t>(row.delayMs), kel::Variable());
-            tutorial->setHandler(delayed, this);
+            const std::string added(delayed);
+            tutorial->add(added, 0, TRIGGER_OP_GREATER_EQUAL, static_cast<int32_t>(row.delayMs), kel::Variable());
+            tutorial->setHandler(added, this);
             return;
         }
         if (name == delayed) {

@@ -451,6 +451,8 @@ public:
     std::vector<std::unique_ptr<Building>> buildings;
     std::vector<std::unique_ptr<Item>> items;
     std::vector<std::unique_ptr<Creature>> creatures;
+    // The pick's spheres, refilled each frame in the room the earlier frames made.
+    std::vector<PickSphere> pickSpheres;
     int32_t bearsOnField = 0;
     float comboPoints = 0.0f;
     uint32_t storageFullNotices = 0; // pickupItem without room

@@ -54,7 +54,8 @@ void SceneGamePlay::pickObject()
         kel::Vector3Normalize(kel::Vector3f{far.x - origin.x, far.y - origin.y, far.z - origin.z});
 
     // The order is the priority: the first sphere hit wins, whatever lies nearer behind it.
-    std::vector<PickSphere> spheres;
+    std::vector<PickSphere>& spheres = pickSpheres;
+    spheres.clear();
     for (const std::unique_ptr<Creature>& creature : creatures)
         if (creature->kind == kBearKind)
             creature->addPickSpheres(spheres);

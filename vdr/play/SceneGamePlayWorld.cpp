@@ -38,6 +38,21 @@ struct QuadVertex {
 
 kel::Renderer* TheRenderer() { return kel::DeviceManager::instance().renderer; }
 
+// A stable insertion sort: no buffer to allocate, and a list still in last frame's order costs one pass.
+template <class List, class Less>
+void SortInPlace(List& list, Less less)
+{
+    for (size_t i = 1; i < list.size(); ++i) {
+        if (!less(list[i], list[i - 1]))
+            continue;
+        auto moving = std::move(list[i]);
+        size_t j = i;
+        for (; j > 0 && less(moving, list[j - 1]); --j)
+            list[j] = std::move(list[j - 1]);
+        list[j] = std::move(moving);
+    }
+}
+
 void Cull(kel::Renderer* renderer, bool on)
 {
     if (renderer)
@@ -85,12 +100,17 @@ float SceneGamePlay::grassClock = 0.0f;
 
 int32_t SceneGamePlay::TreeIndexOfTag(const std::string& name)
 {
-    std::string spaced = name;
-    std::replace(spaced.begin(), spaced.end(), '_', ' ');
+    // Read from a copy on the stack, as the trees' tags are read every frame. A name longer than the room is
+    // cut: the word and the number after it lie well within it.
+    char spaced[160];
+    const size_t kept = std::min(name.size(), sizeof spaced - 1);
+    std::memcpy(spaced, name.data(), kept);
+    spaced[kept] = '\0';
+    std::replace(spaced, spaced + kept, '_', ' ');
     // "tag env tree <word> <n>": the word is bounded, so a longer one cannot overrun it.
     char word[64] = {0};
     int consumed = 0;
-    if (std::sscanf(spaced.c_str(), "tag env tree %63s%n", word, &consumed) != 1)
+    if (std::sscanf(spaced, "tag env tree %63s%n", word, &consumed) != 1)
         return 0;
     const char next = spaced[static_cast<size_t>(consumed)];
     if (next != '\0' && next != ' ') {
@@ -98,7 +118,7 @@ int32_t SceneGamePlay::TreeIndexOfTag(const std::string& name)
         return -1;
     }
     int n = 0;
-    std::sscanf(spaced.c_str() + consumed, " %d", &n);
+    std::sscanf(spaced + consumed, " %d", &n);
     return n > 0 ? n - 1 : 0;
 }
 
@@ -176,10 +196,9 @@ void SceneGamePlay::sweepItems()
 void SceneGamePlay::updateCreatures(int32_t pass)
 {
     // Stable: equally far creatures keep their list order, so their scripts run in a fixed order.
-    std::stable_sort(creatures.begin(), creatures.end(),
-                     [](const std::unique_ptr<Creature>& a, const std::unique_ptr<Creature>& b) {
-                         return isFartherFromCamera(a.get(), b.get());
-                     });
+    SortInPlace(creatures, [](const std::unique_ptr<Creature>& a, const std::unique_ptr<Creature>& b) {
+        return isFartherFromCamera(a.get(), b.get());
+    });
     // Index loop: an update may add creatures or items to the scene.
     for (size_t i = 0; i < creatures.size(); ++i)
         creatures[i]->update(static_cast<uint32_t>(pass));
@@ -187,10 +206,9 @@ void SceneGamePlay::updateCreatures(int32_t pass)
 
 void SceneGamePlay::updateBuildings(int32_t pass)
 {
-    std::stable_sort(buildings.begin(), buildings.end(),
-                     [](const std::unique_ptr<Building>& a, const std::unique_ptr<Building>& b) {
-                         return isFartherFromCamera(a.get(), b.get());
-                     });
+    SortInPlace(buildings, [](const std::unique_ptr<Building>& a, const std::unique_ptr<Building>& b) {
+        return isFartherFromCamera(a.get(), b.get());
+    });
     const bool frozen = isFrozen();
     for (size_t i = 0; i < buildings.size(); ++i) {
         if (!frozen)
@@ -351,10 +369,13 @@ void SceneGamePlay::drawFocusOverlay()
 void SceneGamePlay::update(int32_t pass, bool decals)
 {
     const kel::FeatureConfig& features = kel::FeatureConfig::instance();
-    const bool withTrees = features.isFeatureEnabled("GAME_PLAY_TREE");
-    const bool withGrass = features.isFeatureEnabled("GAME_PLAY_GRASS");
-    const bool withEffects = features.isFeatureEnabled("GAME_PLAY_EFFECT");
-    const bool withClouds = features.isFeatureEnabled("GAME_PLAY_CLOUD");
+    // The names are made once: this runs every frame.
+    static const std::string kTree = "GAME_PLAY_TREE", kGrass = "GAME_PLAY_GRASS", kEffect = "GAME_PLAY_EFFECT",
+                             kCloud = "GAME_PLAY_CLOUD";
+    const bool withTrees = features.isFeatureEnabled(kTree);
+    const bool withGrass = features.isFeatureEnabled(kGrass);
+    const bool withEffects = features.isFeatureEnabled(kEffect);
+    const bool withClouds = features.isFeatureEnabled(kCloud);
     // The stopwatch runs on the game clock, so a frozen status stands the world still.
     const float dt = std::min(std::max(frameStopwatch.delta(), 0.0f), 0.05f);
     kel::Renderer* renderer = TheRenderer();
@@ -416,7 +437,8 @@ void SceneGamePlay::update(int32_t pass, bool decals)
         vultureModel->Update(dt);
         if (vulturePath) {
             vulturePath->Update(dt / 7.0f);
-            if (kel::MOTag* tag = vulturePath->GetTag("tag_vulture_bird_2"))
+            static const std::string kVultureTag = "tag_vulture_bird_2"; // made once: read every frame
+            if (kel::MOTag* tag = vulturePath->GetTag(kVultureTag))
                 PlaceAtTag(*vultureModel, *tag);
         }
         sandModel->Update(dt * 0.25f);

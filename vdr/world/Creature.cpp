@@ -166,13 +166,29 @@ void Creature::startAI()
 
 void Creature::callScript(const char* function, const ScriptBridge::LuaValueList& extra)
 {
-    ScriptBridge::LuaValueList arguments;
-    arguments.reserve(extra.size() + 1);
-    // A fresh reference block for every call; Lua does not own the creature.
-    arguments.push_back(ScriptBridge::LuaValue(ScriptBridge::LuaBlock::makeReference(this, "Creature")));
+    // The creature's reference (Lua does not own it) is made once and kept first in the list; the list is
+    // kept too, so a call with number arguments allocates nothing. A call made from inside a call (the
+    // script calls back into the creature) gets a list of its own.
+    if (scriptArgumentsBusy) {
+        ScriptBridge::LuaValueList arguments;
+        arguments.reserve(extra.size() + 1);
+        arguments.push_back(ScriptBridge::LuaValue(ScriptBridge::LuaBlock::makeReference(this, "Creature")));
+        for (const ScriptBridge::LuaValue& value : extra)
+            arguments.push_back(value);
+        (*script)[function](arguments);
+        return;
+    }
+    if (scriptArguments.empty())
+        scriptArguments.push_back(ScriptBridge::LuaValue(ScriptBridge::LuaBlock::makeReference(this, "Creature")));
+    scriptArguments.resize(1);
     for (const ScriptBridge::LuaValue& value : extra)
-        arguments.push_back(value);
-    (*script)[function](arguments);
+        scriptArguments.push_back(value);
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(scriptArgumentsBusy);
+    (*script)[function](scriptArguments);
 }
 
 void Creature::init(SceneGamePlay* owner)
@@ -256,13 +272,21 @@ bool Creature::playAnimation(const char* name)
 void Creature::drawShadow() { Entity::drawShadow(shadowTexture, shadowSize); }
 bool Creature::queueShadow() { return Entity::queueShadow(shadowTexture, shadowSize); }
 
-Creature* Creature::findCollision(const std::vector<Creature*>& creatures, float x, float y, float z, float radius,
-                                  float* overlap)
+namespace {
+
+Creature* Raw(Creature* c) { return c; }
+Creature* Raw(const std::unique_ptr<Creature>& c) { return c.get(); }
+
+} // namespace
+
+template <class List>
+Creature* Creature::firstCollision(const List& creatures, float x, float y, float z, float radius, float* overlap)
 {
     // Crowds of twelve and more are not kept apart.
     if (creatures.size() >= 12)
         return nullptr;
-    for (Creature* c : creatures) {
+    for (const auto& entry : creatures) {
+        Creature* c = Raw(entry);
         const float w = c->model ? c->model->GetWidth() : 0.0f;
         const kel::Vector3f p = c->getPosition();
         float d = kel::Vector3Distance({x, y, z}, p);
@@ -275,6 +299,18 @@ Creature* Creature::findCollision(const std::vector<Creature*>& creatures, float
         }
     }
     return nullptr;
+}
+
+Creature* Creature::findCollision(const std::vector<Creature*>& creatures, float x, float y, float z, float radius,
+                                  float* overlap)
+{
+    return firstCollision(creatures, x, y, z, radius, overlap);
+}
+
+Creature* Creature::findCollision(const std::vector<std::unique_ptr<Creature>>& creatures, float x, float y, float z,
+                                  float radius, float* overlap)
+{
+    return firstCollision(creatures, x, y, z, radius, overlap);
 }
 
 void Creature::playVoice()
@@ -317,12 +353,10 @@ Entity* Creature::liveTarget()
     return targetEntity;
 }
 
-std::vector<Creature*> Creature::sceneCreatures() const
+const std::vector<std::unique_ptr<Creature>>& Creature::sceneCreatures() const
 {
-    std::vector<Creature*> list;
-    if (scene)
-        scene->getCreatures(list);
-    return list;
+    static const std::vector<std::unique_ptr<Creature>> kNone;
+    return scene ? scene->creatures : kNone;
 }
 
 bool Creature::storageHasRoom() const

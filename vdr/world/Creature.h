@@ -1,11 +1,13 @@
 // An animal of a level: its own Lua state of the AI script, walking and avoidance, the per-frame update and the bear's box.
 #pragma once
 
+#include "script/LuaValue.h"
 #include "world/Entity.h"
 
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,6 @@ struct lua_State;
 
 namespace ScriptBridge {
 class LuaSlot;
-class LuaValueList;
 }
 
 namespace vdr {
@@ -98,6 +99,8 @@ public:
     // The first creature of the list, other than this one, overlapping a circle of radius at (x, y, z).
     Creature* findCollision(const std::vector<Creature*>& creatures, float x, float y, float z, float radius,
                             float* overlap);
+    Creature* findCollision(const std::vector<std::unique_ptr<Creature>>& creatures, float x, float y, float z,
+                            float radius, float* overlap);
 
     // Locomotion.
     bool walkTo(const kel::Vector3f& point);
@@ -221,14 +224,19 @@ private:
     void startAI();
     // Calls the script's global with the creature first; raises what the call raises.
     void callScript(const char* function, const ScriptBridge::LuaValueList& extra);
+    ScriptBridge::LuaValueList scriptArguments;
+    bool scriptArgumentsBusy = false;
     void boxStep(float animDt);
     void boxClick();
     void drawModel();
     void fall();
     void carry();
     void drop(bool toTheSide);
-    std::vector<Creature*> sceneCreatures() const;
+    // The scene's own list, walked in place (empty without a scene): every walking creature reads it each frame.
+    const std::vector<std::unique_ptr<Creature>>& sceneCreatures() const;
     bool storageHasRoom() const;
+    template <class List>
+    Creature* firstCollision(const List& creatures, float x, float y, float z, float radius, float* overlap);
 };
 
 } // namespace vdr

@@ -411,12 +411,9 @@ LuaValueList Creature::luaFearGetPoint(const LuaValueList& arguments)
 LuaValueList Creature::luaGetCollide(const LuaValueList&)
 {
     RequireModel(model, "luaGetCollide");
-    std::vector<Creature*> list;
-    if (scene)
-        scene->getCreatures(list);
     float overlap = 0;
     const kel::Vector3f p = getPosition();
-    Creature* other = findCollision(list, p.x, p.y, p.z, model ? model->GetWidth() : 0.0f, &overlap);
+    Creature* other = findCollision(sceneCreatures(), p.x, p.y, p.z, model ? model->GetWidth() : 0.0f, &overlap);
     return {LuaValue(other != nullptr), CreatureValue(other), LuaValue(overlap)};
 }
 
@@ -481,7 +478,8 @@ LuaValueList Creature::luaFindBonuseCreature(const LuaValueList& arguments)
     Creature* best = nullptr;
     float bestDistance = 1000.0f;
     const kel::Vector3f p = getPosition();
-    for (Creature* c : sceneCreatures()) {
+    for (const auto& entry : sceneCreatures()) {
+        Creature* c = entry.get();
         if (c->kind != wanted)
             continue;
         const float d = kel::Vector3Distance(p, c->getPosition());

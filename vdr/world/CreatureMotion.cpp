@@ -47,9 +47,9 @@ void StopIdle(kel::MOModel* model)
     model->looping = 0;
 }
 
-bool HasBear(const std::vector<Creature*>& list)
+bool HasBear(const std::vector<std::unique_ptr<Creature>>& list)
 {
-    for (const Creature* c : list)
+    for (const auto& c : list)
         if (c->kind == kCreatureBear)
             return true;
     return false;
@@ -133,7 +133,7 @@ bool Creature::checkPath()
     const bool outside = IsOutsideRect(rect.left, rect.top, rect.right, rect.bottom, start.x, start.y);
     const kel::Vector3f dir = Unit(Sub(end, start));
     steerTimer += kel::DeviceManager::instance().getFrameTime();
-    const std::vector<Creature*> list = sceneCreatures();
+    const std::vector<std::unique_ptr<Creature>>& list = sceneCreatures();
     const size_t n = list.size();
     const bool chicken = kind == kCreatureChicken, farm = kind >= 2 && kind <= 7;
     const float k = chicken ? 2.0f : farm ? 1.1f : 1.5f;
@@ -154,9 +154,9 @@ bool Creature::checkPath()
 
     // 1. A bear on a crowded field: the others only keep to the border.
     const Creature* bear = nullptr;
-    for (const Creature* c : list)
+    for (const auto& c : list)
         if (c->kind == kCreatureBear) {
-            bear = c;
+            bear = c.get();
             break;
         }
     const float bearDistance = bear ? kel::Vector3Distance(start, bear->getPosition()) : 0.0f;
@@ -254,7 +254,7 @@ bool Creature::walkStep()
     // Along the facing direction, not straight at the target, so a turn makes an arc.
     const kel::Vector3f f{facingPoint.x - position.x, facingPoint.y - position.y, 0.0f};
     const kel::Vector3f move{f.x * speed * dt, f.y * speed * dt, 0.0f};
-    const std::vector<Creature*> list = sceneCreatures();
+    const std::vector<std::unique_ptr<Creature>>& list = sceneCreatures();
     const size_t n = list.size();
     const bool bearFlag = HasBear(list) && n > 4;
     const bool crowded = n >= 12;

@@ -28,12 +28,52 @@ DirectXGeometryChunk::DirectXGeometryChunk(GeometryQueue* queue)
 
 DirectXGeometryChunk::~DirectXGeometryChunk() { freeCopies(); }
 
+uint8_t* ChunkArena::take(size_t bytes)
+{
+    constexpr size_t kAlign = 16;
+    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+    if (bytes == 0)
+        bytes = kAlign;
+    for (; block_ < blocks_.size(); ++block_, used_ = 0) {
+        Block& b = blocks_[block_];
+        if (b.size - used_ >= bytes) {
+            uint8_t* out = b.bytes.get() + used_;
+            used_ += bytes;
+            return out;
+        }
+    }
+    Block b;
+    b.size = bytes > kBlockBytes ? bytes : kBlockBytes;
+    b.bytes.reset(new (std::nothrow) uint8_t[b.size]);
+    if (!b.bytes)
+        return nullptr;
+    blocks_.push_back(std::move(b));
+    block_ = blocks_.size() - 1;
+    used_ = bytes;
+    return blocks_.back().bytes.get();
+}
+
+void ChunkArena::reset()
+{
+    if (blocks_.size() > 1 && block_ > 0) {
+        size_t total = 0;
+        for (const Block& b : blocks_)
+            total += b.size;
+        Block whole;
+        whole.bytes.reset(new (std::nothrow) uint8_t[total]);
+        if (whole.bytes) {
+            whole.size = total;
+            blocks_.clear();
+            blocks_.push_back(std::move(whole));
+        }
+    }
+    block_ = 0;
+    used_ = 0;
+}
+
 void DirectXGeometryChunk::freeCopies()
 {
-    if (copyVertices)
-        delete[] vertexData;
-    if (copyIndices)
-        delete[] indexData;
+    // The copies are the arena's: the queue frees them all at once after its flush.
     vertexData = nullptr;
     indexData = nullptr;
     copyVertices = copyIndices = false;
@@ -41,8 +81,6 @@ void DirectXGeometryChunk::freeCopies()
 
 bool DirectXGeometryChunk::setVertexData(const uint8_t* data, uint32_t fvf_, uint32_t stride, uint32_t count, bool copy)
 {
-    if (copyVertices)
-        delete[] vertexData;
     vertexData = nullptr;
     uint64_t size = static_cast<uint64_t>(stride) * count;
     // A chunk that could never fit a shared buffer draws nothing.
@@ -57,7 +95,12 @@ bool DirectXGeometryChunk::setVertexData(const uint8_t* data, uint32_t fvf_, uin
     copyVertices = copy;
     buffers->vertexBytesNeeded += static_cast<int32_t>(size);
     if (copy) {
-        uint8_t* own = new uint8_t[size ? size : 1];
+        uint8_t* own = queue_->arena().take(size);
+        if (!own) {
+            vertexCount = 0;
+            copyVertices = false;
+            return false;
+        }
         if (size)
             std::memcpy(own, data, size);
         vertexData = own;
@@ -69,8 +112,6 @@ bool DirectXGeometryChunk::setVertexData(const uint8_t* data, uint32_t fvf_, uin
 
 bool DirectXGeometryChunk::setIndexData(const uint8_t* data, bool use32, uint32_t count, bool copy)
 {
-    if (copyIndices)
-        delete[] indexData;
     indexData = nullptr;
     uint64_t size = static_cast<uint64_t>(2) * count;
     if (size > INT32_MAX / 2 || (!data && count)) {
@@ -81,24 +122,29 @@ bool DirectXGeometryChunk::setIndexData(const uint8_t* data, bool use32, uint32_
     indexSize = 2;
     indexCount = count;
     buffers->indexBytesNeeded += static_cast<int32_t>(size);
+    uint8_t* own = use32 || copy ? queue_->arena().take(size) : nullptr;
+    if ((use32 || copy) && !own) {
+        indexCount = 0;
+        vertexCount = 0;
+        copyIndices = false;
+        return false;
+    }
     if (use32) {
-        uint16_t* narrow = new uint16_t[count ? count : 1];
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t value;
             std::memcpy(&value, data + 4 * i, 4);
             if (value > 0xFFFF) {
-                delete[] narrow;
                 indexCount = 0;
                 vertexCount = 0; // drawn without its indices it would be garbage
                 copyIndices = false;
                 return false;
             }
-            narrow[i] = static_cast<uint16_t>(value);
+            const uint16_t narrow = static_cast<uint16_t>(value);
+            std::memcpy(own + 2 * i, &narrow, 2);
         }
-        indexData = reinterpret_cast<const uint8_t*>(narrow);
+        indexData = own;
         copyIndices = true;
     } else if (copy) {
-        uint8_t* own = new uint8_t[size ? size : 1];
         if (size)
             std::memcpy(own, data, size);
         indexData = own;
@@ -319,6 +365,7 @@ void GeometryQueue::flush()
         unlockBuffers(); // a flush whose chunks drew nothing still leaves the buffers unlocked
     renderer_->setRenderState(RS_CULL_CW, 1);
     chunkCount = 0;
+    arena_.reset();
     flushing = false;
 }
 

@@ -5,7 +5,9 @@
 #include "resource/MOMaterial.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 struct IDirect3DVertexBuffer9;
 struct IDirect3DIndexBuffer9;
@@ -74,6 +76,7 @@ public:
     uint32_t indexSize = 0;
     uint32_t indexCount = 0;
     uint32_t startIndex = 0;
+    // The data lives in the queue's arena (true) or with the caller until the flush (false).
     bool copyVertices = true;
     bool copyIndices = true;
     const uint8_t* vertexData = nullptr;
@@ -85,6 +88,26 @@ public:
 private:
     void freeCopies();
     GeometryQueue* queue_;
+};
+
+// Room for the chunks' copies of their data until the next flush. The blocks stay from one flush to the next and
+// never move, so steady frames copy into memory they already have.
+class ChunkArena {
+public:
+    // bytes of room aligned for any vertex or index data; null when it cannot be had.
+    uint8_t* take(size_t bytes);
+    // Everything handed out is free again; a frame that needed several blocks gets one of their whole size.
+    void reset();
+
+private:
+    struct Block {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+    };
+    static constexpr size_t kBlockBytes = 64 * 1024;
+    std::vector<Block> blocks_;
+    size_t block_ = 0;
+    size_t used_ = 0;
 };
 
 class GeometryQueue : public ChunkBuffers {
@@ -106,6 +129,7 @@ public:
     void releaseBuffers();
 
     Renderer* renderer() const { return renderer_; }
+    ChunkArena& arena() { return arena_; }
     int32_t queued() const { return chunkCount; }
     // The i-th chunk queued since the last flush; null outside them.
     DirectXGeometryChunk* chunk(int32_t i) const { return i >= 0 && i < chunkCount ? chunks_[i] : nullptr; }
@@ -124,6 +148,7 @@ private:
     std::unique_ptr<Slot[]> pool_;
     std::unique_ptr<DirectXGeometryChunk*[]> chunks_;
     std::unique_ptr<DirectXGeometryChunk> spare_;
+    ChunkArena arena_;
 
     GeometryQueue(const GeometryQueue&) = delete;
     GeometryQueue& operator=(const GeometryQueue&) = delete;

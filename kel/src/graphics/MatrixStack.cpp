@@ -25,8 +25,8 @@ Matrix4f FromFloats(const float values[16])
 
 void MatrixStack::push()
 {
-    const Matrix4f next = entries_.empty() ? Identity() : *entries_.back();
-    entries_.push_back(std::make_unique<Matrix4f>(next));
+    const Matrix4f next = entries_.empty() ? Identity() : entries_.back();
+    entries_.push_back(next);
 }
 
 bool MatrixStack::pop()
@@ -40,8 +40,8 @@ bool MatrixStack::pop()
 Matrix4f& MatrixStack::top()
 {
     if (entries_.empty())
-        entries_.push_back(std::make_unique<Matrix4f>(Identity()));
-    return *entries_.back();
+        entries_.push_back(Identity());
+    return entries_.back();
 }
 
 bool MatrixStack::loadIdentity()

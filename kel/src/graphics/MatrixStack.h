@@ -1,8 +1,8 @@
 // The renderer's stack of world matrices; every operation works in the local frame of the top.
 #pragma once
 
-#include <deque>
-#include <memory>
+#include <cstddef>
+#include <vector>
 
 #include "core/Math.h"
 
@@ -32,7 +32,8 @@ public:
 private:
     void premultiply(const Matrix4f& m);
 
-    std::deque<std::unique_ptr<Matrix4f>> entries_;
+    // Entries in place; popping keeps the capacity, so a frame's pushes allocate nothing once the stack was deep.
+    std::vector<Matrix4f> entries_;
 };
 
 } // namespace kel

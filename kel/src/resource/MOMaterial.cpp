@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #include "core/DeviceManager.h"
 #include "core/Log.h"
@@ -61,6 +62,41 @@ float ParseFloat(const char* text) { return std::strtof(text, nullptr); }
 const char* Attribute(const TiXmlElement* element, const char* name) { return element->Attribute(name); }
 
 } // namespace
+
+const MaterialTexture& MaterialTextures::at(uint32_t hash) const
+{
+    const_iterator it = find(hash);
+    if (it == end())
+        throw std::out_of_range("MaterialTextures::at");
+    return it->second;
+}
+
+bool MaterialTextures::emplace(uint32_t hash, const MaterialTexture& texture)
+{
+    if (find(hash) != end())
+        return false;
+    if (!spilled_ && count_ == kInline) {
+        more_.assign(inline_, inline_ + kInline);
+        spilled_ = true;
+    }
+    if (spilled_) {
+        more_.resize(count_);
+        more_.emplace_back(hash, texture);
+    } else {
+        inline_[count_] = Entry(hash, texture);
+    }
+    ++count_;
+    return true;
+}
+
+void MaterialTextures::erase(iterator it)
+{
+    if (it < begin() || it >= end())
+        return;
+    for (iterator next = it + 1; next != end(); ++it, ++next)
+        *it = *next;
+    --count_;
+}
 
 uint32_t MOMaterial::NameHash(const std::string& name)
 {

@@ -1,9 +1,10 @@
 // MOMaterial: how a mesh is drawn, read from a .mom file: textures, render states, shader program and uniforms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resource/Content.h"
@@ -17,6 +18,47 @@ class Texture;
 struct MaterialTexture {
     Texture* texture = nullptr; // owned by the content manager
     uint16_t id = 0;
+};
+
+// A material's textures by name hash, in the order they were added. The first few live in the material itself,
+// so that the small materials made for every queued quad (one diffuse texture) allocate nothing.
+class MaterialTextures {
+public:
+    using Entry = std::pair<uint32_t, MaterialTexture>;
+    using iterator = Entry*;
+    using const_iterator = const Entry*;
+
+    iterator begin() { return data(); }
+    iterator end() { return data() + count_; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + count_; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    void clear() { count_ = 0; }
+
+    iterator find(uint32_t hash)
+    {
+        for (iterator it = begin(); it != end(); ++it)
+            if (it->first == hash)
+                return it;
+        return end();
+    }
+    const_iterator find(uint32_t hash) const { return const_cast<MaterialTextures*>(this)->find(hash); }
+    // Throws std::out_of_range for a name the material does not have.
+    const MaterialTexture& at(uint32_t hash) const;
+    // As a map: an existing name keeps its entry and false comes back.
+    bool emplace(uint32_t hash, const MaterialTexture& texture);
+    void erase(iterator it);
+
+private:
+    static constexpr size_t kInline = 4;
+    Entry* data() { return spilled_ ? more_.data() : inline_; }
+    const Entry* data() const { return spilled_ ? more_.data() : inline_; }
+
+    Entry inline_[kInline];
+    std::vector<Entry> more_;
+    size_t count_ = 0;
+    bool spilled_ = false;
 };
 
 enum MaterialUniformKind : int32_t {
@@ -88,7 +130,7 @@ public:
     static uint32_t NameHash(const std::string& name);
 
     std::string sourceName = "default";
-    std::map<uint32_t, MaterialTexture> textures;
+    MaterialTextures textures;
     uint32_t textureCount = 0;
     ShaderDirectX* program = nullptr;
     std::vector<MaterialUniform> uniforms;

@@ -78,6 +78,80 @@ bool LuaCode::operator<(const LuaCode& other) const
 
 // ---- LuaBlock ----
 
+LuaBlockBytes::LuaBlockBytes(size_t size) : size_(size)
+{
+    if (size > kInline)
+        heap_ = new unsigned char[size]();
+}
+
+LuaBlockBytes& LuaBlockBytes::operator=(const LuaBlockBytes& other)
+{
+    if (this != &other) {
+        LuaBlockBytes copy(other);
+        std::swap(inline_, copy.inline_);
+        std::swap(heap_, copy.heap_);
+        std::swap(size_, copy.size_);
+    }
+    return *this;
+}
+
+void LuaBlockBytes::copyFrom(const LuaBlockBytes& other)
+{
+    if (size_)
+        std::memcpy(data(), other.data(), size_);
+}
+
+void LuaBlockBytes::release()
+{
+    delete[] heap_;
+    heap_ = nullptr;
+    size_ = 0;
+}
+
+bool LuaBlockBytes::operator==(const LuaBlockBytes& other) const
+{
+    return size_ == other.size_ && (size_ == 0 || std::memcmp(data(), other.data(), size_) == 0);
+}
+
+namespace {
+
+// Freed blocks kept for the next ones made on the same thread, up to a bound.
+struct BlockPool {
+    static constexpr size_t kKept = 256;
+    void* kept[kKept];
+    size_t count = 0;
+    bool open = true; // a block freed after the thread's pool went (a static value's) is freed at once
+    ~BlockPool()
+    {
+        open = false;
+        while (count)
+            ::operator delete(kept[--count]);
+    }
+};
+thread_local BlockPool tBlockPool;
+
+} // namespace
+
+void* LuaBlock::operator new(size_t size)
+{
+    BlockPool& pool = tBlockPool;
+    if (size == sizeof(LuaBlock) && pool.open && pool.count)
+        return pool.kept[--pool.count];
+    return ::operator new(size);
+}
+
+void LuaBlock::operator delete(void* memory) noexcept
+{
+    if (!memory)
+        return;
+    BlockPool& pool = tBlockPool;
+    if (pool.open && pool.count < BlockPool::kKept) {
+        pool.kept[pool.count++] = memory;
+        return;
+    }
+    ::operator delete(memory);
+}
+
 LuaBlock::LuaBlock(const void* bytes, size_t size) : data_(size)
 {
     if (size)
@@ -102,7 +176,9 @@ void* LuaBlock::objectAddress() const
 
 bool LuaBlock::operator<(const LuaBlock& other) const
 {
-    return BytesLess(data_, other.data_);
+    if (data_.size() != other.data_.size())
+        return data_.size() < other.data_.size();
+    return !data_.empty() && std::memcmp(data_.data(), other.data_.data(), data_.size()) < 0;
 }
 
 // ---- LuaValue ----

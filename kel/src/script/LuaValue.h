@@ -51,6 +51,34 @@ private:
 
 // A userdata's payload. With isReference the first pointer-sized bytes hold the address of an
 // engine object that Lua refers to; without it the bytes are the object and Lua gets a copy.
+// The bytes of a block: up to kInline of them (an object record, a reference, a small copy) in place, more on the
+// heap.
+class LuaBlockBytes {
+public:
+    static constexpr size_t kInline = 64;
+
+    LuaBlockBytes() noexcept = default;
+    // size bytes, zero-filled.
+    explicit LuaBlockBytes(size_t size);
+    LuaBlockBytes(const LuaBlockBytes& other) : LuaBlockBytes(other.size_) { copyFrom(other); }
+    LuaBlockBytes& operator=(const LuaBlockBytes& other);
+    ~LuaBlockBytes() { release(); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    unsigned char* data() { return heap_ ? heap_ : inline_; }
+    const unsigned char* data() const { return heap_ ? heap_ : inline_; }
+    bool operator==(const LuaBlockBytes& other) const;
+
+private:
+    void copyFrom(const LuaBlockBytes& other);
+    void release();
+
+    unsigned char inline_[kInline] = {};
+    unsigned char* heap_ = nullptr;
+    size_t size_ = 0;
+};
+
 class LuaBlock {
 public:
     LuaBlock() = default;
@@ -78,8 +106,13 @@ public:
     bool operator==(const LuaBlock& other) const { return data_ == other.data_; }
     bool operator<(const LuaBlock& other) const;
 
+    // The blocks values hold come from a per-thread pool: a script's calls pass objects back and forth on
+    // every frame, and each argument or result holding one is a block made and freed.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory) noexcept;
+
 private:
-    std::vector<unsigned char> data_;
+    LuaBlockBytes data_;
     std::string className_;
     bool isReference_ = false;
 };
