@@ -75,17 +75,7 @@ private:
     FT_Face face_ = nullptr;
 };
 
-// A stable colour per name, within a family's hue range (base), so that neighbours differ.
-Rgba NameColour(const std::string& name, Rgba base)
-{
-    uint32_t h = 2166136261u;
-    for (char c : name)
-        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    auto mix = [](uint8_t b, uint32_t v) { return static_cast<uint8_t>(std::min(255u, b * 3u / 4u + v % 64u)); };
-    return Rgba{mix(base.r, h), mix(base.g, h >> 8), mix(base.b, h >> 16), 255};
-}
-
-// A rounded tile of the family colour with a dark rim and its short name on it.
+// A rounded tile of the colour with a dark rim and its label on it.
 Picture Tile(int size, Rgba fill, Lettering& letters, const std::string& label)
 {
     Picture p(size, size);

@@ -117,7 +117,8 @@ TEST_F(LevelHudTest, EachBuyButtonShowsItsAnimalAndItsHintOnHoverAboveIt)
     const renderer_test::Image without = ReadBack();
     chicken->glyph = picture;
     const int area = static_cast<int>((r.right - r.left) * (r.bottom - r.top));
-    EXPECT_GT(Differing(with, without, r), area / 4) << "the picture is drawn";
+    // The chicken's head fills about a fifth of the button; an undrawn picture changes nothing.
+    EXPECT_GT(Differing(with, without, r), area / 8) << "the picture is drawn";
 
     // The pointer rests on it: after a moment the hint names the animal, above the button and inside the screen.
     vdr::Hint* hint = driver.hud()->buyHint;
