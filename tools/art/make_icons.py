@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # make_icons: composes the game's icon pictures (products, animals, buildings, transports, achievements,
-# collections, help pages) as SVG under content/art from the shared parts in tools/art/parts_*.py.
+# collections, help pages, the hint window's and the level clock's pictures) as SVG under content/art from the
+# shared parts in tools/art/parts_*.py.
 # Run by hand after changing a part: `python3 tools/art/make_icons.py`; its output is committed, and the SVG files
 # are the sources the build renders (each stays readable and may be edited by hand afterwards).
 import os
@@ -11,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import parts_badges as badges  # noqa: E402
 import parts_farm as farm  # noqa: E402
 import parts_help as help_pages  # noqa: E402
+import parts_hud as hud  # noqa: E402
 import parts_pieces as pieces  # noqa: E402
 from svgkit import Pic  # noqa: E402
 
@@ -115,8 +117,26 @@ def help_screens():
         write("ui/help/help_page_%d_%d" % (group, page), pic)
 
 
+TIMER_NOTES = {"gold": "within the gold time", "silver": "within the silver time", "plain": "past the medal times"}
+
+
+def hud_pictures():
+    icon("ui/hints/gold_cup", hud.cup(hud.METALS["gold"]), "The hint window's gold cup: the gold medal's time.")
+    icon("ui/hints/silver_cup", hud.cup(hud.METALS["silver"]), "The hint window's silver cup: the silver medal's time.")
+    icon("ui/hints/clock", hud.alarm_clock, "The hint window's clock, beside the time left for a medal.")
+    icon("ui/hints/pling", hud.alert, "The blinking alert marker over a hint's picture.", 32)
+    icon("ui/hints/round", hud.blank_marker, "The hint's marker before it shows an alert.", 32)
+    pic = Pic(128, 32, view=(128, 32), note="The hint window's time plaque: a stopwatch, then the time written on it.")
+    hud.time_plaque(pic)
+    write("ui/hints/timer", pic)
+    for medal, metal in hud.METALS.items():
+        icon("ui/timer_" + medal, hud.stopwatch(metal), "The level clock's stopwatch: %s." % TIMER_NOTES[medal], 32)
+        icon("ui/timer_%s_small" % medal, hud.stopwatch(metal, small=True),
+             "The results' small stopwatch: %s." % TIMER_NOTES[medal], 16)
+
+
 GROUPS = {"icons": (entity_icons, storage_atlas, trip_transports), "achievements": (achievements,),
-          "collections": (collections,), "help": (help_screens,)}
+          "collections": (collections,), "help": (help_screens,), "hud": (hud_pictures,)}
 
 
 def main():

@@ -8,6 +8,8 @@ the three forms the game shows:
   - the giver portrait atlas ui/icons/npcs.svg (512 x 512, 4 x 4 cells of 128, head and shoulders in a medallion,
     cells placed where the game reads each giver);
   - the start menus' costume pictures, ui/icons/characters/<gender>_<costume>.svg (128 x 128, a medallion);
+  - the characters' entity icons of the goals and hints, ui/hint/<name>.svg and ui/icons/helper.svg (64 x 64, the
+    head in a medallion as in the giver atlas);
   - the planet menu's quest buttons, gui/quests.svg (4 x 4 cells of 160 x 176, the next level's giver in a
     medallion under a quest badge), the picture atlas of the skin's "button-npc-*" skins (content/gui/vdr.txt).
 The written files are plain SVG, one group per part, so a small change can be made there too; a change meant to
@@ -110,6 +112,13 @@ ATLAS = {(1, 3): "npc_grandpa", (1, 4): "npc_helper_1", (2, 3): "npc_elder", (3,
 COSTUMES = {"male_farmer": "npc_male_farmer", "male_hawaii": "npc_male_hawai", "male_cowboy": "npc_male_cowboy",
             "female_farmer": "npc_female_farmer", "female_hawaii": "npc_female_hawai",
             "female_cowboy": "npc_female_cowboy"}
+
+# The characters' entity icons (codes 501 to 509 and 516), file under ui/ to person: the atlas's robot forms, the
+# mayor drawn as the "major" of the other tables.
+ENTITY_ICONS = {"hint/npc_grandpa": "npc_grandpa", "hint/npc_helper_2": "npc_helper_2",
+                "hint/npc_helper_1": "npc_helper_1", "hint/npc_elder": "npc_elder", "hint/npc_confect": "npc_confect",
+                "hint/npc_mayor": "npc_major", "hint/npc_cook": "npc_cook", "hint/npc_trader": "npc_trader",
+                "hint/npc_alien": "npc_alien", "icons/helper": "npc_helper_2"}
 
 # The planet menu's quest buttons: (column, row), 1-based, of each skin's giver; grandpama shows both grandparents.
 QUESTS = {(1, 1): "npc_helper_2", (2, 1): ("npc_grandpa", "npc_grandma"), (3, 1): "npc_trader",
@@ -789,6 +798,10 @@ def main():
         write(os.path.join(icons, "characters", file + ".svg"),
               svg(128, 128, f"The start menus' costume picture: {name}, the face above the button's caption.",
                   medallion(name, 0, 0, 128, "c", high=True)))
+    for file, name in ENTITY_ICONS.items():
+        write(os.path.join(root, "ui", file + ".svg"),
+              svg(64, 64, f"A character's entity icon: {name}, head and shoulders in a medallion.",
+                  medallion(name, 0, 0, 64, "e")))
     buttons = []
     for (col, row), giver in sorted(QUESTS.items(), key=lambda item: (item[0][1], item[0][0])):
         buttons.append(f"  <!-- column {col}, row {row} -->")

@@ -1,7 +1,6 @@
-// make_hud_textures: writes the level HUD's own pictures (the combo meter's graduation mark, the small medal timers, the results' empty collection place) into store/textures/ui as PNG.
+// make_hud_textures: writes the level HUD's own pictures (the combo meter's graduation mark, the results' empty collection place) into store/textures/ui as PNG.
 #include "picture.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,20 +12,6 @@ using tex::MakeFolders;
 using tex::Picture;
 using tex::Rgba;
 using tex::WritePng;
-
-// A disc with a dark rim, for the medal timer's small forms.
-Picture Disc(int size, Rgba c, Rgba rim)
-{
-    Picture p(size, size);
-    const float r = size / 2.0f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-            if (d <= r - 0.5f)
-                p.at(x, y) = d > r - 2.5f ? rim : c;
-        }
-    return p;
-}
 
 // The combo meter's mark: a white bar across the middle with a dark edge, clear above and below.
 Picture Graduation()
@@ -65,9 +50,6 @@ int main(int argc, char** argv)
     }
     const std::string ui = std::string(argv[1]) + "/textures/ui/";
     bool ok = WritePng(ui + "combometr_graduate.png", Graduation());
-    ok &= WritePng(ui + "timer_gold_small.png", Disc(16, Rgba{240, 200, 40, 255}, Rgba{90, 60, 10, 255}));
-    ok &= WritePng(ui + "timer_silver_small.png", Disc(16, Rgba{200, 200, 210, 255}, Rgba{80, 80, 90, 255}));
-    ok &= WritePng(ui + "timer_plain_small.png", Disc(16, Rgba{170, 120, 70, 255}, Rgba{70, 45, 20, 255}));
     ok &= WritePng(ui + "results_nocollections.png", EmptyCollections());
     if (!ok)
         std::fprintf(stderr, "make_hud_textures: could not write every picture\n");
