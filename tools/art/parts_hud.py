@@ -64,7 +64,7 @@ def stopwatch(metal, small=False):
     form keeps only what reads at 16 texels."""
     def part(p):
         if small:
-            p.sw.append(4.5)
+            p.sw.append(3.4)
         p.rect(27, 2, 10, 8, dark(metal, 0.15), rx=2)
         p.rect(30, 8, 4, 6, dark(metal, 0.3), stroke=None)
         if not small:
