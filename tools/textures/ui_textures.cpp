@@ -1,5 +1,5 @@
-// make_ui_textures: writes the HUD's pictures (hint arrow, selection ring, the collection count's ring, the trip's
-// path) into store/textures/ui as PNG.
+// make_ui_textures: writes the HUD's pictures (hint arrow, the collection count's ring, the trip's path) into
+// store/textures/ui as PNG.
 #include "picture.h"
 
 #include <cmath>
@@ -51,20 +51,6 @@ Picture Arrow(int size)
     return p;
 }
 
-// A selection ring: clear inside, a bright band near the edge.
-Picture Ring(int size)
-{
-    Picture p(size, size);
-    const float half = size / 2.0f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float r = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
-            if (r > 0.78f && r < 0.95f)
-                p.at(x, y) = Rgba{255, 240, 120, 230};
-        }
-    return p;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,7 +63,6 @@ int main(int argc, char** argv)
     bool ok = true;
 
     ok &= WritePng(ui + "hints/arrow_red.png", Arrow(64));
-    ok &= WritePng(ui + "select.png", Ring(64));
     // The ring behind a collection piece's count.
     ok &= WritePng(ui + "round.png", Disc(32, Rgba{130, 80, 30, 255}, Rgba{250, 220, 150, 255}));
 

@@ -87,7 +87,9 @@ void OverlayMaterial(kel::MOMaterial& m, uint32_t colour, kel::Texture* texture)
     m.state[kel::MS_DEPTH_WRITE] = 0;
     m.state[kel::MS_LIGHTING] = 0;
     m.state[kel::MS_LIT_MATERIAL_COLOURS] = 1;
-    m.state[kel::MS_TEXTURE_STAGE0] = 1;
+    // Without a texture the stage is off too: a texture left bound by an earlier draw would otherwise tint the
+    // colour (the HUD's glyph atlas made the overlay's dark frame vanish).
+    m.state[kel::MS_TEXTURE_STAGE0] = texture ? 1 : 0;
     m.state[kel::MS_TEXTURING] = texture ? 1 : 0;
     m.state[kel::MS_MATERIAL_COLOUR] = colour;
     m.SetDiffuseTexture(texture);

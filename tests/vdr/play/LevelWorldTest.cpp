@@ -7,6 +7,7 @@
 #include "core/Utils.h"
 #include "graphics/Camera.h"
 #include "graphics/MPManager.h"
+#include "graphics/Texture.h"
 #include "play/SceneGamePlay.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
@@ -434,6 +435,11 @@ TEST_F(LevelWorldImageTest, TheFocusOverlayInItsPulse)
     flat2D(0xff3060c0);
     rectangle(40, 20, 150, 100, 0xffe0e040);
     renderer->end2D();
+    // In a level the HUD's draws leave a texture bound (its glyphs): it must not tint the dark frame away.
+    kel::Texture* left = content.LoadTexture2D("store/textures/ui/hints/arrow_red.png");
+    ASSERT_NE(left, nullptr);
+    renderer->setRenderState(kel::RS_TEXTURING, 1);
+    left->bind(0);
     s.drawFocusOverlay();
     renderer_test::ExpectMatchesReference("../../../vdr/play/reference/focus_overlay_pulse", readBack());
 }
