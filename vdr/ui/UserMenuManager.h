@@ -235,6 +235,8 @@ public:
     uint32_t lastProgressFrameMs = 0;
     // The start-up loading window faded in (a start with the benchmark); else the menus follow the logos.
     bool startupWindowShown = true;
+    // The menus load behind the last logo with no window to show their progress: reports draw no frames.
+    bool loadingUnseen = false;
 
 private:
     UserMenuManager(const UserMenuManager&) = delete;

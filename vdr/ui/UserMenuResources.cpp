@@ -273,6 +273,7 @@ void UserMenuManager::RunHardwareBenchmark()
 void UserMenuManager::LoadMenuResources()
 {
     kel::ContentManager& content = kel::ContentManager::instance();
+    loadingUnseen = !startupWindowShown;
     for (const auto& sound : kMenuSounds)
         menuSounds.LoadSound(sound[1], sound[0]);
     cloudsUpSound = content.LoadSound("store/sounds/sfx_menu_clouds_up.wav");
@@ -297,6 +298,7 @@ void UserMenuManager::LoadMenuResources()
     UpdateLoadingProgress(99);
     LoadStartMenuScreens();
     UpdateLoadingProgress(100);
+    loadingUnseen = false;
     // A start without the benchmark loaded the menus while the logos showed and never showed the loading
     // window: the main menu follows at once.
     RequestScreen(startupWindowShown ? REQUEST_STARTUP_LOADED : REQUEST_MAIN_MENU);

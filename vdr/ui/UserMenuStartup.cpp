@@ -88,9 +88,9 @@ std::vector<LogoRecord> ParseLogoList(const std::string& text)
     }
     LogoRecord maker;
     maker.path = "store/textures/ui/uilogo/logo_orvent.png";
-    // A second in all, as each of ours in logo.ini: a player waits through it at every start.
-    maker.showSeconds = 0.6f;
-    maker.fadeSeconds = 0.4f;
+    // Under a second in all, as each of ours in logo.ini: a player waits through it at every start.
+    maker.showSeconds = 0.55f;
+    maker.fadeSeconds = 0.35f;
     list.push_back(maker);
     return list;
 }
@@ -285,7 +285,10 @@ void UserMenuManager::UpdateLoadingProgress(int32_t percent)
     // Presents are paced to the display: a report sooner than a refresh after the last drawn one would hold
     // the load for a frame no one could see. Reports with a request to carry out are drawn all the same.
     const uint32_t now = kel::Timer::instance().elapsedMs();
-    if (device.renderer && d3d9::FramePacing() && pendingRequest == kNoRequest && now - lastProgressFrameMs < 16) {
+    // Nor is a frame drawn for progress no window shows: on a software rasterizer each costs tens of
+    // milliseconds, a second in all between the last logo and the main menu.
+    const bool tooSoon = d3d9::FramePacing() && now - lastProgressFrameMs < 16;
+    if (device.renderer && pendingRequest == kNoRequest && (loadingUnseen || tooSoon)) {
         device.processMessages();
         return;
     }

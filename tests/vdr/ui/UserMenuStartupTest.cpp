@@ -45,8 +45,8 @@ TEST(LogoListTest, LinesBecomeLogosWithTheMakersLast)
         ASSERT_FALSE(logos.empty());
         EXPECT_FLOAT_EQ(logos[0].showSeconds, c.show0) << c.text;
         EXPECT_FLOAT_EQ(logos[0].fadeSeconds, c.fade0) << c.text;
-        EXPECT_FLOAT_EQ(logos.back().showSeconds, 0.6f);
-        EXPECT_FLOAT_EQ(logos.back().fadeSeconds, 0.4f);
+        EXPECT_FLOAT_EQ(logos.back().showSeconds, 0.55f);
+        EXPECT_FLOAT_EQ(logos.back().fadeSeconds, 0.35f);
     }
 }
 
@@ -124,8 +124,8 @@ TEST_F(LogoScreenTest, EachLogoFadesInThenShowsThenTheLoadingWindowFollows)
         manager->DrawLogos();
         ++frames;
     }
-    // 0.4 s of fade-in and 0.6 s shown, at 30 frames a second, then the frame that ends the screen.
-    EXPECT_NEAR(frames, 32, 2);
+    // 0.35 s of fade-in and 0.55 s shown, at 30 frames a second, then the frame that ends the screen.
+    EXPECT_NEAR(frames, 29, 2);
     EXPECT_NE(manager->screenState, vdr::SCREEN_LOGOS);
 }
 
