@@ -165,8 +165,9 @@ const Animal kAnimals[6] = {
     {"sheep", {245, 240, 220}, {60, 60, 65}, {60, 60, 65}, 40, 30, 26, 13, 2.2f, 7.5f, 5, 1.6f},
 };
 
-// content/models/chicken.txt is drawn at this size; the chicken's clips made here grow with it.
-const float kChickenScale = 2.0f;
+// content/models/chicken.txt is drawn at this size; the chicken's clips made here grow with it. Not larger: the
+// chicken throws its eggs from half its length, and the second tutorial's mole loses its egg to a wider throw.
+const float kChickenScale = 1.3f;
 // The hearts rise over the tallest of the grown animals.
 const float kHeartScale = 1.8f;
 

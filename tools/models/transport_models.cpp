@@ -22,7 +22,7 @@ std::string V(float x, float y, float z) { return F(x) + " " + F(y) + " " + F(z)
 
 // The vehicles are drawn this much larger than their shapes below, so that they read from the level's camera
 // beside the 100-unit buildings; the trip view's tags shrink them back by as much.
-const float kCarScale = 1.5f, kPlaneScale = 1.4f;
+const float kCarScale = 1.25f, kPlaneScale = 1.4f;
 
 // The truck of level L, facing +x, wheels on the ground: a cab, a cargo box and four wheels; "process" rocks it.
 std::string Car(int level)
