@@ -152,16 +152,24 @@ struct Animal {
     float length, width, height; // body ellipsoid diameters
     float legHeight, legRadius, headRadius;
     int feature; // 0 cow, 1 dog, 2 pig, 3 bear, 4 cat, 5 sheep
+    float scale; // the whole description (shapes, pivots, tags, moves) grows by it, so the animal reads from the
+                 // level's camera; the feet stay on the ground, where the print thresholds look for them
 };
 
 const Animal kAnimals[6] = {
-    {"cow", {245, 245, 240}, {40, 40, 40}, {235, 235, 230}, 56, 30, 28, 22, 3.2f, 9, 0},
-    {"dog", {170, 110, 60}, {90, 55, 30}, {160, 105, 60}, 34, 16, 16, 13, 2.2f, 7, 1},
-    {"pig", {245, 170, 180}, {215, 120, 140}, {240, 165, 175}, 44, 28, 24, 11, 3.0f, 9, 2},
-    {"bear", {110, 70, 40}, {190, 150, 100}, {95, 60, 35}, 46, 30, 30, 16, 4.5f, 10, 3},
-    {"cat", {235, 150, 60}, {250, 250, 245}, {230, 145, 60}, 26, 12, 12, 10, 1.6f, 5.5f, 4},
-    {"sheep", {245, 240, 220}, {60, 60, 65}, {60, 60, 65}, 40, 30, 26, 13, 2.2f, 7.5f, 5},
+    {"cow", {245, 245, 240}, {40, 40, 40}, {235, 235, 230}, 56, 30, 28, 22, 3.2f, 9, 0, 1.5f},
+    {"dog", {170, 110, 60}, {90, 55, 30}, {160, 105, 60}, 34, 16, 16, 13, 2.2f, 7, 1, 1.6f},
+    {"pig", {245, 170, 180}, {215, 120, 140}, {240, 165, 175}, 44, 28, 24, 11, 3.0f, 9, 2, 1.6f},
+    {"bear", {110, 70, 40}, {190, 150, 100}, {95, 60, 35}, 46, 30, 30, 16, 4.5f, 10, 3, 1.5f},
+    {"cat", {235, 150, 60}, {250, 250, 245}, {230, 145, 60}, 26, 12, 12, 10, 1.6f, 5.5f, 4, 1.6f},
+    {"sheep", {245, 240, 220}, {60, 60, 65}, {60, 60, 65}, 40, 30, 26, 13, 2.2f, 7.5f, 5, 1.6f},
 };
+
+// content/models/chicken.txt is drawn at this size; the chicken's clips made here grow with it. Not larger: the
+// chicken throws its eggs from half its length, and the second tutorial's mole loses its egg to a wider throw.
+const float kChickenScale = 1.3f;
+// The hearts rise over the tallest of the grown animals.
+const float kHeartScale = 1.8f;
 
 // A four-legged animal facing +x (left is +y, z up): body, head, tail and four legs, each on its joint.
 std::string Quadruped(const Animal& a)
@@ -736,10 +744,12 @@ void MakeAll(const std::string& chickenDescription)
         chickenClips.push_back(clip);
     const Pose chicken{{"leg_l", "leg_r", "leg_l", "leg_r"}, 8, 3, true};
     Make("chicken",
-         ReadFile(chickenDescription) + kChickenClips + FearCopy(kChickenClips) + Fall(chicken) + StandUp(chicken) +
-             kChickenIdles,
+         ReadFile(chickenDescription) +
+             gen::ScaleDescription(std::string(kChickenClips) + FearCopy(kChickenClips) + Fall(chicken) +
+                                       StandUp(chicken) + kChickenIdles,
+                                   kChickenScale),
          ClipRequests("chicken", chickenClips));
-    Make("chicken_appear", Appear("chicken", 14),
+    Make("chicken_appear", Appear("chicken", 14 * kChickenScale),
          {"mob=chicken_appear.mob", "mobva:process=animation/chicken_appear.mobva"});
 
     for (const Animal& a : kAnimals) {
@@ -786,19 +796,19 @@ void MakeAll(const std::string& chickenDescription)
         clips.insert(clips.end(), more.begin(), more.end());
         std::vector<std::string> requests = ClipRequests(n, clips);
         requests.insert(requests.begin(), "mob=" + n + ".mob");
-        Make(n, description, requests);
-        Make(n + "_appear", Appear(n, a.length * 0.5f + 6),
+        Make(n, gen::ScaleDescription(description, a.scale), requests);
+        Make(n + "_appear", Appear(n, (a.length * 0.5f + 6) * a.scale),
              {"mob=" + n + "_appear.mob", "mobva:process=animation/" + n + "_appear.mobva"});
     }
 
-    Make("animal_heart_blow", HeartBlow(),
+    Make("animal_heart_blow", gen::ScaleDescription(HeartBlow(), kHeartScale),
          {"mob=animal_heart_blow.mob", "mobva:process=animation/animal_heart_blow.mobva"});
     Make("animal_heart_spin", HeartSpin(),
          {"mob=animal_heart_spin.mob", "mobva:process=animation/animal_heart_spin.mobva"});
     std::vector<std::string> box = {"mob=bear_box.mob"};
     for (int stage = 1; stage <= 10; ++stage)
         box.push_back("mobva:stage_" + std::to_string(stage) + "=animation/box_stage_" + std::to_string(stage) + ".mobva");
-    Make("bear_box", BearBox(), box);
+    Make("bear_box", gen::ScaleDescription(BearBox(), kAnimals[3].scale), box);
 }
 
 } // namespace

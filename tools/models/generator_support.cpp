@@ -108,19 +108,33 @@ void AddGroundMaterial(const std::string& file, const std::string& area, const s
                            "</material>\n"});
 }
 
-void AddBlendMaterial(const std::string& file, const std::string& area, const std::string& folder,
+void AddUnlitMaterial(const std::string& file, const std::string& area, const std::string& folder,
                       const std::string& name)
 {
     outputs.push_back({storeFolder + "/models/materials/" + file + ".mom",
-                       "<!-- " + area + ": " + name + ", a see-through texture on the plain mesh shader pair, "
-                           "blended without depth writes. -->\n"
+                       "<!-- " + area + ": " + name + ", a colour texture drawn unlit. -->\n"
+                       "<material>\n"
+                       "    <texture name=\"diffuse\" src=\"store/textures/" + folder + "/" + name +
+                           ".png\" wrap=\"repeat\"/>\n"
+                           "    <depth write=\"true\" test=\"true\"/>\n"
+                           "</material>\n"});
+}
+
+void AddBlendMaterial(const std::string& file, const std::string& area, const std::string& folder,
+                      const std::string& name, bool lit)
+{
+    outputs.push_back({storeFolder + "/models/materials/" + file + ".mom",
+                       "<!-- " + area + ": " + name + ", a see-through texture " +
+                           (lit ? "on the plain mesh shader pair" : "drawn unlit") +
+                           ", blended without depth writes. -->\n"
                            "<material>\n"
                            "    <texture name=\"diffuse\" src=\"store/textures/" + folder + "/" + name +
                            ".png\" wrap=\"clamp\"/>\n"
                            "    <blend/>\n"
-                           "    <depth write=\"false\" test=\"true\"/>\n"
-                           "    <program filename=\"store/shaders/mesh.hlsl\"/>\n"
-                           "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
+                           "    <depth write=\"false\" test=\"true\"/>\n" +
+                           (lit ? "    <program filename=\"store/shaders/mesh.hlsl\"/>\n"
+                                  "    <uniform name=\"diffuse\" type=\"texture\" value=\"diffuse\"/>\n"
+                                : "") +
                            "</material>\n"});
 }
 

@@ -39,10 +39,16 @@ void AddMaterial(const std::string& file, const std::string& area, const std::st
 // scenery that lie wide and far from the scene's light.
 void AddGroundMaterial(const std::string& file, const std::string& area, const std::string& folder,
                        const std::string& name);
-// store/models/materials/<file>.mom drawing a see-through texture blended over the scene without depth writes
-// (light, rainbows: what must never hide what stands behind it).
-void AddBlendMaterial(const std::string& file, const std::string& area, const std::string& folder,
+// The same unlit (no shader program, fixed-function lighting off): the texture's own colours, with any shading
+// painted in, for what the scene's lamp near the ground would leave dark (the clouds' tops).
+void AddUnlitMaterial(const std::string& file, const std::string& area, const std::string& folder,
                       const std::string& name);
+// store/models/materials/<file>.mom drawing a see-through texture blended over the scene without depth writes
+// (light, rainbows: what must never hide what stands behind it). Unlit (no shader program, fixed-function lighting
+// off) it shows the texture's own colours wherever the scene's light stands: light shafts and clouds, which the
+// scene's lamp would otherwise grey.
+void AddBlendMaterial(const std::string& file, const std::string& area, const std::string& folder,
+                      const std::string& name, bool lit = true);
 // A description with every length in it (pivots, shape centres and sizes, tag positions, the clips' moves and the
 // blends' bounds) multiplied by `factor`; angles, counts, times and tag scales stay as they are.
 std::string ScaleDescription(const std::string& text, float factor);

@@ -2,6 +2,7 @@
 #include "generator_support.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -209,7 +210,7 @@ void RayTexture()
             rgba += gen::ShadedChannel(255, a * a * 0.28f);
         }
     gen::AddTextureRgba("level", "level_ray", size, rgba);
-    gen::AddBlendMaterial("level_ray", "Level", "level", "level_ray");
+    gen::AddBlendMaterial("level_ray", "Level", "level", "level_ray", false);
 }
 
 // The rainbow's disc: seven bands near the rim, clear inside and outside, so the half above the ground is an arc.
@@ -234,6 +235,34 @@ void RainbowTexture()
         }
     gen::AddTextureRgba("level", "level_rainbow", size, rgba);
     gen::AddBlendMaterial("level_rainbow", "Level", "level", "level_rainbow");
+}
+
+// The clouds' puffs, unlit: white on top, shading to a light blue-grey underneath (v runs down a sphere). The level
+// draws its clouds before the ground, so they must be solid to show at all.
+void CloudTexture()
+{
+    gen::AddShadedTexture("level", "level_cloud_puff", 32, {250, 252, 255},
+                          [](int, int y) { return 1.0f - 0.16f * static_cast<float>(y) / 32.0f; });
+    gen::AddUnlitMaterial("level_cloud", "Level", "level", "level_cloud_puff");
+}
+
+// Clouds of four or five overlapping flattened puffs each, at the given centres (the level draws them 130 above
+// the ground): round and white, where flat boxes read as slabs lying over the farm.
+std::string Clouds(const std::vector<std::array<float, 3>>& centres, float size)
+{
+    std::ostringstream s;
+    for (size_t c = 0; c < centres.size(); ++c) {
+        const auto& [x, y, z] = centres[c];
+        const int puffs = 4 + static_cast<int>(c % 2);
+        for (int i = 0; i < puffs; ++i) {
+            const float t = static_cast<float>(i) / (puffs - 1) - 0.5f; // -0.5 .. 0.5 along the cloud
+            const float r = size * (0.42f - 0.5f * t * t) * (i % 2 ? 0.85f : 1.0f);
+            s << "sphere center " << F(x + t * size * 1.5f) << " " << F(y + ((i * 7) % 3 - 1) * size * 0.12f) << " "
+              << F(z + r * 0.25f) << " radius " << F(r) << " " << F(r * 0.8f) << " " << F(r * 0.45f)
+              << " rings 5 segments 10 joint sheet\n";
+        }
+    }
+    return s.str();
 }
 
 // Five light shafts falling slantwise from the sun high behind the farm on the left; each on its own joint,
@@ -381,7 +410,7 @@ void MakeAll()
     Material("level_glow", {255, 240, 150});
     Material("level_bird", {90, 70, 50});
     Material("level_bug", {60, 90, 40});
-    Material("level_cloud", {245, 245, 250});
+    CloudTexture();
     RayTexture();
     Material("level_leaf", {210, 120, 40});
     Material("level_sand", {220, 190, 130});
@@ -427,10 +456,14 @@ void MakeAll()
         MakeProcess("planet_tree_" + n, Tree(std::string("planet_") + kTreeKinds[kind], "planet_tree.mom", kind, true));
     }
 
-    MakeProcess("anim_clouds_1", Sheet("clouds", "level_cloud.mom", Boxes(4, 2000, 1400, 0, 160), 2, 20, true,
-                                       "key 0 sheet\nkey 5 sheet move 200 0 0\n"));
-    MakeProcess("anim_clouds_2", Sheet("clouds", "level_cloud.mom", Boxes(3, 2200, 1500, 40, 200), 2, 20, true,
-                                       "key 0 sheet\nkey 5 sheet move -150 60 0\n"));
+    // The clouds keep to the farm's edges and the land behind it, clear of the field, the buildings and the
+    // vehicles, as they drift: solid, they hide what lies under them.
+    MakeProcess("anim_clouds_1",
+                Sheet("clouds", "level_cloud.mom", Clouds({{-1250, 650, 60}, {-150, 1250, 120}, {1150, 900, 40}}, 220),
+                      2, 20, true, "key 0 sheet\nkey 5 sheet move 200 0 0\n"));
+    MakeProcess("anim_clouds_2",
+                Sheet("clouds", "level_cloud.mom", Clouds({{-700, 1050, 160}, {700, 1350, 200}, {1350, 150, 100}}, 260),
+                      2, 20, true, "key 0 sheet\nkey 5 sheet move -150 60 0\n"));
     MakeProcess("godrays", GodRays());
     const std::string leaves = Boxes(6, 600, 200, 300, 6);
     const std::string fall = "key 0 sheet\nkey 4 sheet rotate 0 0 30 move 40 0 -300\n";

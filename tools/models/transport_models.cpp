@@ -20,6 +20,10 @@ void Material(const std::string& name, Colour c)
 
 std::string V(float x, float y, float z) { return F(x) + " " + F(y) + " " + F(z); }
 
+// The vehicles are drawn this much larger than their shapes below, so that they read from the level's camera
+// beside the 100-unit buildings; the trip view's tags shrink them back by as much.
+const float kCarScale = 1.25f, kPlaneScale = 1.4f;
+
 // The truck of level L, facing +x, wheels on the ground: a cab, a cargo box and four wheels; "process" rocks it.
 std::string Car(int level)
 {
@@ -94,8 +98,10 @@ std::string Route(const std::string& material)
         s << "joint drift_" << d << " parent root pivot 0 0 0\n";
     s << "mesh route material " << material << "\nbox center 640 360 600 size 4 4 4 joint root\n"
       << "tag tag_car position " << V(kTruckStartX, kRoadY, 0)
-      << " rotation 0 0 -0.7071068 0.7071068 scale 1.6 1.6 0.5 joint car\n"
-      << "tag tag_plane position 100 80 0 rotation 0 0 -0.7071068 0.7071068 scale 1.4 1.4 1.4 joint plane\n"
+      << " rotation 0 0 -0.7071068 0.7071068 scale " << V(1.6f / kCarScale, 1.6f / kCarScale, 0.5f / kCarScale)
+      << " joint car\n"
+      << "tag tag_plane position 100 80 0 rotation 0 0 -0.7071068 0.7071068 scale "
+      << V(1.4f / kPlaneScale, 1.4f / kPlaneScale, 1.4f / kPlaneScale) << " joint plane\n"
       << "tag tag_icon_money position " << V(kMoneyHomeX, 110, 0) << " joint money\n";
     for (int i = 1; i <= 35; ++i) {
         // Drawn 7 to 11 units across: leaves and flakes, not blots.
@@ -166,8 +172,10 @@ void MakeAll()
         const std::string n = std::to_string(level);
         Material("transport_car_" + n, cars[level - 1]);
         Material("transport_plane_" + n, planes[level - 1]);
-        Make("car_" + n, Car(level), {"mob=car_" + n + ".mob", "mobva:process=animation/car_" + n + ".mobva"});
-        Make("plane_" + n, Plane(level), {"mob=plane_" + n + ".mob", "mobva:process=animation/plane_" + n + ".mobva"});
+        Make("car_" + n, gen::ScaleDescription(Car(level), kCarScale),
+             {"mob=car_" + n + ".mob", "mobva:process=animation/car_" + n + ".mobva"});
+        Make("plane_" + n, gen::ScaleDescription(Plane(level), kPlaneScale),
+             {"mob=plane_" + n + ".mob", "mobva:process=animation/plane_" + n + ".mobva"});
     }
 
     // Both route models have the same meshes and tags, so the two route clips (made once) fit either.

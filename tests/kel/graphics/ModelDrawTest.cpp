@@ -34,6 +34,9 @@ constexpr uint32_t kClear = 0xff202040;
 constexpr float kAmbient = 0.35f;
 // Rows above the lowest drawn row that hold the feet and the lower legs.
 constexpr int kFeetRows = 10;
+// The store's chicken is drawn at 1.3 times its first size: the camera and the light stand as much farther, so the
+// frames are the same.
+constexpr float kChickenScale = 1.3f;
 
 int Channel(uint32_t pixel, int shift) { return static_cast<int>(pixel >> shift & 0xff); }
 
@@ -106,8 +109,8 @@ protected:
         folder = kel::GetCurrentFolder();
         const char* game = std::getenv("VDR_GAME_DIR");
         kel::ChangeFolder(game ? game : "../game");
-        camera.setPosition({3, 17, 42});
-        camera.setTarget({3, 17, 0});
+        camera.setPosition({3 * kChickenScale, 17 * kChickenScale, 42 * kChickenScale});
+        camera.setTarget({3 * kChickenScale, 17 * kChickenScale, 0});
         renderer->setCamera(&camera);
         renderer->applyCamera(&camera);
         renderer->setLights(&lights);
@@ -153,7 +156,8 @@ protected:
     {
         lights.clear();
         const float b = brightness;
-        lights.AddLight("sun", kel::Light({60, 60, 60, 1}, {b, b, b, 1}, {b * 0.4f, b * 0.4f, b * 0.4f, 1}));
+        const float far = 60 * kChickenScale;
+        lights.AddLight("sun", kel::Light({far, far, far, 1}, {b, b, b, 1}, {b * 0.4f, b * 0.4f, b * 0.4f, 1}));
     }
 
     Image frame(kel::MOModel& model)

@@ -1,0 +1,154 @@
+// Reference pictures of a level in play at 1280 x 1024, one per location: the world at its own camera with the farm
+// animals, products in their crates, the truck and the plane in their places, and the HUD over it in English.
+#include "../../kel/graphics/DrawingSupport.h"
+#include "../world/CreatureSupport.h"
+#include "LevelSceneSupport.h"
+#include "FreshState.h"
+#include "HintArrow.h"
+#include "resource/LocaleManager.h"
+#include "core/Timer.h"
+#include "core/Utils.h"
+#include "graphics/MPManager.h"
+#include "play/SceneGamePlay.h"
+#include "profile/ProfileManager.h"
+#include "resource/ContentManager.h"
+#include "ui/GameMenu.h"
+#include "win32/crt.h"
+#include "win32/timing.h"
+#include "world/Creature.h"
+#include "world/Item.h"
+
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using vdr::Creature;
+using vdr::Item;
+using vdr::ProfileManager;
+using vdr::SceneGamePlay;
+
+constexpr unsigned kWidth = 1280, kHeight = 1024;
+
+class LevelInPlayPicturesTest : public renderer_test::DrawingFixture {
+protected:
+    struct Owner : vdr::ISceneMessage {
+        void UpdateLoadingProgress(int32_t) override {}
+        void OnSceneMessage(int32_t, int32_t) override {}
+        void PlayCutscene(int32_t) override {}
+        int32_t GetState() override { return 13; }
+    } owner;
+
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        start(kWidth, kHeight);
+        ASSERT_FALSE(HasFatalFailure());
+        installRenderer();
+        // The planet has drawn before a level in the program, and it leaves z up.
+        renderer->setUpVector({0.0f, 0.0f, 1.0f});
+        kel::DeviceManager& engine = kel::DeviceManager::instance();
+        savedSize[0] = engine.width;
+        savedSize[1] = engine.height;
+        engine.width = kWidth;
+        engine.height = kHeight;
+        level_test::EnterGameFolderOrDefault(folder);
+        kel::LocaleManager& locale = kel::LocaleManager::instance();
+        ASSERT_TRUE(locale.Load());
+        ASSERT_TRUE(locale.SetLanguage("English"));
+        content.PushResourceGroup("LevelInPlayPicturesTest");
+        pushed = true;
+        profile.resetLevelState();
+        profile.setStorageLevel(4);
+        profile.tutorialRunning = 0;
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        if (pushed) {
+            renderer->setCamera(nullptr);
+            content.PopResourceGroup();
+            testing_support::WaitForPreloads();
+            testing_support::DropHintArrow();
+            kel::DeviceManager::instance().width = savedSize[0];
+            kel::DeviceManager::instance().height = savedSize[1];
+            kel::Timer::instance().start(kel::Timer::CLOCK_GAME);
+            kel::ChangeFolder(folder.c_str());
+            platform::UseSystemClock();
+        }
+        DrawingFixture::TearDown();
+    }
+
+    Creature* animal(int32_t kind, float x, float y)
+    {
+        Creature* c = creature_test::MakeCreature(kind, "");
+        scene->addCreature(c);
+        c->setPosition(x, y, 0.0f);
+        c->action = vdr::kActionIdle;
+        return c;
+    }
+
+    kel::ContentManager& content = kel::ContentManager::instance();
+    ProfileManager& profile = ProfileManager::instance();
+    std::unique_ptr<SceneGamePlay> scene;
+    std::string folder;
+    int32_t savedSize[2] = {0, 0};
+    bool pushed = false;
+};
+
+TEST_F(LevelInPlayPicturesTest, EachLocationWithItsAnimalsTransportsAndHud)
+{
+    const char* names[4] = {"town", "grand_farm", "player_farm", "village"};
+    for (uint32_t location = 0; location < 4; ++location) {
+        SCOPED_TRACE(names[location]);
+        crt::srand(5);
+        // The HUD's timer shows the level clock, the particles step by the game clock and the trees' and grass's
+        // time is kept for the run: earlier tests of the process may have moved each.
+        level_test::StartManualClocks();
+        kel::Timer& timer = kel::Timer::instance();
+        timer.clocks[kel::Timer::CLOCK_LEVEL].time = 0;
+        timer.clocks[kel::Timer::CLOCK_LEVEL].speed = 1.0f;
+        timer.start(kel::Timer::CLOCK_LEVEL);
+        timer.update();
+        kel::MP_Manager::lastUpdateTime = 0;
+        SceneGamePlay::treeClock = SceneGamePlay::grassClock = 0.0f;
+        scene = std::make_unique<SceneGamePlay>(&owner, location, profile);
+        scene->load();
+        scene->tutorialActive = false;
+        // The level's start resets the transports: the first truck and plane, and money for three animals.
+        profile.transportLevel[ProfileManager::kTruck] = 1;
+        profile.transportLevel[ProfileManager::kPlane] = 1;
+        scene->loadTransportModels();
+        profile.stock[ProfileManager::kMoney] = 250;
+        profile.displayedMoney = 250;
+        scene->setStatus(vdr::GAME_STATUS_PLAY);
+        if (vdr::GameMenu* hud = scene->getGameMenu())
+            hud->ShowHud(true);
+        // The farm animals across the field, front to back, and three products lying in their crates.
+        animal(vdr::kCreatureChicken, -250.0f, -380.0f);
+        animal(vdr::kCreatureCow, 40.0f, -300.0f);
+        animal(vdr::kCreaturePig, -170.0f, -40.0f);
+        animal(vdr::kCreatureSheep, 230.0f, -60.0f);
+        animal(vdr::kCreatureDog, 250.0f, -420.0f);
+        animal(vdr::kCreatureCat, -20.0f, 90.0f);
+        for (const auto& [uid, x, y] : {std::tuple{301u, -120.0f, -250.0f}, std::tuple{302u, 150.0f, -200.0f},
+                                        std::tuple{305u, 60.0f, 0.0f}}) {
+            Item* product = new Item(uid);
+            product->placeAt(x, y, 0.0f);
+            scene->addItem(product);
+        }
+        for (int i = 0; i < 3; ++i) {
+            platform::AdvanceManualClock(33);
+            kel::Timer::instance().update();
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+            scene->render();
+        }
+        renderer_test::ExpectMatchesReference(std::string("../../../vdr/play/reference/level_in_play_") +
+                                                  names[location] + "_1280x1024",
+                                              readBack());
+        scene.reset();
+    }
+}
+
+} // namespace
