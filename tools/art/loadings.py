@@ -22,7 +22,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import people  # noqa: E402
-from svgkit import OUT, Pic, _num, dark, light, mix  # noqa: E402
+from svgkit import OUT, Pic, _num, dark, light  # noqa: E402
 
 W, H = 640, 360
 GROUND = 238  # the line the scenes stand on, in drawing units
@@ -363,9 +363,9 @@ def cottage(p, x, y, w=70, h=42, wall="#f4ead6", roof="#d8b060", lit=False):
     window(p, x + 10, y - h + 12, 16, 16, lit=lit)
 
 
-def stall(p, x, y, w=90, stripes=("#e23a3a", "#ffffff"), goods=(), top=None):
-    """A market stall: its counter (which hides a seller's waist) and a striped awning on two posts; x is its left
-    edge, y the ground; the counter's top is y - 34."""
+def stall(p, x, y, w=90, stripes=("#e23a3a", "#ffffff"), top=None):
+    """A market stall's striped awning on two posts; x is its left edge, y the ground. Its counter (drawn after the
+    seller, whose waist it hides) is counter()."""
     top = top or y - 104
     p.line("M%s %sV%sM%s %sV%s" % (x + 4, y, top, x + w - 4, y, top), "#8a5a32", sw=4)
     n = 6
