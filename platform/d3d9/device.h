@@ -230,7 +230,7 @@ private:
     // in the ring, or -1 when too big.
     GLintptr Stream(const void* data, size_t bytes, DrawSource& source);
     // After each draw: the ring's quarters it reads must be fenced before the ring comes round.
-    void Drawn(const DrawSource& source) { ring_.read(source.ringQuarters); }
+    void Drawn(const DrawSource& source);
 
     DeviceMutex mutex_;
     std::atomic<ULONG> refs_{1};

@@ -1,6 +1,7 @@
 // The device's drawing side: textures, buffers and layouts, their bindings, state application and draws.
 #include "d3d9/device.h"
 #include "d3d9/limits.h"
+#include "d3d9/stats.h"
 #include "d3d9/volume.h"
 
 #include <algorithm>
@@ -924,6 +925,20 @@ bool Device::PrepareDraw(const DrawSource& source)
 }
 
 // ---- Draws --------------------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<uint64_t> drawCalls{0};
+
+} // namespace
+
+uint64_t DrawCalls() { return drawCalls.load(std::memory_order_relaxed); }
+
+void Device::Drawn(const DrawSource& source)
+{
+    ring_.read(source.ringQuarters);
+    drawCalls.fetch_add(1, std::memory_order_relaxed);
+}
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
 {

@@ -46,6 +46,8 @@ public:
     const FormatInfo& format() const { return *format_; }
     int samples() const { return samples_; }
     bool locked() const { return locked_; }
+    // The memory copy has pixels that OpenGL has not had yet.
+    bool holdsPixels() const { return cpuHoldsPixels_; }
     bool isRenderTarget() const { return (desc_.Usage & D3DUSAGE_RENDERTARGET) != 0; }
     bool isDepthStencil() const { return (desc_.Usage & D3DUSAGE_DEPTHSTENCIL) != 0; }
     bool inSystemMemory() const { return pool() == D3DPOOL_SYSTEMMEM || pool() == D3DPOOL_SCRATCH; }

@@ -138,6 +138,7 @@ void SurfaceTexture<Interface, kIid>::GenerateMipSubLevels()
 template <class Interface, const GUID& kIid>
 void SurfaceTexture<Interface, kIid>::levelChanged(UINT level)
 {
+    levelsPending_ = true;
     if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
         mipmapsDue_ = true;
 }
@@ -163,6 +164,7 @@ void SurfaceTexture<Interface, kIid>::ensureStorage()
             glClearTexImage(texture, static_cast<GLint>(i), format.transferFormat, format.transferType, nullptr);
     for (Surface* surface : surfaces_)
         surface->adoptStorage(texture);
+    levelsPending_ = true;
     for (Surface* surface : surfaces_)
         surface->ensureStorage();
 }
@@ -171,8 +173,15 @@ template <class Interface, const GUID& kIid>
 GLuint SurfaceTexture<Interface, kIid>::glTexture()
 {
     ensureStorage();
-    for (Surface* surface : surfaces_)
-        surface->ensureStorage(); // levels unlocked on another thread hold pixels not yet in OpenGL
+    // Levels unlocked on another thread hold pixels not yet in OpenGL; a level still locked keeps them for later.
+    if (levelsPending_) {
+        bool pending = false;
+        for (Surface* surface : surfaces_) {
+            surface->ensureStorage();
+            pending = pending || surface->holdsPixels();
+        }
+        levelsPending_ = pending;
+    }
     GLuint texture = this->texture_;
     if (mipmapsDue_ && texture && glLevels_ > 1) {
         glGenerateTextureMipmap(texture);

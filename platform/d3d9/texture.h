@@ -80,6 +80,9 @@ protected:
     UINT glLevels_ = 1; // with automatic mipmaps OpenGL holds the whole chain behind one visible level
     D3DTEXTUREFILTERTYPE autoGenFilter_ = D3DTEXF_LINEAR;
     bool mipmapsDue_ = false;
+    // A level may hold pixels that OpenGL has not had yet (set when a level changes or storage is made); until
+    // then a draw need not ask every level.
+    bool levelsPending_ = true;
 };
 
 // Levels are surfaces owned by the texture; their references and bindings are the texture's. A

@@ -3,6 +3,7 @@
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
+#include "d3d9/stats.h"
 #include "play/SceneGamePlay.h"
 #include "play/SceneMessage.h"
 #include "profile/ProfileManager.h"
@@ -169,8 +170,13 @@ void BM_LevelFrameLogic(benchmark::State& state)
     }
     for (int i = 0; i < 30; ++i)
         level.frame();
-    for (auto _ : state)
+    const uint64_t drawsBefore = d3d9::DrawCalls();
+    int64_t frames = 0;
+    for (auto _ : state) {
         level.frame();
+        ++frames;
+    }
+    state.counters["draws"] = static_cast<double>(d3d9::DrawCalls() - drawsBefore) / static_cast<double>(frames);
     state.counters["creatures"] = static_cast<double>(level.scene->creatures.size());
     state.counters["buildings"] = static_cast<double>(level.scene->buildings.size());
     state.counters["pests"] = static_cast<double>(level.scene->molesAndTargets.size());

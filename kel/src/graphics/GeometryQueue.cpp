@@ -19,6 +19,27 @@ Matrix4f identity()
     return m;
 }
 
+// Whether b, drawn right after a, would leave the device as a left it: the fixed-function look only (a program's
+// uniforms may change between draws), the same states and the same diffuse texture.
+bool SameLook(const MOMaterial& a, const MOMaterial& b)
+{
+    if (&a == &b)
+        return !a.program;
+    if (a.program || b.program || std::memcmp(a.state, b.state, sizeof a.state) != 0)
+        return false;
+    const auto ta = a.textures.find(MOMaterial::kDiffuseHash), tb = b.textures.find(MOMaterial::kDiffuseHash);
+    const Texture* da = ta == a.textures.end() ? nullptr : ta->second.texture;
+    const Texture* db = tb == b.textures.end() ? nullptr : tb->second.texture;
+    return da == db;
+}
+
+bool SameTransforms(const DirectXGeometryChunk& a, const DirectXGeometryChunk& b)
+{
+    return std::memcmp(a.world.m, b.world.m, sizeof a.world.m) == 0 &&
+           std::memcmp(a.view.m, b.view.m, sizeof a.view.m) == 0 &&
+           std::memcmp(a.projection.m, b.projection.m, sizeof a.projection.m) == 0;
+}
+
 } // namespace
 
 DirectXGeometryChunk::DirectXGeometryChunk(GeometryQueue* queue)
@@ -315,6 +336,59 @@ bool GeometryQueue::prepareBuffers(int32_t vertexBytes, int32_t indexBytes)
     return true;
 }
 
+bool GeometryQueue::joinRun(DirectXGeometryChunk& run, DirectXGeometryChunk& next)
+{
+    // Triangle lists only: each chunk's triangles stay whole, and the merged draw rasterises them in the same order.
+    if (run.kind != GEOMETRY_TRIANGLES || next.kind != GEOMETRY_TRIANGLES || run.fvf != next.fvf ||
+        run.vertexStride != next.vertexStride || (run.indexCount != 0) != (next.indexCount != 0) ||
+        next.baseVertex != run.baseVertex + run.vertexCount || !SameTransforms(run, next) ||
+        !SameLook(*run.material, *next.material))
+        return false;
+    if (!run.indexCount) {
+        if (run.vertexCount % 3 || next.vertexCount % 3)
+            return false;
+        run.vertexCount += next.vertexCount;
+        return true;
+    }
+    if (run.indexCount % 3 || next.indexCount % 3 || next.startIndex != run.startIndex + run.indexCount ||
+        !indexPointer)
+        return false;
+    // next's indices count from its own first vertex; in the run they count from the run's.
+    const uint32_t shift = next.baseVertex - run.baseVertex;
+    uint8_t* at = indexPointer + size_t{2} * next.startIndex;
+    for (uint32_t i = 0; i < next.indexCount; ++i) {
+        uint16_t index;
+        std::memcpy(&index, at + 2 * i, 2);
+        // An index past its own chunk's vertices would read the neighbour's in the run.
+        if (index >= next.vertexCount || index + shift > 0xFFFF)
+            return false;
+    }
+    for (uint32_t i = 0; i < next.indexCount; ++i) {
+        uint16_t index;
+        std::memcpy(&index, at + 2 * i, 2);
+        index = static_cast<uint16_t>(index + shift);
+        std::memcpy(at + 2 * i, &index, 2);
+    }
+    run.vertexCount += next.vertexCount;
+    run.indexCount += next.indexCount;
+    return true;
+}
+
+void GeometryQueue::mergeRuns()
+{
+    DirectXGeometryChunk* run = nullptr;
+    for (int32_t i = 0; i < chunkCount; ++i) {
+        DirectXGeometryChunk* chunk = chunks_[i];
+        if (!chunk->vertexCount)
+            continue; // draws nothing, so it parts no run
+        if (run && joinRun(*run, *chunk)) {
+            chunk->vertexCount = chunk->indexCount = 0;
+            continue;
+        }
+        run = chunk;
+    }
+}
+
 void GeometryQueue::flush()
 {
     if (flushing)
@@ -345,6 +419,9 @@ void GeometryQueue::flush()
         else
             chunks_[i]->vertexCount = 0; // no shared buffers (or no vertices at all): nothing is drawn
     }
+    // Neighbours that draw alike go out as one draw.
+    if (ready)
+        mergeRuns();
     uint32_t boundStride = 0;
     bool anyBound = false;
     for (int32_t i = 0; i < chunkCount; ++i) {

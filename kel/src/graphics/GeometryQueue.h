@@ -139,6 +139,11 @@ public:
 
 private:
     bool prepareBuffers(int32_t vertexBytes, int32_t indexBytes);
+    // Consecutive filled chunks with the same transforms, format and fixed-function look become one draw: the
+    // first chunk of a run takes the others' vertices and indices, which then draw nothing.
+    void mergeRuns();
+    // Adds next to run when it follows it in the buffers and draws alike; false leaves both as they were.
+    bool joinRun(DirectXGeometryChunk& run, DirectXGeometryChunk& next);
     void unlockBuffers();
 
     Renderer* renderer_;

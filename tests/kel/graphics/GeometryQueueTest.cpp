@@ -1,5 +1,6 @@
 // Tests of the geometry queue's shared buffers and of static geometry, cylinder and sphere, with reference images.
 #include "DrawingSupport.h"
+#include "d3d9/stats.h"
 #include "graphics/GeometryQueue.h"
 #include "graphics/win32/directx9/DirectXGeometry.h"
 
@@ -11,7 +12,10 @@ using namespace renderer_test;
 
 
 
-class GeometryTest : public DrawingFixture {};
+class GeometryTest : public DrawingFixture {
+protected:
+    Image queueScene(kel::GeometryQueue& queue, bool flushEach, uint64_t& draws);
+};
 
 // Four corners of a rectangle in 16-byte coloured vertices.
 std::vector<ColourVertex> quad(float l, float t, float r, float b, DWORD colour)
@@ -51,6 +55,58 @@ TEST_F(GeometryTest, QueuedChunksShareTheBuffersWithBaseVerticesAndDrawInOrder)
     EXPECT_EQ(image.at(30, 30), 0xff00ff00u); // the later chunk lies over the earlier one
     EXPECT_EQ(image.at(2, 2), 0xff000000u);
     ExpectMatchesReference("geometry/queued_chunks", image);
+}
+
+// One queued scene: two alike quads, two blended ones, a blended one moved by the world matrix, two unindexed
+// triangles. Each step queues one chunk; flushEach draws every chunk on its own.
+Image GeometryTest::queueScene(kel::GeometryQueue& queue, bool flushEach, uint64_t& draws)
+{
+    const uint64_t before = d3d9::DrawCalls();
+    const auto add = [&](std::vector<ColourVertex> vertices, bool indexed, bool blend) {
+        kel::DirectXGeometryChunk* chunk = queue.createChunk();
+        chunk->setVertexData(reinterpret_cast<const uint8_t*>(vertices.data()), kColourFormat, sizeof(ColourVertex),
+                             static_cast<uint32_t>(vertices.size()), true);
+        if (indexed)
+            chunk->setIndexData(reinterpret_cast<const uint8_t*>(kQuadIndices), false, 6, false);
+        chunk->embeddedMaterial.state[kel::MS_TEXTURING] = 0;
+        chunk->embeddedMaterial.state[kel::MS_ALPHA_BLEND] = blend ? 1 : 0;
+        chunk->draw(2);
+        if (flushEach)
+            queue.flush();
+    };
+    add(quad(2, 2, 30, 30, 0xffff0000), true, false);
+    add(quad(20, 20, 50, 50, 0xff00ff00), true, false);
+    add(quad(10, 30, 40, 60, 0x800000ff), true, true);
+    add(quad(26, 6, 60, 36, 0x80ffff00), true, true);
+    renderer->pushMatrix();
+    renderer->translate(8.0f, 0.0f, 0.0f);
+    add(quad(0, 40, 16, 62, 0xffff00ff), true, true);
+    renderer->popMatrix();
+    add({{40, 40, 0, 0xff00ffff}, {62, 40, 0, 0xff00ffff}, {40, 62, 0, 0xff00ffff}}, false, false);
+    add({{62, 40, 0, 0xffffffff}, {62, 62, 0, 0xffffffff}, {40, 62, 0, 0xffffffff}}, false, false);
+    queue.flush();
+    draws = d3d9::DrawCalls() - before;
+    return readBack();
+}
+
+// Neighbours with the same transforms, format and look go out as one draw, and the picture is the one the chunks
+// drew one by one: blending and overlap resolve in the order they were queued.
+TEST_F(GeometryTest, AlikeNeighboursGoOutAsOneDrawAndDrawWhatTheyDrewApart)
+{
+    start(64, 64);
+    flat2D();
+    kel::GeometryQueue queue(renderer);
+    uint64_t apart = 0, together = 0;
+    const Image one = queueScene(queue, true, apart);
+    flat2D();
+    const Image all = queueScene(queue, false, together);
+    EXPECT_EQ(apart, 7u);
+    // The opaque pair, the blended pair, the moved quad, the unindexed pair: the quad between the blended pair and
+    // the unindexed ones parts them by its matrix, and indexed and unindexed chunks never join.
+    EXPECT_EQ(together, 4u);
+    EXPECT_EQ(all.pixels, one.pixels);
+    EXPECT_EQ(all.at(25, 25), 0xff00ff00u);
+    EXPECT_EQ(all.at(5, 5), 0xffff0000u);
 }
 
 TEST_F(GeometryTest, BuffersGrowToTheNeedAndNeverShrinkAndAnEmptyFlushDrawsNothing)

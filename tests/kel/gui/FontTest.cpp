@@ -1,5 +1,6 @@
 // Fonts: runs queued as chunks with their materials, screen scale, the block layout and exact reference images.
 #include "GuiTestSupport.h"
+#include "d3d9/stats.h"
 
 #include <cmath>
 #include <cstring>
@@ -245,6 +246,42 @@ TEST_F(FontTest, BlocksAndFormattedTextsStopAtTheirStorage)
     ASSERT_EQ(queue().queued(), 2);
     EXPECT_EQ(queue().chunk(1)->vertexCount, 2047u * 4);
     queue().flush();
+}
+
+// Runs of one look (atlas, colour, blending) queued one after another go out as one draw through the device: a
+// line's four outline runs, texts of one colour, the glyph quads of a text in 3D.
+TEST_F(FontTest, RunsOfOneLookFlushAsOneDraw)
+{
+    startDrawing(64, 64);
+    auto glyphs = MakeGlyphs(20);
+    Font font(glyphs.get(), "DejaVuSans.ttf");
+    font.SetSize(20);
+    setScreen(1024, 768);
+    const auto drawsOfFlush = [&] {
+        const uint64_t before = d3d9::DrawCalls();
+        queue().flush();
+        return d3d9::DrawCalls() - before;
+    };
+    font.textColour = 0xFFFFFFFF;
+    font.DrawText(0.0f, 0.0f, u"one");
+    font.DrawText(0.0f, 20.0f, u"two");
+    font.DrawTextBlock(0, 0, u"three four", 0, -1, 0, Rect{0, 40, 500, 100});
+    ASSERT_EQ(queue().queued(), 3);
+    EXPECT_EQ(drawsOfFlush(), 1u);
+
+    font.outlineWidth = 1.0f;
+    font.outlineColour = 0xFF000000;
+    font.shadowOffset = 2.0f;
+    font.shadowColour = 0x80102030;
+    font.DrawText(10.0f, 20.0f, u"Hi");
+    ASSERT_EQ(queue().queued(), 6);
+    EXPECT_EQ(drawsOfFlush(), 3u); // shadow, outline, text
+
+    const kel::Vector3f plane[4] = {{100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {100.0f, 20.0f, 0.0f},
+                                    {100.0f, 20.0f, 0.0f}};
+    font.DrawText3D(plane, u"glyphs");
+    ASSERT_EQ(queue().queued(), 6);
+    EXPECT_EQ(drawsOfFlush(), 1u);
 }
 
 TEST_F(FontTest, ReferenceImages)

@@ -1,13 +1,16 @@
 // Reference pictures of the start-up screens: two logos in mid cross-fade, the loading window waiting for a key and
 // in mid fade-out, and the map transition's clouds closing, at 1280 x 720 and 1280 x 1024; the loading window's
-// layout after a resize to the other sizes.
+// layout after a resize to the other sizes; every loading picture the window can choose, in the store.
 #include "PresenterFixture.h"
 
 #include "graphics/GeometryQueue.h"
+#include "graphics/Texture.h"
+#include "gui/Image.h"
 #include "resource/MOModel.h"
 #include "ui/UserMenuManager.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -216,6 +219,39 @@ TEST_F(LoadingWindowResizeTest, AResizeLaysTheWindowOutInFractionsOfTheNewSizeAn
         EXPECT_FALSE(window->getControl("cutscene1_description")->visible);
         EXPECT_EQ(window->getControl("background")->get_opacity(), 1.0f);
     }
+}
+
+// Each numbered cutscene's picture (column A of the table covers every picture) and the intro's under each avatar:
+// the store holds it, drawn in the window's 16:9.
+TEST_F(LoadingWindowResizeTest, EveryLoadingPictureTheWindowCanChooseIsInTheStore)
+{
+    auto screens = std::make_unique<vdr::UserMenuManager>();
+    LoadLoadingWindow(*screens);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* background = dynamic_cast<kel::GUI::Image*>(
+        screens->menuManager->getWindow("loading_window")->getControl("background"));
+    ASSERT_NE(background, nullptr);
+    vdr::ProfileManager& profile = vdr::ProfileManager::instance();
+    const uint32_t avatar = profile.avatar;
+    std::set<std::string> seen;
+    auto expectPicture = [&](int32_t selector) {
+        background->texture = nullptr;
+        screens->sceneKind = 29;
+        screens->cutsceneSelector = selector;
+        screens->RequestScreen(vdr::REQUEST_LOADING_WINDOW);
+        screens->OnFrame();
+        ASSERT_NE(background->texture, nullptr) << "selector " << selector << ", avatar " << profile.avatar;
+        EXPECT_EQ(background->texture->width * 9, background->texture->height * 16) << background->texture->getName();
+        seen.insert(background->texture->getName());
+    };
+    for (int32_t selector = 8; selector <= 27; ++selector)
+        expectPicture(selector);
+    for (uint32_t k = 0; k < vdr::ProfileManager::kAvatars; ++k) {
+        profile.avatar = k;
+        expectPicture(26);
+    }
+    profile.avatar = avatar;
+    EXPECT_EQ(seen.size(), 20u) << "fourteen pictures and six avatars";
 }
 
 } // namespace
