@@ -1,6 +1,7 @@
 // Process-wide engine state that harnesses put back as a fresh process has it, so a test runs the same after others.
 #pragma once
 
+#include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "resource/ContentManager.h"
 #include "win32/timing.h"
@@ -15,6 +16,16 @@ inline void FreshTimer()
     timer.periodStart = 0;
     for (kel::Timer::SubClock& clock : timer.clocks)
         clock = kel::Timer::SubClock{0, 0, 0, 1.0f, false};
+}
+
+// The device's frame rate as a fresh process has it, before its first sample: animations step by 1 / fps, and
+// tests that set a rate of their own leave it behind (some at 0, a whole second a frame).
+inline void FreshFrameRate()
+{
+    kel::DeviceManager& device = kel::DeviceManager::instance();
+    device.fps = 60.0f;
+    device.framesInSample = 0;
+    device.sampleStartTick = kel::Timer::instance().elapsedMs();
 }
 
 // Until the content manager's loader thread has finished what a test queued. What it loads after the test's group

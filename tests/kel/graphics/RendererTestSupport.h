@@ -212,6 +212,7 @@ protected:
         manager.window = CreateWindowExA(0, "RendererTest", "renderer", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
                                          0, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(manager.window, nullptr);
+        testing_support::FreshFrameRate();
         // What a test caches goes with its device: a later test's renderer must not find textures, buffers or
         // models made on this one.
         kel::ContentManager::instance().PushResourceGroup(kContentGroup);

@@ -16,6 +16,7 @@
 #include "resource/MOMesh.h"
 #include "resource/MOModel.h"
 #include "resource/MOTag.h"
+#include "ui/GameControls.h"
 #include "ui/GameMenu.h"
 #include "win32/crt.h"
 #include "win32/timing.h"
@@ -52,6 +53,9 @@ protected:
         engine.width = kWidth;
         engine.height = kHeight;
         level_test::EnterGameFolderOrDefault(folder);
+        // The HUD's own controls, as the program registers them at start: without them its popups are left out,
+        // and with them the popups outline the skin's default font, so a picture would follow which test ran first.
+        vdr::RegisterGameControls();
         content.PushResourceGroup("LevelWorldTest");
         level_test::StartManualClocks();
         crt::srand(11);

@@ -10,6 +10,7 @@
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
 #include "resource/MOModel.h"
+#include "ui/GameControls.h"
 #include "ui/GameMenu.h"
 #include "win32/timing.h"
 #include "world/Building.h"
@@ -75,6 +76,9 @@ protected:
         engine.height = kHeight;
         engine.fps = 30.0f;
         level_test::EnterGameFolderOrDefault(folder);
+        // The HUD's own controls, as the program registers them at start: without them its popups are left out,
+        // and with them the popups outline the skin's default font, so a picture would follow which test ran first.
+        vdr::RegisterGameControls();
         platform::UseManualClock(50000);
         kel::Timer::instance().update();
         started = true;

@@ -3,6 +3,7 @@
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
+#include "FreshState.h"
 #include "LogCapture.h"
 #include "play/SceneGame.h"
 #include "profile/ProfileManager.h"
@@ -54,11 +55,16 @@ protected:
         savedHeight = kel::DeviceManager::instance().height;
         kel::DeviceManager::instance().width = 1280;
         kel::DeviceManager::instance().height = 720;
+        // What the screens and the cases load here, with no device, goes with the test: cached in the main group, a
+        // model such as the clouds would reach a later test's device without its buffers.
+        kel::ContentManager::instance().PushResourceGroup("UserMenuManagerTest");
         manager = std::make_unique<UserMenuManager>();
     }
     void TearDown() override
     {
         manager.reset();
+        testing_support::WaitForPreloads();
+        kel::ContentManager::instance().PopResourceGroup();
         // Skins loaded with no device to make their atlases and glyphs on must not stay cached for a later test.
         kel::ContentManager::instance().releaseSkins();
         kel::DeviceManager::instance().width = savedWidth;

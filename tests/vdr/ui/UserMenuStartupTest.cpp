@@ -1,6 +1,8 @@
 // The start-up logo list and screen and the loading pictures, without a window: logo.ini lines, the grey fade,
 // the logo timing with its frame cap and skip, the picture numbers by scene kind, the cutscene numbers.
+#include "FreshState.h"
 #include "core/DeviceManager.h"
+#include "resource/ContentManager.h"
 #include "ui/UserMenuManager.h"
 #include "win32/timing.h"
 
@@ -70,12 +72,32 @@ protected:
     void SetUp() override
     {
         platform::UseManualClock(1000);
-        kel::DeviceManager::instance().width = 1280;
-        kel::DeviceManager::instance().height = 720;
+        kel::DeviceManager& device = kel::DeviceManager::instance();
+        saved = {device.width, device.height, device.fps};
+        device.width = 1280;
+        device.height = 720;
+        // What the screens load here, with no device, goes with the test: a later test's device must make its own.
+        kel::ContentManager::instance().PushResourceGroup("LogoScreenTest");
         manager = std::make_unique<vdr::UserMenuManager>();
     }
-    void TearDown() override { kel::DeviceManager::instance().fps = 0.0f; }
+    void TearDown() override
+    {
+        manager.reset();
+        testing_support::WaitForPreloads();
+        kel::ContentManager::instance().PopResourceGroup();
+        // The loading window that follows the logos loads the skin with no device to make its atlases on: it must
+        // not stay cached, without them, for a later test's device.
+        kel::ContentManager::instance().releaseSkins();
+        kel::DeviceManager& device = kel::DeviceManager::instance();
+        device.width = saved.width;
+        device.height = saved.height;
+        device.fps = saved.fps;
+    }
     std::unique_ptr<vdr::UserMenuManager> manager;
+    struct {
+        uint32_t width, height;
+        float fps;
+    } saved{};
 };
 
 TEST_F(LogoScreenTest, WithoutALogoFileOnlyTheMakersLogoShows)
