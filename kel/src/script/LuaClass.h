@@ -196,6 +196,8 @@ public:
         if (missing)
             metatables = LuaValue::emptyTable();
         LuaValueMap& table = methods();
+        // The class's tag is made with its registration rather than with the first object pushed in play.
+        (void)classTag();
         if (!registered()) {
             table[LuaValue("classname")] = LuaValue(className());
             table[LuaValue("new")] = LuaValue(&constructor);
