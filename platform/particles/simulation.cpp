@@ -121,6 +121,11 @@ void Birth(EmitterState& e, size_t li, double ageMs, float pathT)
     p.spin = spin;
     p.frame = (L.flags & kLayerRandomFrame) && L.frameCount ? frameDraw % L.frameCount : 0;
     Move(p, ageMs, L.gravity, e.scale);
+    // Room for the layer's whole limit (up to a bound) at the first birth, so a running effect stops allocating
+    // once its first particles are born rather than each time its count passes a doubling.
+    const size_t room = std::min<size_t>(L.maxParticles, 1024);
+    if (ls.particles.capacity() < room)
+        ls.particles.reserve(room);
     ls.particles.push_back(p);
 }
 

@@ -432,11 +432,13 @@ bool RaiseRemoteWindow(const WindowObject& window)
 
 void ServiceRaiseRequests()
 {
+    // Asked on every message peek: with nothing asked for, no queue is made (an empty deque holds a block).
+    std::unique_lock<std::mutex> guard(g_raiseLock);
+    if (g_raises.empty())
+        return;
     std::deque<RaiseRequest> requests;
-    {
-        std::lock_guard<std::mutex> guard(g_raiseLock);
-        requests.swap(g_raises);
-    }
+    requests.swap(g_raises);
+    guard.unlock();
     for (const RaiseRequest& request : requests) {
         for (auto& win : TopLevelWindows()) {
             if (!MatchesWindow(*win, request.anyClass ? nullptr : request.cls.c_str(),

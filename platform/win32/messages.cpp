@@ -347,12 +347,8 @@ BOOL Peek(MSG* msg, HWND window, UINT min, UINT max, UINT remove)
         }
     }
     if (ui && ((min == 0 && max == 0) || (WM_PAINT >= min && WM_PAINT <= max))) {
-        for (auto& win : TopLevelWindows()) {
-            if (!win->invalid || !win->visible || win->minimized)
-                continue;
-            if (window && window != win->handle)
-                continue;
-            *msg = Make(win->handle, WM_PAINT, 0, 0);
+        if (HWND paint = FirstWindowToPaint(window)) {
+            *msg = Make(paint, WM_PAINT, 0, 0);
             return TRUE; // stays until the window is validated, as on Win32
         }
     }

@@ -377,7 +377,13 @@ BOOL FreeLibrary(HMODULE)
     return FALSE;
 }
 
-HDESK OpenInputDesktop(DWORD, BOOL, DWORD) { return static_cast<HDESK>(AddHandle(std::make_shared<DesktopObject>())); }
+HDESK OpenInputDesktop(DWORD, BOOL, DWORD)
+{
+    // The desktop holds no state, so every handle to it shares one object: the engine opens and closes it every
+    // frame, and each handle is then only a kept node of the handle table.
+    static const auto* desktop = new std::shared_ptr<DesktopObject>(std::make_shared<DesktopObject>());
+    return static_cast<HDESK>(AddHandle(*desktop));
+}
 
 BOOL GetUserObjectInformationA(HANDLE object, int index, LPVOID info, DWORD length, DWORD* needed)
 {

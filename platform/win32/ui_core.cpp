@@ -225,9 +225,15 @@ void WakePump()
 namespace {
 
     struct HandleTable {
+        using Objects = std::map<uintptr_t, std::shared_ptr<Object>>;
         std::mutex lock;
-        std::map<uintptr_t, std::shared_ptr<Object>> objects;
+        Objects objects;
         uintptr_t next = 0x100;
+        // Nodes of removed handles, kept for the next ones: handles opened and closed each frame (the input
+        // desktop's) then allocate nothing.
+        static constexpr size_t kSpareNodes = 8;
+        Objects::node_type spare[kSpareNodes];
+        size_t spareCount = 0;
     };
 
     HandleTable& Table()
@@ -243,7 +249,14 @@ void* AddHandle(std::shared_ptr<Object> object)
     HandleTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     uintptr_t value = (table.next++ << 4) | static_cast<uintptr_t>(object->kind);
-    table.objects[value] = std::move(object);
+    if (table.spareCount > 0) {
+        HandleTable::Objects::node_type node = std::move(table.spare[--table.spareCount]);
+        node.key() = value;
+        node.mapped() = std::move(object);
+        table.objects.insert(std::move(node));
+    } else {
+        table.objects[value] = std::move(object);
+    }
     return reinterpret_cast<void*>(value);
 }
 
@@ -266,9 +279,21 @@ void RemoveHandle(const void* handle)
         auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
         if (it == table.objects.end())
             return;
-        keep = std::move(it->second);
-        table.objects.erase(it);
+        HandleTable::Objects::node_type node = table.objects.extract(it);
+        keep = std::move(node.mapped());
+        if (table.spareCount < HandleTable::kSpareNodes)
+            table.spare[table.spareCount++] = std::move(node);
     }
+}
+
+void* FirstHandleWhere(Kind kind, bool (*match)(const Object& object, const void* context), const void* context)
+{
+    HandleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    for (const auto& entry : table.objects)
+        if (entry.second->kind == kind && match(*entry.second, context))
+            return reinterpret_cast<void*>(entry.first);
+    return nullptr;
 }
 
 std::vector<std::pair<void*, std::shared_ptr<Object>>> HandlesOf(Kind kind)

@@ -54,6 +54,9 @@ void* AddHandle(std::shared_ptr<Object> object);
 std::shared_ptr<Object> FindHandle(const void* handle, Kind kind);
 void RemoveHandle(const void* handle);
 std::vector<std::pair<void*, std::shared_ptr<Object>>> HandlesOf(Kind kind);
+// The first object of the kind, in handle order, that match answers true for (called under the table's lock, so it
+// must take no other handle call); null for none. Unlike HandlesOf it copies nothing.
+void* FirstHandleWhere(Kind kind, bool (*match)(const Object& object, const void* context), const void* context);
 
 template <class T> std::shared_ptr<T> Find(const void* handle, Kind kind)
 {
@@ -184,6 +187,8 @@ struct WindowObject : Object {
 std::shared_ptr<WindowObject> FindWindowObject(HWND window); // live local windows only
 std::u16string WindowTitle(const WindowObject& window);
 std::vector<std::shared_ptr<WindowObject>> TopLevelWindows(); // live local windows, creation order
+// The first live local window, in creation order, that waits to be painted (only `window` unless null).
+HWND FirstWindowToPaint(HWND window);
 HWND WindowForSdlId(uint32_t id); // falls back to the foreground window, then the first window
 HWND FirstWindow();
 // Calls the window procedure (or DefWindowProc) on this thread.

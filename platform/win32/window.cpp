@@ -221,6 +221,17 @@ std::vector<std::shared_ptr<WindowObject>> TopLevelWindows()
     return out;
 }
 
+HWND FirstWindowToPaint(HWND window)
+{
+    auto match = [](const Object& object, const void* context) {
+        const auto& win = static_cast<const WindowObject&>(object);
+        const HWND only = *static_cast<const HWND*>(context);
+        return win.type == WindowObject::Type::Normal && !win.destroyed.load() && !win.destroying && win.invalid &&
+               win.visible && !win.minimized && (!only || only == win.handle);
+    };
+    return static_cast<HWND>(FirstHandleWhere(Kind::Window, match, &window));
+}
+
 HWND FirstWindow()
 {
     auto windows = TopLevelWindows();

@@ -73,10 +73,7 @@ const char16_t* SpeakerNameKey(int32_t speaker)
 // The label shows the characters as they are: no key substitution, no escapes.
 void SetLiteralText(kel::GUI::Label* label, const char16_t* source, size_t count)
 {
-    delete[] label->text;
-    label->text = new char16_t[count + 1];
-    std::memcpy(label->text, source, count * sizeof(char16_t));
-    label->text[count] = 0;
+    label->SetLiteralText(std::u16string(source, count).c_str());
 }
 
 bool NameIs(const kel::GUI::Control* control, const char* name)

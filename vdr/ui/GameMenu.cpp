@@ -704,11 +704,16 @@ void GameMenu::ToggleCheatsPanel()
 
 void GameMenu::SetTimerMedal(int32_t medal)
 {
-    timerMedal = medal;
     auto* timer = dynamic_cast<kel::GUI::Image*>(hudControl("timer"));
     auto* prize = dynamic_cast<kel::GUI::Label*>(hudControl("timer-prize"));
-    if (!timer || !prize)
+    const uint32_t target = medal == 0 ? scene->goldTime : medal == 1 ? scene->silverTime : 0;
+    // Asked every frame: what the same controls already show is not loaded and formatted again.
+    const bool shown = medal == timerMedal && timer == medalShown.timer && prize == medalShown.prize &&
+                       target == medalShown.target && timer && timer->texture && prize && prize->text;
+    timerMedal = medal;
+    if (!timer || !prize || shown)
         return;
+    medalShown = {timer, prize, target};
     if (medal == 0) {
         timer->SetImage("store/textures/ui/timer_gold");
         prize->SetText(ClockText(scene->goldTime, "%M:%S").c_str());

@@ -17,6 +17,8 @@ namespace kel {
 namespace GUI {
 class Container;
 class Control;
+class Image;
+class Label;
 class List;
 class MenuManager;
 class ProgressBar;
@@ -178,6 +180,12 @@ public:
     int32_t transportPathState = -2;
     bool cheatsVisible = false;
     int32_t timerMedal = -1;
+    // The medal timer's controls and target time as SetTimerMedal last set them.
+    struct MedalShown {
+        kel::GUI::Image* timer = nullptr;
+        kel::GUI::Label* prize = nullptr;
+        uint32_t target = 0;
+    } medalShown;
     // The layout's x of "coin" and "money" while a trip view has moved them.
     bool moneyCounterMoved = false;
     float moneyCounterHome[2] = {0.0f, 0.0f};

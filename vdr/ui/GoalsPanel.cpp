@@ -124,7 +124,7 @@ void GoalsPanel::Draw()
     const float pright = pr.right, pbottom = pr.bottom;
     if (pright <= 0.0f || pbottom <= 0.0f)
         return;
-    const std::vector<Goal> goals = ProfileManager::instance().goals;
+    const std::vector<Goal>& goals = ProfileManager::instance().goals;
     const float s1 = sw / 1280.0f * 131.0f, s2 = sw / 1280.0f * 122.0f, h = sh / 720.0f * 84.0f;
     const int n = static_cast<int>(goals.size());
     const float w = n > 0 ? std::trunc(static_cast<float>(n - 1) * s2 + s1) : 0.0f;
@@ -177,7 +177,12 @@ void GoalsPanel::Draw()
             r.bounceTime += 2.0f * dt;
         }
         r.iconQuad = IconQuad(icon, frame);
-        DrawIcon(GetEntityIconTexture(goal.uid), r.iconQuad);
+        if (r.iconUid != goal.uid) {
+            r.iconUid = goal.uid;
+            r.iconName = EntityIconName(goal.uid);
+        }
+        DrawIcon(r.iconName.empty() ? nullptr : kel::ContentManager::instance().LoadTexture2D(r.iconName, false),
+                 r.iconQuad);
         if (goal.done)
             DrawCompletion(i, icon);
 
@@ -189,8 +194,14 @@ void GoalsPanel::Draw()
                 font->SetSize(17);
             else if ((device.width == 1920 && device.height == 1080) || (device.width == 1024 && device.height == 768))
                 font->SetSize(20);
-            const WString text = kel::wstrprintf(u"%s / %s", FormatShortNumber(current).c_str(),
-                                                      FormatShortNumber(static_cast<int32_t>(goal.target)).c_str());
+            const int32_t target = static_cast<int32_t>(goal.target);
+            if (r.textCurrent != current || r.textTarget != target || r.countText.empty()) {
+                r.textCurrent = current;
+                r.textTarget = target;
+                r.countText = kel::wstrprintf(u"%s / %s", FormatShortNumber(current).c_str(),
+                                              FormatShortNumber(target).c_str());
+            }
+            const WString& text = r.countText;
             kel::Rect box = icon;
             box.top = pbottom - 10.0f - font->GetLineHeight();
             DrawCountText(font, box, text.c_str());

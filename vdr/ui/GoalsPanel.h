@@ -6,6 +6,7 @@
 #include "gui/Panel.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kel {
 class MOModel;
@@ -37,6 +38,11 @@ public:
         float bounceTime = 0.0f;
         // The icon's quad as last drawn, in screen pixels.
         kel::Rect iconQuad{};
+        // The slot's icon name and count text as last drawn, made again only when the goal or its count changes.
+        uint32_t iconUid = UINT32_MAX;
+        std::string iconName;
+        int32_t textCurrent = -1, textTarget = -1;
+        WString countText;
     };
 
     GoalsPanel(const char* name, kel::GUI::ParentControl* parent);

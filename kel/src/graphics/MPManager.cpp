@@ -488,14 +488,19 @@ void MP_Manager::UpdateByTimer()
 
 void MP_Manager::UpdateAll(double stepMs)
 {
-    // An update may not add or remove emitters, but a copy keeps the walk safe if one does.
-    const std::vector<int32_t> order = order_;
+    // An update may not add or remove emitters, but a copy keeps the walk safe if one does. The copy's buffer is
+    // kept between frames.
+    std::vector<int32_t> order;
+    order.swap(updateOrder_);
+    order.assign(order_.begin(), order_.end());
     for (int32_t handle : order)
         if (MP_Emitter* emitter = GetEmitter(handle)) {
             const int32_t state = emitter->GetState();
             if (state == MP_Emitter::STATE_PLAYING || state == MP_Emitter::STATE_INTERRUPTED)
                 emitter->Update(stepMs);
         }
+    order.clear();
+    updateOrder_.swap(order);
 }
 
 int32_t MP_Manager::RenderAll()

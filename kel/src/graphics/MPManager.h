@@ -231,6 +231,8 @@ private:
     int32_t tableSize_ = 10;
     std::vector<MP_Emitter*> table_;
     std::vector<int32_t> order_;
+    // The buffer of UpdateAll's copy of order_, kept between frames.
+    std::vector<int32_t> updateOrder_;
     std::vector<MP_Atlas*> atlases_;
     std::vector<MP_Copy*> copies_;
     int32_t atlasWidth_ = 1024;

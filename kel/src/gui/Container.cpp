@@ -88,8 +88,15 @@ void Container::RemoveAllChildren()
 
 void Container::sortChildren()
 {
-    std::stable_sort(children.begin(), children.end(),
-                     [](const Control* a, const Control* b) { return a->zIndex < b->zIndex; });
+    // A stable insertion sort in place: the list is short and nearly always in order already, and it runs every
+    // frame, where stable_sort would take a buffer each time.
+    for (size_t i = 1; i < children.size(); ++i) {
+        Control* moving = children[i];
+        size_t j = i;
+        for (; j > 0 && moving->zIndex < children[j - 1]->zIndex; --j)
+            children[j] = children[j - 1];
+        children[j] = moving;
+    }
 }
 
 void Container::UpdateAndDraw()
@@ -99,14 +106,19 @@ void Container::UpdateAndDraw()
     sortChildren();
     for (Control* child : children)
         child->zIndex = 0;
-    // A child removed during the pass stays alive in pendingDelete, so a snapshot can be walked safely.
-    const std::vector<Control*> pass = children;
+    // A child removed during the pass stays alive in pendingDelete, so a snapshot can be walked safely. The
+    // snapshot's buffer is kept between frames; a pass nested in this one (which none makes) would take its own.
+    std::vector<Control*> pass;
+    pass.swap(passBuffer);
+    pass.assign(children.begin(), children.end());
     for (Control* child : pass) {
         if (!child->visible)
             continue;
         child->Update();
         child->Draw();
     }
+    pass.clear();
+    passBuffer.swap(pass);
 }
 
 void Container::OnResize(int32_t width, int32_t height)

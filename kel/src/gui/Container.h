@@ -80,6 +80,8 @@ public:
     ParentControl* owner;
     std::vector<Control*> children;
     std::vector<Control*> pendingDelete;
+    // The buffer of UpdateAndDraw's snapshot of the children, kept between frames.
+    std::vector<Control*> passBuffer;
     MenuHandler* handler = nullptr;
     Control* focusedControl = nullptr;
     Control* hoveredControl = nullptr;

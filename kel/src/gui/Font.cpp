@@ -262,7 +262,9 @@ float Glyphs::GetTextWidthF(float scale, const char16_t* format, const crt::Form
 {
     if (!format)
         return 0.0f;
-    std::u16string text;
+    // Formatted into a buffer kept between calls, as the drawing does.
+    thread_local std::u16string text;
+    text.clear();
     crt::FormatWide(format, args, count, text, kMaxFormatted);
     return GetTextWidth(scale, text.c_str());
 }

@@ -103,8 +103,16 @@ void Glyphs::DrawText(uint32_t colour, float x, float y, float scale, const char
         return;
     // 16-bit indices reach 16383 quads.
     const size_t length = std::min<size_t>(Length(text), 16383);
-    std::vector<GlyphVertex> vertices(length * 4);
-    std::vector<uint16_t> indices(length * 6);
+    // A line that fits the block storage is written there (the queue copies the vertices, the indices are
+    // the shared ones), so the HUD's lines allocate nothing frame after frame; a longer one gets its own.
+    const bool shared = length <= static_cast<size_t>(kMaxBlockGlyphs);
+    std::vector<GlyphVertex> own;
+    std::vector<uint16_t> ownIndices;
+    if (!shared) {
+        own.resize(length * 4);
+        ownIndices.resize(length * 6);
+    }
+    GlyphVertex* vertices = shared ? gBlockVertices : own.data();
     uint32_t quads = 0;
     float pen = x;
     for (size_t i = 0; i < length; ++i) {
@@ -112,15 +120,20 @@ void Glyphs::DrawText(uint32_t colour, float x, float y, float scale, const char
         if (!glyph)
             continue;
         WriteQuad(&vertices[quads * 4], *glyph, pen, y, scale, static_cast<float>(rowHeight), rowHeightUV);
-        const uint16_t base = static_cast<uint16_t>(quads * 4);
-        const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                  static_cast<uint16_t>(base + 3), static_cast<uint16_t>(base + 2),
-                                  static_cast<uint16_t>(base + 1)};
-        std::memcpy(&indices[quads * 6], quad, sizeof quad);
+        if (!shared) {
+            const uint16_t base = static_cast<uint16_t>(quads * 4);
+            const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                                      static_cast<uint16_t>(base + 3), static_cast<uint16_t>(base + 2),
+                                      static_cast<uint16_t>(base + 1)};
+            std::memcpy(&ownIndices[quads * 6], quad, sizeof quad);
+        }
         ++quads;
         pen += glyph->advance * scale;
     }
-    QueueRun(colour, texture, vertices.data(), quads, indices.data(), true);
+    if (shared)
+        QueueRun(colour, texture, vertices, quads, BlockIndices(), false);
+    else
+        QueueRun(colour, texture, vertices, quads, ownIndices.data(), true);
 }
 
 void Glyphs::DrawTextF(uint32_t colour, float x, float y, float scale, const char16_t* format,
@@ -128,7 +141,9 @@ void Glyphs::DrawTextF(uint32_t colour, float x, float y, float scale, const cha
 {
     if (!format || !*format)
         return;
-    std::u16string text;
+    // Formatted into a buffer kept between calls.
+    thread_local std::u16string text;
+    text.clear();
     crt::FormatWide(format, args, count, text, kMaxFormatted);
     DrawText(colour, x, y, scale, text.c_str());
 }

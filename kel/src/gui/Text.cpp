@@ -69,17 +69,38 @@ void ReplaceEscape(std::u16string& work, char16_t after, const std::u16string& r
 
 Caption::~Caption() { delete[] text; }
 
+void Caption::keep(const char16_t* units, size_t count)
+{
+    // A text set again each frame (a clock, a counter) keeps its block: rewritten in place when it fits.
+    if (text && count < keptUnits) {
+        if (std::char_traits<char16_t>::compare(text, units, count) != 0 || text[count] != u'\0') {
+            std::memcpy(text, units, count * sizeof(char16_t));
+            text[count] = u'\0';
+        }
+        return;
+    }
+    char16_t* block = new char16_t[count + 1];
+    std::memcpy(block, units, count * sizeof(char16_t));
+    block[count] = u'\0';
+    delete[] text;
+    text = block;
+    keptUnits = count + 1;
+}
+
 void Caption::SetText(const char16_t* source, int32_t length)
 {
     if (!source) {
         delete[] text;
         text = nullptr;
+        keptUnits = 0;
         return;
     }
     size_t count = std::char_traits<char16_t>::length(source);
     if (length > 0 && static_cast<size_t>(length) < count)
         count = static_cast<size_t>(length);
-    std::u16string work(source, count);
+    // Worked on in a buffer kept between calls; the source may be this caption's own text.
+    thread_local std::u16string work;
+    work.assign(source, count);
 
     // Every substitution searches again from the start, so keys inside values are substituted too; the
     // bound stops a value that leads back to its own key.
@@ -94,21 +115,20 @@ void Caption::SetText(const char16_t* source, int32_t length)
     }
     ReplaceEscape(work, u'n', u"\n");
     ReplaceEscape(work, u'%', u"%%");
-
-    delete[] text;
-    text = new char16_t[work.size() + 1];
-    std::memcpy(text, work.c_str(), (work.size() + 1) * sizeof(char16_t));
+    keep(work.data(), work.size());
 }
 
 void Caption::SetLiteralText(const char16_t* source)
 {
-    delete[] text;
-    text = nullptr;
-    if (!source)
+    if (!source) {
+        delete[] text;
+        text = nullptr;
+        keptUnits = 0;
         return;
-    const size_t count = std::char_traits<char16_t>::length(source);
-    text = new char16_t[count + 1];
-    std::memcpy(text, source, (count + 1) * sizeof(char16_t));
+    }
+    thread_local std::u16string copy;
+    copy.assign(source);
+    keep(copy.data(), copy.size());
 }
 
 void Caption::SetTextFArgs(const char16_t* format, const crt::FormatArg* args, size_t count)
@@ -117,7 +137,10 @@ void Caption::SetTextFArgs(const char16_t* format, const crt::FormatArg* args, s
         SetText(u"", 0);
         return;
     }
-    std::u16string work(format);
+    // Both buffers are kept between calls, apart from SetText's own.
+    thread_local std::u16string work;
+    thread_local std::u16string formatted;
+    work.assign(format);
     int done = 0;
     for (size_t i = 0; i < work.size();) {
         if (work[i] == u'$' && !Escaped(work, i) && done < kMaxSubstitutions) {
@@ -130,7 +153,7 @@ void Caption::SetTextFArgs(const char16_t* format, const crt::FormatArg* args, s
     ReplaceEscape(work, u'%', u"%%");
     // A directive without a matching argument stays as written, so locale texts never read arguments
     // that were not given.
-    std::u16string formatted;
+    formatted.clear();
     crt::FormatWide(work.c_str(), args, count, formatted, kFormatUnits, true);
     SetText(formatted.c_str(), 0);
 }

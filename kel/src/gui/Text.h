@@ -52,6 +52,13 @@ public:
     int32_t hAlign = 1;
     Rect margins{0, 0, 0, 0};
     int32_t maxChars = -1;
+
+private:
+    // Sets the text to count units (and the terminator), in the block it has when they fit.
+    void keep(const char16_t* units, size_t count);
+
+    // Units the text's block holds, terminator included. The text is set only through the members above.
+    size_t keptUnits = 0;
 };
 
 } // namespace GUI

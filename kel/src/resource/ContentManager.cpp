@@ -183,12 +183,27 @@ ContentManager::ContentManager()
     });
 }
 
-std::string ContentManager::MakeKey(const std::string& name)
+namespace {
+
+// MakeKey written into out, whose buffer the caller keeps.
+void MakeKeyInto(const std::string& name, std::string& out)
 {
     size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return name + ".";
-    return name.substr(0, dot + 1);
+    if (dot == std::string::npos) {
+        out.assign(name);
+        out.push_back('.');
+    } else {
+        out.assign(name, 0, dot + 1);
+    }
+}
+
+} // namespace
+
+std::string ContentManager::MakeKey(const std::string& name)
+{
+    std::string key;
+    MakeKeyInto(name, key);
+    return key;
 }
 
 std::string ContentManager::FileNameOf(const std::string& name)
@@ -666,9 +681,12 @@ void ContentManager::addAlias(int type, const std::string& key, const std::strin
 
 Texture* ContentManager::LoadTexture2D(const std::string& name, bool mipmaps)
 {
-    const std::string key = MakeKey(name);
-    if (IContent* cached = getObject(CONTENT_TEXTURE_2D, key))
+    // The HUD asks for its pictures every frame: a cached one is found through a key buffer kept per thread.
+    thread_local std::string lookup;
+    MakeKeyInto(name, lookup);
+    if (IContent* cached = getObject(CONTENT_TEXTURE_2D, lookup))
         return static_cast<Texture*>(cached);
+    const std::string key = lookup;
     Renderer* renderer = DeviceManager::instance().renderer;
     if (!renderer || renderer->rendererType() != RENDERER_DIRECTX9) {
         Log::instance().error("ContentManager::LoadTexture2D() Unknown renderer type. Can not load texture\n");

@@ -103,10 +103,13 @@ inline LuaValueList ArgumentsFrom(lua_State* state, int first, int last)
     return arguments;
 }
 
+// Pushes the results of a C function called from Lua whose body left the stack as it found it.
 inline int PushResults(lua_State* state, const LuaValueList& results)
 {
-    // One check makes room for every result; compound ones check again for their contents.
-    if (results.size() > static_cast<size_t>(INT_MAX) || !lua_checkstack(state, static_cast<int>(results.size())))
+    // Lua gives every C function LUA_MINSTACK free slots above its arguments, so a few results need no
+    // check; more are checked at once. Compound ones check again for their contents.
+    if (__builtin_expect(results.size() > LUA_MINSTACK, 0) &&
+        (results.size() > static_cast<size_t>(INT_MAX) || !lua_checkstack(state, static_cast<int>(results.size()))))
         throw LuaError("Lua stack overflow in call to 'PushLuaValue()'.");
     for (const LuaValue& result : results) {
         switch (result.type()) {
@@ -193,6 +196,8 @@ public:
         if (missing)
             metatables = LuaValue::emptyTable();
         LuaValueMap& table = methods();
+        // The class's tag is made with its registration rather than with the first object pushed in play.
+        (void)classTag();
         if (!registered()) {
             table[LuaValue("classname")] = LuaValue(className());
             table[LuaValue("new")] = LuaValue(&constructor);
@@ -266,20 +271,32 @@ public:
         constexpr bool stackForm = std::is_invocable_r_v<int, decltype(Body), T&, lua_State*>;
         static_assert(listForm != stackForm, "a method body takes (const LuaValueList&) or (lua_State*)");
         int count = lua_gettop(state);
+        T* receiver = nullptr;
         if constexpr (listForm) {
-            if (lua_type(state, 1) != LUA_TUSERDATA)
+            // The usual receiver, a live object of the class, is taken at once: only a full userdata has an
+            // address and a length (a light one has no length). Anything else takes the full checks below.
+            const auto* record = static_cast<const LuaObjectRecord*>(lua_touserdata(state, 1));
+            const Impl::ReferenceCheck check = referenceCheck();
+            if (__builtin_expect(record && lua_objlen(state, 1) >= sizeof(LuaObjectRecord) &&
+                                     record->classTag == classTag() && record->object &&
+                                     (!check || record->createdByNew || record->isCopy),
+                                 1))
+                receiver = static_cast<T*>(record->object);
+            else if (lua_type(state, 1) != LUA_TUSERDATA)
                 return luaL_typerror(state, 1, "userdata");
         }
         // The arguments stay on the stack while the body runs, so none of them (the receiver
         // above all) can be collected under it. A stack-form body reads no argument list, so
         // none is made for it.
-        return CallGuarded(state, [state, count]() -> int {
+        return CallGuarded(state, [state, count, receiver]() -> int {
             if constexpr (listForm) {
-                T* object = static_cast<T*>(Impl::CheckedUserdata(state, 1, classTag(), referenceCheck()));
+                T* object = receiver ? receiver
+                                     : static_cast<T*>(Impl::CheckedUserdata(state, 1, classTag(), referenceCheck()));
                 LuaValueList arguments = Impl::ArgumentsFrom(state, 2, count);
                 return Impl::PushResults(state, std::invoke(Body, *object, static_cast<const LuaValueList&>(arguments)));
             } else {
                 (void)count;
+                (void)receiver;
                 T* object = static_cast<T*>(Impl::CheckedObject(state, 1, classTag(), referenceCheck()));
                 return std::invoke(Body, *object, state);
             }

@@ -616,26 +616,6 @@ LuaSlot& LuaSlot::operator=(const LuaValue& value)
     return *this;
 }
 
-LuaValueList LuaSlot::operator()(const LuaValueList& arguments) const
-{
-    // One check for the walk and every argument, when the stack has room for them all; the
-    // rare call that needs more is made apart, so the common one carries no state for it.
-    if (__builtin_expect(!MakeRoom(state_, arguments.size(), 2), 0))
-        return callWithoutRoom(arguments);
-    // The walk and the call leave the stack as they found it.
-    StackRestorer restorer(state_);
-    int type = pushPathUnguarded();
-    return CallPushed(state_, restorer.top() + 1, type, true, arguments);
-}
-
-LuaValueList LuaSlot::callWithoutRoom(const LuaValueList& arguments) const
-{
-    StackRestorer restorer(state_);
-    EnsureStack(state_, 2, "LuaSlot");
-    int type = pushPathUnguarded();
-    return CallPushed(state_, restorer.top() + 1, type, false, arguments);
-}
-
 int LuaSlot::pushFunction(size_t count) const
 {
     StackGuard guard(state_);

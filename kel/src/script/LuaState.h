@@ -125,8 +125,34 @@ public:
     LuaValue value() const;
     // Stores a value at the path (through the global "_G", like a script's assignment).
     LuaSlot& operator=(const LuaValue& value);
-    // Calls the function at the path and returns every result in order.
-    LuaValueList operator()(const LuaValueList& arguments) const;
+    // Calls the function at the path and returns every result in order. The common case is taken here as in the
+    // form below, so that a caller's list is pushed straight from where it is.
+    LuaValueList operator()(const LuaValueList& arguments) const
+    {
+        lua_State* const state = state_;
+        const size_t count = arguments.size();
+        int top = lua_gettop(state);
+        if (__builtin_expect(path_.empty() && count <= kDirectArguments &&
+                                 lua_checkstack(state, static_cast<int>(count) + 2),
+                             1)) {
+            lua_pushlstring(state, name_, nameLength_);
+            lua_rawget(state, LUA_GLOBALSINDEX);
+            if (__builtin_expect(lua_type(state, -1) != LUA_TFUNCTION, 0)) {
+                lua_settop(state, top);
+                top = pushFunction(count);
+            }
+        } else {
+            top = pushFunction(count);
+        }
+        Impl::StackRestorer restorer(state, top);
+        for (const LuaValue& argument : arguments) {
+            if (argument.type() == LUA_TNUMBER)
+                lua_pushnumber(state, argument.getNumber());
+            else
+                Impl::PushArgument(state, argument);
+        }
+        return Impl::CallPushedArguments(state, restorer.top() + 1, static_cast<int>(count));
+    }
     LuaValueList operator()() const;
     // The same call with the arguments given one by one: numbers, booleans, strings, nullptr for
     // nil and LuaValues, each pushed straight from where it is, with no list made for them.
@@ -169,6 +195,8 @@ public:
 private:
     friend class LuaState;
     static constexpr size_t kShortName = 23;
+    // Lists longer than this take the full walk, which also checks the stack for them.
+    static constexpr size_t kDirectArguments = 1u << 16;
 
     // The slot of one global of a LuaState, whose handle is never null. A short name is kept in
     // the slot itself and the path list is made only when asked for, so that naming a global
@@ -187,8 +215,6 @@ private:
     // Leaves the value at the path on the stack, with room made for two more values; answers
     // its type. The caller puts the stack back when this raises.
     int pushPathUnguarded() const;
-    // The call when the stack cannot take the walk and every argument at once.
-    LuaValueList callWithoutRoom(const LuaValueList& arguments) const;
     // Leaves the function at the path on the stack with room for count more values and answers the
     // height the stack had before; raises with the stack as it was when the path holds no function
     // or the stack cannot grow.

@@ -118,9 +118,18 @@ namespace {
 // Freed blocks kept for the next ones made on the same thread, up to a bound.
 struct BlockPool {
     static constexpr size_t kKept = 256;
+    static constexpr size_t kFirst = 128;
     void* kept[kKept];
     size_t count = 0;
     bool open = true; // a block freed after the thread's pool went (a static value's) is freed at once
+    // The pool starts with enough blocks for a level's animals and their scripts' objects, so that the first time
+    // play holds a few more at once than before (a creature found, a point made) it takes them from the pool
+    // rather than allocating mid-level.
+    BlockPool()
+    {
+        while (count < kFirst)
+            kept[count++] = ::operator new(sizeof(LuaBlock));
+    }
     ~BlockPool()
     {
         open = false;

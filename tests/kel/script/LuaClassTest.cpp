@@ -222,6 +222,9 @@ TEST_F(LuaClassTest, MethodsRefuseObjectsOfAnotherClass)
     lua.runText("p = Probe.new(1)");
     // A record read back and pushed again is a plain copy without class.
     lua["copy"] = lua["p"].value();
+    // A light userdata has an address but no block: it is no object of any class.
+    lua_pushlightuserdata(lua.handle(), &position);
+    lua_setglobal(lua.handle(), "light");
 
     struct Case {
         const char* chunk;
@@ -234,6 +237,7 @@ TEST_F(LuaClassTest, MethodsRefuseObjectsOfAnotherClass)
         {"p:addOther(5)", "Error found when calling 'addOther': Type mismatch: 'userdata' was expected but 'number' was found."},
         {"Probe.getValue(io.stdout)", "Error found when calling 'getValue': Type mismatch: 'Probe' was expected but 'userdata' was found."},
         {"Probe.getValue(copy)", "Error found when calling 'getValue': Type mismatch: 'Probe' was expected but 'userdata' was found."},
+        {"Probe.getValue(light)", "[string \"line\"]:1: bad argument #1 to 'getValue' (userdata expected, got userdata)"},
         {"Probe.getValue(5)", "[string \"line\"]:1: bad argument #1 to 'getValue' (userdata expected, got number)"},
         {"Probe.getValue()", "[string \"line\"]:1: bad argument #1 to 'getValue' (userdata expected, got no value)"},
     };

@@ -71,8 +71,13 @@ public:
     {
         clockMs_ += ms;
         const uint64_t due = clockMs_ * kRate / 1000;
-        if (due > mixed_)
-            render(static_cast<int>(due - mixed_));
+        if (due > mixed_) {
+            // Mixed into a buffer kept between calls: a level's frames are counted for their allocations.
+            const size_t frames = static_cast<size_t>(due - mixed_);
+            if (mix_.size() < frames * 2)
+                mix_.resize(frames * 2);
+            render_(device, mix_.data(), static_cast<ALCsizei>(frames));
+        }
         mixed_ = due;
     }
 
@@ -82,6 +87,7 @@ public:
 private:
     LPALCRENDERSAMPLESSOFT render_ = nullptr;
     uint64_t clockMs_ = 0, mixed_ = 0;
+    std::vector<float> mix_;
 };
 
 // A 16-bit PCM WAV file of the given samples (interleaved when stereo).

@@ -1,5 +1,7 @@
-// A level's world frame in steady play allocates nothing: the binary's operator new is counted over 100 frames.
+// A level's frame in steady play allocates nothing, the world alone and the whole device frame with its HUD: the
+// binary's operator new is counted over 100 frames.
 #include "../../kel/graphics/DrawingSupport.h"
+#include "LevelDriver.h"
 #include "LevelSceneSupport.h"
 #include "graphics/MPManager.h"
 #include "play/SceneGamePlay.h"
@@ -110,6 +112,8 @@ protected:
     void TearDown() override
     {
         scene.reset();
+        // The level's effects are process-wide: a later test in this process would otherwise update and draw them.
+        kel::MP_Manager::instance().Clear();
         if (started) {
             content.PopResourceGroup();
             kel::DeviceManager::instance().width = savedSize[0];
@@ -141,7 +145,7 @@ protected:
 // copies and materials, and the creatures' walks over the creature list all reuse what the first frames made.
 TEST_F(LevelFrameAllocationsTest, AHundredFramesOfAFullFieldAllocateNothing)
 {
-    // The world alone, without the HUD (a menu of its own, whose labels format their texts as the clock moves).
+    // The world alone, without the HUD (a menu of its own): the device frame with it is counted below.
     scene = std::make_unique<SceneGamePlay>(profile);
     scene->load();
     ASSERT_NE(scene->sceneModel, nullptr);
@@ -169,6 +173,41 @@ TEST_F(LevelFrameAllocationsTest, AHundredFramesOfAFullFieldAllocateNothing)
         frame();
     const long allocations = count.stop();
     // Something that came or went (a product laid, an animal sold) allocates or frees by right.
+    ASSERT_EQ(scene->creatures.size(), creatures);
+    ASSERT_EQ(scene->items.size(), items);
+    EXPECT_EQ(allocations, 0);
+}
+
+// The whole device frame of a level on the player's farm: the message pump, the world, the HUD with its captions,
+// goals and medal timer, the global menus, the particles and the present.
+TEST(LevelFrameWithHudAllocationsTest, AHundredDeviceFramesOfALevelWithItsHudAllocateNothing)
+{
+    level_driver::LevelDriver driver;
+    driver.multiSampling = false;
+    // Frames at 60 a second, the rate the level is drawn at.
+    driver.frameMs = 16;
+    ASSERT_TRUE(driver.start(3));
+    vdr::ProfileManager::instance().hintsOff = 1;
+    // Three chickens and a cow with the well and the storage, no tutorial. Dogs and cats walk in: they follow the
+    // others (their scripts find creatures and fetch points) and lay nothing, so no product comes in the count.
+    ASSERT_TRUE(driver.openLevel(4, 3));
+    SceneGamePlay* scene = driver.level();
+    scene->statusStack.back() = vdr::GAME_STATUS_PLAY;
+    ASSERT_FALSE(scene->tutorialActive);
+    ASSERT_NE(driver.hud(), nullptr);
+    const int32_t kinds[2] = {vdr::kCreatureDog, vdr::kCreatureCat};
+    for (int i = 0; i < 6; ++i)
+        scene->addCreature(new vdr::Creature(kinds[i % 2]));
+    // Past the level's opening notices and the animals' first searches; before the first product is laid.
+    driver.steps(120);
+    ASSERT_EQ(scene->getStatus(), vdr::GAME_STATUS_PLAY);
+    const size_t creatures = scene->creatures.size(), items = scene->items.size();
+
+    AllocationCount count;
+    driver.steps(100);
+    const long allocations = count.stop();
+    ASSERT_EQ(driver.level(), scene);
+    ASSERT_EQ(scene->getStatus(), vdr::GAME_STATUS_PLAY);
     ASSERT_EQ(scene->creatures.size(), creatures);
     ASSERT_EQ(scene->items.size(), items);
     EXPECT_EQ(allocations, 0);
