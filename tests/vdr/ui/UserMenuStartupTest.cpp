@@ -27,7 +27,7 @@ TEST(LogoListTest, LinesBecomeLogosWithTheMakersLast)
         float show0, fade0;
     };
     const Case cases[] = {
-        {"", {kMaker}, 0.6f, 0.4f},
+        {"", {kMaker}, 0.55f, 0.35f},
         {"a=1.5;0.5;x.png\n", {"x.png", kMaker}, 1.5f, 0.5f},
         {"a=1.5;0.5;x.png\r\nb=2;1;y.png\r\n", {"x.png", "y.png", kMaker}, 1.5f, 0.5f},
         {"#a=1;1;x.png\n# anything\nb= 3 ;2s;y.png", {"y.png", kMaker}, 3.0f, 2.0f},
