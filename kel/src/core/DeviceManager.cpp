@@ -180,8 +180,11 @@ bool DeviceManager::Init()
 bool DeviceManager::createWindow()
 {
     Log& log = Log::instance();
-    // The frame statistics are this window's loop's: an earlier window's rate, or a sample begun on its clock,
-    // would time the new loop's first frames.
+    // The frame statistics, the pacing and the last input are this window's loop's: an earlier window's rate, or a
+    // sample begun or a key pressed on its clock, would time the new loop's first frames and when its menus rest.
+    lastInputTick = 0;
+    frameStartTick = 0;
+    inactiveFrames = 0;
     sampleStartTick = Timer::instance().elapsedMs();
     framesInSample = 0;
     fps = 60.0f;

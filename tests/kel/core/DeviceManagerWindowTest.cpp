@@ -296,9 +296,9 @@ TEST_F(DeviceWindowTest, InactiveWindowRunsTenFramesThenSleeps)
     EXPECT_EQ(messages.codes.back(), kel::DEVICE_MESSAGE_ACTIVATED);
 }
 
-// A window made after another starts its frame statistics anew: the last window's rate, or a sample begun on a
-// clock since set back, does not time its first frames.
-TEST_F(DeviceWindowTest, ASecondWindowStartsItsFrameStatisticsAnew)
+// A window made after another starts its frame statistics and its time since input anew: the last window's rate, a
+// sample begun or a key pressed on a clock since set back, does not time its first frames or when it rests.
+TEST_F(DeviceWindowTest, ASecondWindowStartsItsFrameStatisticsAndInputTimeAnew)
 {
     struct SystemClockAfter {
         ~SystemClockAfter()
@@ -315,6 +315,10 @@ TEST_F(DeviceWindowTest, ASecondWindowStartsItsFrameStatisticsAnew)
         device.updateFrameStatistics();
     }
     ASSERT_FLOAT_EQ(device.fps, 20.0f);
+    platform::InjectKey('A', true);
+    platform::InjectKey('A', false);
+    device.processMessages();
+    ASSERT_EQ(device.msSinceInput(), 0u);
     DestroyWindow(device.window);
     device.processMessages();
     platform::UseManualClock(100000); // the clock of the next run starts earlier
@@ -325,6 +329,7 @@ TEST_F(DeviceWindowTest, ASecondWindowStartsItsFrameStatisticsAnew)
     EXPECT_FLOAT_EQ(device.getFrameTime(), 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(device.minFps, 1000.0f);
     EXPECT_FLOAT_EQ(device.maxFps, 0.0f);
+    EXPECT_EQ(device.msSinceInput(), GetTickCount()) << "no input yet";
     for (int i = 0; i < 3; ++i) {
         platform::AdvanceManualClock(50);
         device.updateFrameStatistics();
