@@ -392,6 +392,9 @@ private:
         particleDevice = std::make_unique<kel::MP_Device_WRAP>(kel::DeviceManager::instance());
         particleDevice->Create();
         kel::MP_Manager& particles = kel::MP_Manager::instance();
+        // From a fresh kit, as the program's start has it: a test that made scenes without a harness may have left
+        // emitters, and the kit's count of duplicates seeds the next ones.
+        particles.Clear();
         particles.Initialize(1.0f, 0.1f);
         std::unique_ptr<kel::ResourceData> effects(
             kel::ContentManager::instance().FindResource("store/particles/default.ptc"));

@@ -138,6 +138,9 @@ public:
         platform::InjectFocus(device.window, true);
         device.processMessages();
         device.active = true;
+        // The game's start makes its particles from a fresh kit, as the program's first start has it: a test that
+        // made scenes without a driver may have left emitters, and the kit's count of duplicates seeds the next ones.
+        kel::MP_Manager::instance().Clear();
         device.fireInitEvent();
         crt::srand(seed);
         if (!toLevel) {

@@ -180,6 +180,17 @@ bool DeviceManager::Init()
 bool DeviceManager::createWindow()
 {
     Log& log = Log::instance();
+    // The frame statistics, the pacing and the last input are this window's loop's: an earlier window's rate, or a
+    // sample begun or a key pressed on its clock, would time the new loop's first frames and when its menus rest.
+    lastInputTick = 0;
+    frameStartTick = 0;
+    inactiveFrames = 0;
+    sampleStartTick = Timer::instance().elapsedMs();
+    framesInSample = 0;
+    fps = 60.0f;
+    minFps = 1000.0f;
+    maxFps = 0.0f;
+    averageFps = 0.0f;
     platform::SetDisplayLostHandler(&OnDisplayLost);
     systemCursor = false;
     gameCursor = loadCursor("store/cursor.cur");

@@ -1,7 +1,9 @@
 // Device manager with its window: layer input to device events and key codes, Alt+F4, power, resize, throttle.
 #include "LogCapture.h"
 #include "core/DeviceManager.h"
+#include "core/Timer.h"
 #include "core/Utils.h"
+#include "win32/timing.h"
 #include "win32/ui_testing.h"
 #include "win32/windows_ui.h"
 
@@ -292,6 +294,47 @@ TEST_F(DeviceWindowTest, InactiveWindowRunsTenFramesThenSleeps)
     EXPECT_LT(frameMs(), 90) << "regaining the focus stops the sleep in the same frame";
     EXPECT_TRUE(device.active);
     EXPECT_EQ(messages.codes.back(), kel::DEVICE_MESSAGE_ACTIVATED);
+}
+
+// A window made after another starts its frame statistics and its time since input anew: the last window's rate, a
+// sample begun or a key pressed on a clock since set back, does not time its first frames or when it rests.
+TEST_F(DeviceWindowTest, ASecondWindowStartsItsFrameStatisticsAndInputTimeAnew)
+{
+    struct SystemClockAfter {
+        ~SystemClockAfter()
+        {
+            platform::UseSystemClock();
+            kel::Timer::instance().baseTick = GetTickCount();
+        }
+    } systemClockAfter;
+    platform::UseManualClock(200000);
+    kel::Timer::instance().baseTick = GetTickCount();
+    device.initialised = true;
+    for (int i = 0; i < 12; ++i) {
+        platform::AdvanceManualClock(50);
+        device.updateFrameStatistics();
+    }
+    ASSERT_FLOAT_EQ(device.fps, 20.0f);
+    platform::InjectKey('A', true);
+    platform::InjectKey('A', false);
+    device.processMessages();
+    ASSERT_EQ(device.msSinceInput(), 0u);
+    DestroyWindow(device.window);
+    device.processMessages();
+    platform::UseManualClock(100000); // the clock of the next run starts earlier
+    kel::Timer::instance().baseTick = GetTickCount();
+
+    ASSERT_TRUE(device.createWindow());
+    EXPECT_FLOAT_EQ(device.fps, 60.0f);
+    EXPECT_FLOAT_EQ(device.getFrameTime(), 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(device.minFps, 1000.0f);
+    EXPECT_FLOAT_EQ(device.maxFps, 0.0f);
+    EXPECT_EQ(device.msSinceInput(), GetTickCount()) << "no input yet";
+    for (int i = 0; i < 3; ++i) {
+        platform::AdvanceManualClock(50);
+        device.updateFrameStatistics();
+    }
+    EXPECT_FLOAT_EQ(device.fps, 60.0f) << "150 ms into the new window: its first sample has not ended";
 }
 
 TEST_F(DeviceWindowTest, SystemCursorSwapsTheGameCursorForArrowAndHand)
