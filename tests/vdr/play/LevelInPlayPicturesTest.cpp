@@ -12,6 +12,7 @@
 #include "play/SceneGamePlay.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
+#include "ui/GameControls.h"
 #include "ui/GameMenu.h"
 #include "win32/crt.h"
 #include "win32/timing.h"
@@ -54,6 +55,8 @@ protected:
         engine.width = kWidth;
         engine.height = kHeight;
         level_test::EnterGameFolderOrDefault(folder);
+        // The HUD's own controls, as the program registers them at start (its popups outline the skin's font).
+        vdr::RegisterGameControls();
         kel::LocaleManager& locale = kel::LocaleManager::instance();
         ASSERT_TRUE(locale.Load());
         ASSERT_TRUE(locale.SetLanguage("English"));
