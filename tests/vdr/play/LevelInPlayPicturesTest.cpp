@@ -62,6 +62,9 @@ protected:
         ASSERT_TRUE(locale.SetLanguage("English"));
         content.PushResourceGroup("LevelInPlayPicturesTest");
         pushed = true;
+        // The store's prices, as the program reads them at start: the buy buttons show them and grey what the
+        // money does not reach (a profile made before the folder was entered has none).
+        ASSERT_TRUE(profile.loadPrices("store/scripts/prices.lua"));
         profile.resetLevelState();
         profile.setStorageLevel(4);
         profile.tutorialRunning = 0;
