@@ -440,7 +440,7 @@ TEST_F(LevelWorldImageTest, TheFocusOverlayInItsPulse)
     rectangle(40, 20, 150, 100, 0xffe0e040);
     renderer->end2D();
     // In a level the HUD's draws leave a texture bound (its glyphs): it must not tint the dark frame away.
-    kel::Texture* left = content.LoadTexture2D("store/textures/ui/hints/arrow_red.png");
+    kel::Texture* left = content.LoadTexture2D("store/textures/ui/round.png");
     ASSERT_NE(left, nullptr);
     renderer->setRenderState(kel::RS_TEXTURING, 1);
     left->bind(0);
