@@ -263,6 +263,8 @@ private:
                 shape.rings = line.Integer("rings", 2, 128);
             } else if (option == "segments" && shape.kind != ShapeSpec::Box) {
                 shape.segments = line.Integer("segments", 3, 128);
+            } else if (option == "turn") {
+                shape.turn = line.Vector("turn");
             } else if (option == "joint" || option == "weights" || option == "blend") {
                 if (haveSkin)
                     line.Fail("give one of joint, weights or blend");

@@ -31,6 +31,7 @@ struct ShapeSpec {
     float radius = 0, top = 0, height = 0;
     int axis = 2;    // cylinder axis: 0 x, 1 y, 2 z
     int rings = 8, segments = 12;
+    Vec3 turn;       // degrees about x, then y, then z, about the centre
     SkinSpec skin;
     int line = 0;
 };

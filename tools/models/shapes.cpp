@@ -127,6 +127,21 @@ void CylinderPoints(const ShapeSpec& s, std::vector<Point>& points, std::vector<
     }
 }
 
+// Turns v by the shape's angles: about x (+y towards +z), then y (+z towards +x), then z (+x towards +y).
+void Turn(const Vec3& degrees, double* v)
+{
+    const double angles[3] = {degrees.x * kPi / 180, degrees.y * kPi / 180, degrees.z * kPi / 180};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (angles[axis] == 0)
+            continue;
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        const double c = std::cos(angles[axis]), s = std::sin(angles[axis]);
+        const double va = v[a], vb = v[b];
+        v[a] = va * c - vb * s;
+        v[b] = va * s + vb * c;
+    }
+}
+
 std::vector<std::pair<int, float>> SkinAt(const SkinSpec& skin, const Vec3& pos)
 {
     std::vector<std::pair<int, float>> raw;
@@ -174,6 +189,11 @@ void AppendShape(const ShapeSpec& s, const std::vector<Vec3>& pivots, Geometry& 
         SpherePoints(s, points, faces);
     else
         CylinderPoints(s, points, faces);
+    if (s.turn.x != 0 || s.turn.y != 0 || s.turn.z != 0)
+        for (Point& p : points) {
+            Turn(s.turn, p.p);
+            Turn(s.turn, p.n);
+        }
 
     uint32_t base = static_cast<uint32_t>(out.vertices.size());
     for (const Point& p : points) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -594,5 +595,47 @@ TEST(ModelEncodings, KeyedRotationsFollowTheEngineAxes)
         RJoint j = ReadMobsa(Output(d, "mobsa:c")).frames.at(0).at(0);
         V3 p = RowRotate(j.rot, {c.from.x + 5, c.from.y + 5, c.from.z + 5});
         ExpectNear({p.x + j.pos.x, p.y + j.pos.y, p.z + j.pos.z}, {c.to.x + 5, c.to.y + 5, c.to.z + 5}, 1e-5f, "turned");
+    }
+}
+
+// A shape's "turn" turns it about its centre on the same axes as the keys; its normals and winding turn with it.
+TEST(ModelGeometry, TurnedShapesFollowTheEngineAxes)
+{
+    struct Case {
+        const char* turn;
+        V3 from, to;
+    } cases[] = {
+        {"90 0 0", {0, 1, 0}, {0, 0, 1}},
+        {"0 90 0", {0, 0, 1}, {1, 0, 0}},
+        {"0 0 90", {1, 0, 0}, {0, 1, 0}},
+        {"90 90 0", {0, 1, 0}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turn);
+        // A long thin box along `from`, centred at (5, 5, 5): turned, it lies along `to`.
+        const float sx = c.from.x ? 4 : 0.5f, sy = c.from.y ? 4 : 0.5f, sz = c.from.z ? 4 : 0.5f;
+        mdl::Description d = mdl::ParseDescription(
+            "joint j\nmesh m\nbox center 5 5 5 size " + std::to_string(sx) + " " + std::to_string(sy) + " " +
+                std::to_string(sz) + " turn " + c.turn + " joint j\n",
+            "t.txt");
+        const RGeometry& g = ReadMob(Output(d, "mob")).meshes.at(0).geometry;
+        float low = 1e9f, high = -1e9f;
+        for (const RVertex& v : g.vertices) {
+            const float along = (v.pos.x - 5) * c.to.x + (v.pos.y - 5) * c.to.y + (v.pos.z - 5) * c.to.z;
+            low = std::min(low, along);
+            high = std::max(high, along);
+            // Every side's normal still points away from the centre.
+            EXPECT_GT((v.pos.x - 5) * v.normal.x + (v.pos.y - 5) * v.normal.y + (v.pos.z - 5) * v.normal.z, 0.0f);
+        }
+        EXPECT_NEAR(low, -2.0f, 1e-4f);
+        EXPECT_NEAR(high, 2.0f, 1e-4f);
+        for (size_t f = 0; f < g.faces.size(); f += 3) {
+            const RVertex &a = g.vertices.at(g.faces[f]), &b = g.vertices.at(g.faces[f + 1]),
+                          &e = g.vertices.at(g.faces[f + 2]);
+            V3 e1{b.pos.x - a.pos.x, b.pos.y - a.pos.y, b.pos.z - a.pos.z};
+            V3 e2{e.pos.x - a.pos.x, e.pos.y - a.pos.y, e.pos.z - a.pos.z};
+            V3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+            EXPECT_GT(n.x * a.normal.x + n.y * a.normal.y + n.z * a.normal.z, 0.0f) << "face " << f / 3;
+        }
     }
 }
