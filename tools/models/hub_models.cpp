@@ -410,15 +410,10 @@ std::string LocationModel(int index)
         for (int i = 1; i <= 3; ++i)
             s << "tag tag_town_snowman_" << i << " position " << V(-700 + 350 * i, -200 + 60 * (i % 2), 0) << "\n";
         break;
-    case 1: // grand farm: the farmhouse, a barn, a fenced field with hay bales
+    case 1: // grand farm: the farmhouse, a barn, the field and a haystack (nothing tall on the field, where the
+            // cutscenes' people walk before the camera)
         s << "mesh grand_farm_field material hub_field.mom\nbox center 0 -300 1 size 900 300 2 joint root\n"
-          << "mesh grand_farm_fence material hub_wood.mom\n"
-          << Fence({-480, -160}, {480, -160}, 50) << Fence({-480, -460}, {-480, -160}, 50)
-          << Fence({480, -460}, {480, -160}, 50)
           << "mesh grand_farm_hay material hub_straw.mom\n"
-          << "cylinder center -300 -240 22 radius 22 height 40 axis x segments 12 joint root\n"
-          << "cylinder center -180 -360 22 radius 22 height 40 axis x segments 12 joint root\n"
-          << "cylinder center 260 -300 22 radius 22 height 40 axis x segments 12 joint root\n"
           << "sphere center 700 500 40 radius 70 60 60 rings 5 segments 10 joint root\n";
         break;
     case 2: // player's farm: the five places the hub picks, with their tags, and the cows' paddock
@@ -499,6 +494,21 @@ std::string Scatter(int count, float cx, float cy, float spreadX, float spreadY,
         s << "box center " << V(cx - spreadX / 2 + spreadX * ((i * 37) % 17) / 16.0f,
                                 cy - spreadY / 2 + spreadY * ((i * 53) % 13) / 12.0f, z + (i % 4) * sz)
           << " size " << V(sx, sy, sz) << " joint sheet\n";
+    return s.str();
+}
+
+// Grass tufts over an area: three blades each, leaning apart, the same every run.
+std::string Tufts(int count, float cx, float cy, float spreadX, float spreadY)
+{
+    std::ostringstream s;
+    for (int i = 0; i < count; ++i) {
+        const float x = cx - spreadX / 2 + spreadX * ((i * 37) % 17) / 16.0f;
+        const float y = cy - spreadY / 2 + spreadY * ((i * 53) % 13) / 12.0f;
+        const float tall = 14 + 8 * Hash(i, 0, 90);
+        for (int blade = -1; blade <= 1; ++blade)
+            s << "box center " << V(x + blade * 3.0f, y, tall / 2) << " size " << V(2.2f, 1, tall) << " turn "
+              << V(0, blade * 24.0f, 20.0f * blade + 40 * Hash(i, 1, 90)) << " joint sheet\n";
+    }
     return s.str();
 }
 
@@ -609,8 +619,9 @@ Rgb RoofAt(const std::string& kind, float u, float v)
     Rgb tile = Scale(Rgb{168, 64, 46}, (0.85f + 0.22f * Hash(static_cast<int>(std::floor(gx)), static_cast<int>(row), 51)) *
                                           (curve > 1.0f ? 0.62f : 1.05f - 0.3f * fy));
     if (kind == "roof_snow") {
-        const float snow = Noise(px, py, 20, 52) + (1 - v) * 0.45f;
-        tile = Mix(tile, Rgb{242, 246, 252}, 0.55f + (snow - 0.55f) * 1.5f);
+        // Snow lies thick up the slope and thins to a ragged edge over the eaves.
+        const float snow = (1 - v) * 1.4f + (Noise(px, py, 40, 52) - 0.5f) * 0.5f;
+        tile = Mix(tile, Rgb{242, 246, 252}, (snow - 0.25f) * 3);
     }
     return tile;
 }
@@ -642,7 +653,7 @@ void MakeAll()
         {"shop", {120, 176, 214}, WallStyle::Planks, {240, 200, 80}, true},
         {"gallery", {204, 168, 222}, WallStyle::Plaster, {120, 80, 150}, true},
         {"farmhouse", {240, 234, 220}, WallStyle::Timbered, {170, 60, 50}, true},
-        {"town_hall", {196, 190, 180}, WallStyle::Stone, {90, 110, 150}, true},
+        {"town_hall", {168, 162, 150}, WallStyle::Stone, {90, 110, 150}, true},
         {"town_house", {236, 214, 170}, WallStyle::Plaster, {120, 60, 50}, true},
         {"town_house_2", {186, 96, 74}, WallStyle::Brick, {60, 90, 70}, true},
         {"village_house", {236, 230, 214}, WallStyle::Timbered, {60, 110, 160}, true},
@@ -727,7 +738,7 @@ void MakeAll()
         Make("qs_" + n, LocationModel(i), {"mob=qs_" + n + ".mob"});
         MakeProcess("qs_" + n + "_anim_npc", WalkPaths(i));
         MakeProcess("anim_grass_qs_" + n,
-                    Sheet("grass", "hub_grass.mom", Scatter(12, 0, 200, 1800, 700, 4, 14, 6, 8), 5, 10,
+                    Sheet("grass", "hub_leaves.mom", Tufts(24, 0, 200, 1800, 700), 5, 10,
                           "key 0 sheet rotate 3 0 0\nkey 1 sheet rotate -3 0 0\n"));
     }
 

@@ -49,12 +49,19 @@ std::string Clothes(float k, const std::string& coatMaterial, const std::string&
 {
     const Scaled P{k};
     std::ostringstream s;
+    // A rounded chest and belly, shoulders and sleeves, a collar at the neck.
     s << "mesh coat material " << coatMaterial << "\n"
-      << "box center " << P(0, 0, 110) << " size " << P(32, 20, 30) << " joint chest\n"
-      << "box center " << P(0, 0, 90) << " size " << P(30, 19, 16) << " joint spine\n";
+      << "sphere center " << P(0, 0, 111) << " radius " << P(16.5f, 10.5f, 17) << " rings 6 segments 12 joint chest\n"
+      << "cylinder center " << P(0, 0, 98) << " radius " << F(13.5f * k) << " top " << F(15.5f * k) << " height "
+      << F(18 * k) << " segments 12 joint spine\n"
+      << "sphere center " << P(0, 0, 89) << " radius " << P(14.5f, 9.5f, 8) << " rings 4 segments 12 joint spine\n"
+      << "cylinder center " << P(0, 0, 126) << " radius " << F(7 * k) << " top " << F(5.5f * k) << " height "
+      << F(4 * k) << " segments 10 joint chest\n";
     for (int side = -1; side <= 1; side += 2) {
         const char* lr = side > 0 ? "l" : "r";
-        s << "cylinder center " << P(21.0f * side, 0, 111) << " radius " << F(4.8f * k) << " height " << F(22 * k)
+        s << "sphere center " << P(19.0f * side, 0, 121) << " radius " << P(6, 6, 5.5f)
+          << " rings 4 segments 8 joint arm_" << lr << "\n"
+          << "cylinder center " << P(21.0f * side, 0, 111) << " radius " << F(4.8f * k) << " height " << F(22 * k)
           << " segments 8 joint arm_" << lr << "\n"
           << "cylinder center " << P(22.5f * side, 0, 91) << " radius " << F(4.2f * k) << " height " << F(19 * k)
           << " segments 8 joint forearm_" << lr << "\n";
@@ -72,6 +79,14 @@ std::string Clothes(float k, const std::string& coatMaterial, const std::string&
     if (skirt)
         s << "cylinder center " << P(0, 0, 68) << " radius " << F(21 * k) << " top " << F(15 * k) << " height "
           << F(28 * k) << " segments 12 joint hips\n";
+    // Shoes over the feet, and a belt where the coat meets the trousers.
+    s << "mesh shoes material people_shoes.mom\n";
+    for (int side = -1; side <= 1; side += 2)
+        s << "box center " << P(9.0f * side, -4.5f, 4) << " size " << P(10.5f, 19, 8.6f) << " joint foot_"
+          << (side > 0 ? "l" : "r") << "\n";
+    if (!skirt)
+        s << "cylinder center " << P(0, 0, 83) << " radius " << F(14.8f * k) << " height " << F(3.5f * k)
+          << " segments 12 joint hips\n";
     return s.str();
 }
 
@@ -89,13 +104,38 @@ std::string Skin(float k, const std::string& material, bool boxHead)
     for (int side = -1; side <= 1; side += 2)
         s << "sphere center " << P(23.0f * side, 0, 78) << " radius " << P(4.5f, 4.5f, 4.5f)
           << " rings 3 segments 6 joint hand_" << (side > 0 ? "l" : "r") << "\n";
+    s << "cylinder center " << P(0, 0, 129) << " radius " << F(4.5f * k) << " height " << F(8 * k)
+      << " segments 8 joint neck\n";
+    if (!boxHead)
+        for (int side = -1; side <= 1; side += 2)
+            s << "sphere center " << P(11.0f * side, 0, 141) << " radius " << P(2, 3, 3.5f)
+              << " rings 3 segments 6 joint head\n"; // the ears
+    // The face, towards -y: the whites of the eyes, the pupils looking ahead, and the mouth.
+    const float front = boxHead ? -10.0f : -10.1f;
+    s << "mesh eyes material people_eye_white.mom\n";
+    for (int side = -1; side <= 1; side += 2)
+        s << "sphere center " << P(4.2f * side, front, 143.5f) << " radius " << P(2.7f, 1.3f, 3.1f)
+          << " rings 4 segments 8 joint head\n";
+    s << "mesh pupils material people_eye.mom\n";
+    for (int side = -1; side <= 1; side += 2)
+        s << "sphere center " << P(4.2f * side, front - 1.0f, 143.2f) << " radius " << P(1.5f, 0.8f, 1.9f)
+          << " rings 3 segments 6 joint head\n";
+    s << "mesh mouth material people_mouth.mom\n"
+      << "box center " << P(0, front + 0.3f, 135.5f) << " size " << P(6.5f, 1.6f, 1.5f) << " joint head\n";
     return s.str();
 }
 
 std::string Hair(float k)
 {
     const Scaled P{k};
-    return "sphere center " + P(0, 3, 146) + " radius " + P(11.6f, 11.2f, 9) + " rings 5 segments 10 joint head\n";
+    // The hair over the crown and the back of the head, a fringe over the forehead, and the eyebrows.
+    std::string s = "sphere center " + P(0, 3, 146) + " radius " + P(11.6f, 11.2f, 9) +
+                    " rings 5 segments 10 joint head\n" + "sphere center " + P(0, 4, 139) + " radius " +
+                    P(11.4f, 8.5f, 9) + " rings 5 segments 10 joint head\n" + "sphere center " + P(0, -7.2f, 151) +
+                    " radius " + P(8.5f, 4, 2.6f) + " rings 4 segments 8 joint head\n";
+    for (int side = -1; side <= 1; side += 2)
+        s += "box center " + P(4.3f * side, -10.4f, 147.6f) + " size " + P(5, 1.6f, 1.3f) + " joint head\n";
+    return s;
 }
 
 std::string Antennae(float k)

@@ -237,6 +237,10 @@ void MakeAll()
     Material("people_skin", {240, 200, 170});
     Material("people_alien_skin", {140, 230, 120});
     Material("people_robot_metal", {190, 195, 205});
+    Material("people_shoes", {70, 48, 34});
+    Material("people_eye_white", {250, 250, 250});
+    Material("people_eye", {40, 32, 30});
+    Material("people_mouth", {170, 60, 60});
     for (const Figure& f : Figures()) {
         const std::string n = f.name;
         Material("people_" + n + "_coat", f.coat);
