@@ -618,7 +618,8 @@ TEST(ModelGeometry, TurnedShapesFollowTheEngineAxes)
             "joint j\nmesh m\nbox center 5 5 5 size " + std::to_string(sx) + " " + std::to_string(sy) + " " +
                 std::to_string(sz) + " turn " + c.turn + " joint j\n",
             "t.txt");
-        const RGeometry& g = ReadMob(Output(d, "mob")).meshes.at(0).geometry;
+        const RModel m = ReadMob(Output(d, "mob"));
+        const RGeometry& g = m.meshes.at(0).geometry;
         float low = 1e9f, high = -1e9f;
         for (const RVertex& v : g.vertices) {
             const float along = (v.pos.x - 5) * c.to.x + (v.pos.y - 5) * c.to.y + (v.pos.z - 5) * c.to.z;
