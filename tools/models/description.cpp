@@ -259,6 +259,8 @@ private:
                 haveHeight = true;
             } else if (option == "axis" && shape.kind == ShapeSpec::Cylinder) {
                 shape.axis = line.Axis();
+            } else if (option == "open" && shape.kind == ShapeSpec::Cylinder) {
+                shape.open = true;
             } else if (option == "rings" && shape.kind == ShapeSpec::Sphere) {
                 shape.rings = line.Integer("rings", 2, 128);
             } else if (option == "segments" && shape.kind != ShapeSpec::Box) {

@@ -30,6 +30,7 @@ struct ShapeSpec {
     Vec3 size;       // box edge lengths, sphere radii
     float radius = 0, top = 0, height = 0;
     int axis = 2;    // cylinder axis: 0 x, 1 y, 2 z
+    bool open = false; // a cylinder without its end caps
     int rings = 8, segments = 12;
     Vec3 turn;       // degrees about x, then y, then z, about the centre
     SkinSpec skin;

@@ -79,14 +79,14 @@ float None(int, int) { return 0.0f; }
 struct Location {
     const char* name;
     const char* treeWord; // prefix of the tree tags' words: the season the location's trees show
-    Colour ground, field, hedge, hills;
+    Colour ground, field, hedge, hills, hillsNear; // hills: the far row, hazy with distance
 };
 
 const Location kLocations[4] = {
-    {"town", "winter", {225, 230, 240}, {200, 210, 222}, {80, 110, 90}, {170, 185, 210}},
-    {"grand_farm", "autumn", {176, 170, 84}, {214, 192, 120}, {120, 96, 40}, {140, 130, 90}},
-    {"player_farm", "", {112, 178, 76}, {178, 204, 106}, {46, 100, 40}, {90, 140, 110}},
-    {"village", "autumn", {196, 178, 110}, {220, 206, 140}, {110, 110, 50}, {170, 150, 110}},
+    {"town", "winter", {225, 230, 240}, {200, 210, 222}, {80, 110, 90}, {178, 192, 218}, {205, 214, 230}},
+    {"grand_farm", "autumn", {176, 170, 84}, {214, 192, 120}, {120, 96, 40}, {150, 150, 130}, {150, 140, 70}},
+    {"player_farm", "", {112, 178, 76}, {178, 204, 106}, {46, 100, 40}, {110, 150, 140}, {80, 145, 70}},
+    {"village", "autumn", {196, 178, 110}, {220, 206, 140}, {110, 110, 50}, {175, 160, 135}, {170, 150, 95}},
 };
 
 // The four tree kinds; the first mesh of env_tree_<n> holds the plain, winter and autumn words of its kind.
@@ -142,7 +142,7 @@ std::string Landscape(const Location& loc)
     s << "# The " << name << " location: ground, field, paths, fence, hedge, hills and the tags of its places\n"
       << "joint root pivot 0 0 0\n"
       << "mesh ground material level_ground_" << name << ".mom\n"
-      << Tiles(-1800, -1100, 1800, 1500, 300, 0, 10)
+      << Tiles(-2400, -1100, 2400, 1500, 300, 0, 10)
       << "mesh field material level_field_" << name << ".mom\n"
       << Tiles(kFieldLeft - 10, kFieldFront - 10, kFieldRight + 10, kFieldBack + 10, 205, 1, 1)
       // The paths: one behind the field past the storage, the well and the buildings, one down each side to the
@@ -163,10 +163,17 @@ std::string Landscape(const Location& loc)
         for (int i = 0; i < 8; ++i)
             s << "sphere center " << F(side * 1450) << " " << F(-850 + i * 250) << " 20 radius 45 140 "
               << F(45 + (i % 3) * 8) << " rings 5 segments 10 joint root\n";
+    // Beyond the hedge the ground ends in a crest and the land falls away out of sight; two rows of gentle hills rise
+    // from behind it, low enough that the resting camera shows sky above them. They reach far below the crest's line
+    // of sight, so no sky shows under them.
+    s << "mesh hills_near material level_hills_near_" << name << ".mom\n";
+    for (int i = 0; i < 8; ++i)
+        s << "sphere center " << F(-2450 + i * 700) << " " << F(2150 + (i % 2) * 90) << " -940 radius "
+          << F(520 + ((i * 5) % 3) * 70) << " 360 " << F(735 + ((i * 3) % 4) * 18) << " rings 12 segments 24 joint root\n";
     s << "mesh hills material level_hills_" << name << ".mom\n";
-    for (int i = 0; i < 7; ++i)
-        s << "sphere center " << F(-2700 + i * 900) << " " << F(2300 + (i % 2) * 300) << " -260 radius "
-          << F(760 + (i % 3) * 120) << " 420 " << F(300 + (i % 3) * 80) << " rings 8 segments 16 joint root\n";
+    for (int i = 0; i < 9; ++i)
+        s << "sphere center " << F(-2800 + i * 700) << " " << F(2650 + (i % 3) * 60) << " -1050 radius "
+          << F(640 + ((i * 2) % 3) * 90) << " 430 " << F(720 + ((i * 5) % 4) * 22) << " rings 12 segments 24 joint root\n";
     for (int side = -1; side <= 1; side += 2)
         s << "sphere center " << F(side * 2500) << " 400 -60 radius 420 1300 300 rings 8 segments 16 joint root\n";
     s << "tag tag_storage position -420 250 0\n"
@@ -193,6 +200,7 @@ void LocationMaterials(const Location& loc)
                     [](int x, int) { return (x / 16) % 2 ? 0.07f : -0.05f; });
     SurfaceMaterial("level_hedge_" + n, 64, loc.hedge, 0.3f, 0.35f, None);
     SurfaceMaterial("level_hills_" + n, 64, loc.hills, 0.25f, 0.06f, None);
+    SurfaceMaterial("level_hills_near_" + n, 64, loc.hillsNear, 0.3f, 0.08f, None);
 }
 
 // Soft light shafts: bright in the middle, fading to nothing at the sides and both ends.
@@ -284,6 +292,95 @@ std::string GodRays()
         s << "key 0 ray_" << i << " rotate -18 " << F(lean) << " 0\n"
           << "key 4 ray_" << i << " rotate -18 " << F(lean + 1.5f + (i % 2)) << " 0\n";
     }
+    return s.str();
+}
+
+// The dust funnel's bands: streaks of dust winding up and round (whole turns across the texture, so they run on
+// round the funnel and from one of its stacked pieces into the next), thinner between the streaks.
+void TornadoTexture()
+{
+    const int size = 64;
+    std::string rgba;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+            const float band = 0.5f + 0.5f * std::sin(6.28318f * (3 * u + v));
+            const float fine = Noise(x, y, 8, size, 21) - 0.5f;
+            const float shade = 0.74f + 0.36f * band + 0.2f * fine;
+            rgba += gen::ShadedChannel(176, shade);
+            rgba += gen::ShadedChannel(150, shade);
+            rgba += gen::ShadedChannel(112, shade);
+            rgba += gen::ShadedChannel(255, std::clamp(0.22f + 0.68f * band * band + 0.25f * fine, 0.1f, 0.9f));
+        }
+    gen::AddTextureRgba("level", "level_tornado", size, rgba);
+    gen::AddBlendMaterial("level_tornado", "Level", "level", "level_tornado", false);
+}
+
+// A patch of drifted sand: lighter than the dry grass round it, rippled, its ragged edge fading into the ground.
+void SandTexture()
+{
+    const int size = 64;
+    std::string rgba;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy) + (Noise(x, y, 16, size, 31) - 0.5f) * 0.45f;
+            const float ripple = std::sin((dx * 0.8f + dy * 0.6f) * 30.0f + Noise(x, y, 8, size, 32) * 4.0f);
+            const float shade = 1.0f + 0.06f * ripple + (Hash(x, y, 33) - 0.5f) * 0.08f;
+            const float a = std::clamp((0.9f - r) / 0.45f, 0.0f, 1.0f);
+            rgba += gen::ShadedChannel(228, shade);
+            rgba += gen::ShadedChannel(198, shade);
+            rgba += gen::ShadedChannel(138, shade);
+            rgba += gen::ShadedChannel(255, a * a * (3 - 2 * a) * 0.75f);
+        }
+    gen::AddTextureRgba("level", "level_sand", size, rgba);
+    gen::AddBlendMaterial("level_sand", "Level", "level", "level_sand", false);
+}
+
+// The village's dust devil: a see-through funnel stacked from open rings, narrow at the ground and wide at the top,
+// each ring on a joint of its own circling the axis a little behind the one below, so the funnel snakes as it spins;
+// a ring of dust whirls round its foot. "process" takes 2 s.
+std::string Tornado()
+{
+    constexpr int kRings = 9;
+    constexpr float kHeight = 220, kSeconds = 2;
+    auto z = [&](int i) { return kHeight * i / kRings; };
+    auto radius = [&](int i) { return 5 + 60 * std::pow(static_cast<float>(i) / kRings, 1.5f); };
+    std::ostringstream s;
+    s << "# Tornado: a dust funnel that snakes and spins\njoint root pivot 0 0 0\n";
+    for (int i = 0; i <= kRings; ++i)
+        s << "joint ring_" << i << " parent root pivot 0 0 " << F(z(i)) << "\n";
+    s << "mesh tornado material level_tornado.mom\n";
+    for (int i = 0; i < kRings; ++i)
+        s << "cylinder center 0 0 " << F((z(i) + z(i + 1)) * 0.5f) << " radius " << F(radius(i)) << " top "
+          << F(radius(i + 1)) << " height " << F(z(i + 1) - z(i)) << " segments 20 open blend z " << F(z(i)) << " "
+          << F(z(i + 1)) << " ring_" << i << " ring_" << i + 1 << "\n";
+    s << "sphere center 0 0 8 radius 34 34 9 rings 4 segments 16 joint ring_0\n"
+      << "sphere center 0 0 16 radius 22 22 10 rings 4 segments 16 joint ring_0\n";
+    s << "clip process fps 15 frames " << static_cast<int>(kSeconds * 15) << " loop\n";
+    constexpr int kKeys = 8;
+    for (int i = 0; i <= kRings; ++i) {
+        const float sway = 3 + 13 * static_cast<float>(i) / kRings;
+        for (int k = 0; k <= kKeys; ++k) {
+            const float t = kSeconds * k / kKeys;
+            const float a = 6.28318f * k / kKeys - 0.7f * i;
+            s << "key " << F(t) << " ring_" << i << " rotate 0 0 " << F(-720.0f * k / kKeys) << " move "
+              << F(sway * std::cos(a)) << " " << F(sway * std::sin(a)) << " 0\n";
+        }
+    }
+    return s.str();
+}
+
+// Soft patches of drifted sand lying on the village's ground round the field, swaying a little as the wind shifts.
+std::string SandPatches()
+{
+    const float patches[][4] = {{-760, -330, 260, 170}, {-900, 180, 200, 150}, {780, -120, 240, 160},
+                                {920, 380, 210, 140},   {-280, -820, 280, 150}, {380, -760, 230, 140},
+                                {80, 760, 300, 160},    {-560, 860, 220, 130},  {640, 760, 200, 120}};
+    std::ostringstream s;
+    for (const auto& p : patches)
+        s << "box center " << F(p[0]) << " " << F(p[1]) << " 2 size " << F(p[2]) << " " << F(p[3])
+          << " 0.2 joint sheet\n";
     return s.str();
 }
 
@@ -413,9 +510,9 @@ void MakeAll()
     CloudTexture();
     RayTexture();
     Material("level_leaf", {210, 120, 40});
-    Material("level_sand", {220, 190, 130});
+    SandTexture();
     RainbowTexture();
-    Material("level_tornado", {150, 140, 130});
+    TornadoTexture();
     Material("level_snow", {250, 250, 255});
     Material("level_grass", {70, 150, 50});
     Material("env_tree", {60, 150, 60});
@@ -443,8 +540,8 @@ void MakeAll()
     MakeProcess("game_village_vulture", Flyer("vulture", 50, "level_bird.mom"));
     MakeProcess("game_village_vulture_path",
                 CirclePath("the vultures' flight", {"tag_vulture_bird_1", "tag_vulture_bird_2"}, 650, 300, 24));
-    MakeProcess("game_village_sand", Sheet("sand", "level_sand.mom", Boxes(5, 1200, 800, 4, 40), 5, 10, true,
-                                           "key 0 sheet\nkey 2 sheet move 60 20 0\n"));
+    MakeProcess("game_village_sand", Sheet("sand", "level_sand.mom", SandPatches(), 5, 20, true,
+                                           "key 0 sheet\nkey 2 sheet move 24 8 0\n"));
     for (int i = 1; i <= 3; ++i)
         MakeProcess("bug_" + std::to_string(i), Flyer("bug", 8 + 2 * i, "level_bug.mom"));
     MakeProcess("bugs_path_game_village", CirclePath("the bugs' flight", {"tag_bug_1", "tag_bug_2", "tag_bug_3"},
@@ -475,9 +572,7 @@ void MakeAll()
     MakeProcess("rainbow", Sheet("rainbow", "level_rainbow.mom",
                                  "cylinder center 0 0 0 radius 170 height 1 axis y segments 64 joint sheet\n",
                                  5, 20, true, "key 0 sheet\nkey 2 sheet move 0 0 -3\n"));
-    MakeProcess("tornado", Sheet("tornado", "level_tornado.mom",
-                                 "cylinder center 0 0 60 radius 8 top 40 height 120 segments 10 joint sheet\n", 10,
-                                 10, true, "key 0 sheet\nkey 0.5 sheet rotate 0 0 180\nkey 1 sheet rotate 0 0 360\n"));
+    MakeProcess("tornado", Tornado());
     MakeProcess("tornado_path", CirclePath("the tornado's way", {"tag_tornado"}, 450, 0, 30));
     MakeProcess("game_town_blizzard", Sheet("blizzard", "level_snow.mom", Boxes(8, 1400, 900, 100, 4), 5, 10,
                                             true, "key 0 sheet\nkey 2 sheet move 30 0 -90\n"));

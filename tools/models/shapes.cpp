@@ -115,7 +115,7 @@ void CylinderPoints(const ShapeSpec& s, std::vector<Point>& points, std::vector<
     }
     for (int end = 0; end < 2; ++end) {
         double radius = end ? r1 : r0, z = end ? h : -h, nz = end ? 1 : -1;
-        if (radius <= 0)
+        if (radius <= 0 || s.open)
             continue;
         uint32_t centre = add(0, 0, z, 0, 0, nz, 0.5, 0.5);
         for (int seg = 0; seg <= s.segments; ++seg) {
@@ -174,7 +174,7 @@ size_t ShapeVertexCount(const ShapeSpec& s)
     case ShapeSpec::Sphere:
         return static_cast<size_t>(s.rings + 1) * (segments + 1);
     case ShapeSpec::Cylinder:
-        return 2 * (segments + 1) + (segments + 2) * ((s.radius > 0) + (s.top > 0));
+        return 2 * (segments + 1) + (s.open ? 0 : (segments + 2) * ((s.radius > 0) + (s.top > 0)));
     }
     return 0;
 }

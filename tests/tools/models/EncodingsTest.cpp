@@ -186,6 +186,36 @@ TEST(ModelEncodings, MobHoldsTheDescribedModel)
     EXPECT_EQ(m.tags[1].rot.z, 0.70710678f);
 }
 
+// Caps go on the ends whose radius is above 0, and on none of an open cylinder: its side alone, still facing out.
+TEST(ModelEncodings, CylinderCapsAndOpenTubes)
+{
+    struct Case {
+        const char* shape;
+        size_t vertices, faces;
+    };
+    const Case cases[] = {
+        {"cylinder center 0 0 0 radius 2 top 1 height 4 segments 6", 14 + 8 + 8, 12 + 6 + 6},
+        {"cylinder center 0 0 0 radius 2 top 0 height 4 segments 6", 14 + 8, 6 + 6}, // no faces round the tip
+        {"cylinder center 0 0 0 radius 2 top 1 height 4 segments 6 open", 14, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const std::string text = std::string("joint a\nmesh m\n") + c.shape + " joint a\n";
+        RModel m = ReadMob(Output(mdl::ParseDescription(text, "tube.txt"), "mob"));
+        ASSERT_EQ(m.meshes.size(), 1u);
+        const RGeometry& g = m.meshes[0].geometry;
+        EXPECT_EQ(g.vertices.size(), c.vertices);
+        EXPECT_EQ(g.faces.size(), 3 * c.faces);
+        for (const RVertex& v : g.vertices) {
+            if (std::abs(v.normal.z) < 0.99f && v.pos.x * v.pos.x + v.pos.y * v.pos.y > 0.5f) { // the side faces out
+                EXPECT_GT(v.pos.x * v.normal.x + v.pos.y * v.normal.y, 0.0f);
+            }
+        }
+    }
+    EXPECT_THROW(mdl::ParseDescription("joint a\nmesh m\nsphere center 0 0 0 radius 1 1 1 open joint a\n", "x.txt"),
+                 mdl::Error);
+}
+
 TEST(ModelEncodings, MoxReadsBackAsTheMob)
 {
     mdl::Description d = Small();
