@@ -14,7 +14,6 @@ a hedge, a counter or a crowd that hides where the figure ends.
 
 Usage: tools/art/loadings.py [content/art folder]   (default: the repository's content/art)
 """
-import contextlib
 import math
 import os
 import sys
@@ -57,20 +56,6 @@ class Scene(Pic):
         self.defs.append('    <linearGradient id="%s" %s>%s</linearGradient>' % (gid, pos, s))
         return "url(#%s)" % gid
 
-    @contextlib.contextmanager
-    def put(self, x, y, s=1.0, flip=False):
-        """A part drawn at (x, y) scaled by s, mirrored left to right about x when flip is set."""
-        self.raw('<g transform="translate(%s %s) scale(%s %s)">' % (_num(float(x)), _num(float(y)),
-                                                                    _num(float(-s if flip else s)), _num(float(s))))
-        self.depth += 1
-        self.sw.append(self.sw[-1] / (s ** 0.5))
-        try:
-            yield
-        finally:
-            self.sw.pop()
-            self.depth -= 1
-            self.raw("</g>")
-
     def text(self):
         self.body.insert(0, '  <g transform="translate(320 0) scale(%s) translate(-320 0)">' % _num(float(LIFT)))
         self.body.append("  </g>")
@@ -112,7 +97,7 @@ def floor(p, colour, y=GROUND):
 
 
 def cloud(p, x, y, s=1.0, colour="#ffffff", opacity=0.95):
-    with p.put(x, y, s):
+    with p.at(x, y, s):
         p.raw('<g opacity="%s">' % _num(float(opacity)))
         p.path("M-40 8c-10 0-12-14 0-16c0-14 20-18 28-8c6-12 30-12 34 2c14-2 20 14 8 22z", colour, flat=True,
                stroke=None)
@@ -409,7 +394,7 @@ def car(p, x, y, colour="#3f8fd6"):
 
 def ufo(p, x, y, s=1.0, tilt=0, lights=True):
     """The flying saucer: a glass dome over a metal disc with a ring of lights; (x, y) is its middle."""
-    with p.put(x, y, s):
+    with p.at(x, y, s):
         if tilt:
             p.raw('<g transform="rotate(%s)">' % tilt)
         p.path("M-26 -6c0-22 10-30 26-30s26 8 26 30z", "#bfe8f0", sw=1.6)
@@ -499,13 +484,13 @@ def bear_body(p):
 
 def animal(p, part, x, y, size, flip=False):
     """A whole animal `size` units wide standing on (x, y) with its middle at x."""
-    with p.put(x + (size / 2 if flip else -size / 2), y - size, size / 64, flip=flip):
+    with p.at(x + (size / 2 if flip else -size / 2), y - size, size / 64, flip=flip):
         part(p)
 
 
 def mole_peek(p, x, y, s=0.5):
     from parts_farm import mole
-    with p.put(x - 32 * s, y - 60 * s, s):
+    with p.at(x - 32 * s, y - 60 * s, s):
         mole(p)
 
 

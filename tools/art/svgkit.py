@@ -89,14 +89,17 @@ class Pic:
         self.body.append("  " * self.depth + "<!-- %s -->" % text)
 
     @contextlib.contextmanager
-    def at(self, x=0, y=0, s=1.0, rotate=0, grey=False, opacity=None):
-        """Draws a part moved to (x, y) and scaled by s; its outlines thin less than its shapes."""
+    def at(self, x=0, y=0, s=1.0, rotate=0, grey=False, opacity=None, flip=False):
+        """Draws a part moved to (x, y) and scaled by s, mirrored left to right about x when flip is set; its
+        outlines thin less than its shapes."""
         t = []
         if x or y:
             t.append("translate(%s %s)" % (_num(float(x)), _num(float(y))))
         if rotate:
             t.append("rotate(%s)" % _num(float(rotate)))
-        if s != 1.0:
+        if flip:
+            t.append("scale(%s %s)" % (_num(float(-s)), _num(float(s))))
+        elif s != 1.0:
             t.append("scale(%s)" % _num(float(s)))
         attrs = ' transform="%s"' % " ".join(t) if t else ""
         if grey:

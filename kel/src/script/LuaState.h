@@ -125,26 +125,13 @@ public:
     LuaValue value() const;
     // Stores a value at the path (through the global "_G", like a script's assignment).
     LuaSlot& operator=(const LuaValue& value);
-    // Calls the function at the path and returns every result in order. The common case is taken here as in the
-    // form below, so that a caller's list is pushed straight from where it is.
+    // Calls the function at the path and returns every result in order, a caller's list pushed straight from where
+    // it is.
     LuaValueList operator()(const LuaValueList& arguments) const
     {
         lua_State* const state = state_;
         const size_t count = arguments.size();
-        int top = lua_gettop(state);
-        if (__builtin_expect(path_.empty() && count <= kDirectArguments &&
-                                 lua_checkstack(state, static_cast<int>(count) + 2),
-                             1)) {
-            lua_pushlstring(state, name_, nameLength_);
-            lua_rawget(state, LUA_GLOBALSINDEX);
-            if (__builtin_expect(lua_type(state, -1) != LUA_TFUNCTION, 0)) {
-                lua_settop(state, top);
-                top = pushFunction(count);
-            }
-        } else {
-            top = pushFunction(count);
-        }
-        Impl::StackRestorer restorer(state, top);
+        Impl::StackRestorer restorer(state, pushCallee(count));
         for (const LuaValue& argument : arguments) {
             if (argument.type() == LUA_TNUMBER)
                 lua_pushnumber(state, argument.getNumber());
@@ -161,20 +148,7 @@ public:
     {
         constexpr size_t count = sizeof...(Arguments);
         lua_State* const state = state_;
-        // The common case, a global function of a short name with room on the stack, is read raw
-        // here; everything else takes the full walk from the stack as it was.
-        int top = lua_gettop(state);
-        if (__builtin_expect(path_.empty() && lua_checkstack(state, static_cast<int>(count) + 2), 1)) {
-            lua_pushlstring(state, name_, nameLength_);
-            lua_rawget(state, LUA_GLOBALSINDEX);
-            if (__builtin_expect(lua_type(state, -1) != LUA_TFUNCTION, 0)) {
-                lua_settop(state, top);
-                top = pushFunction(count);
-            }
-        } else {
-            top = pushFunction(count);
-        }
-        Impl::StackRestorer restorer(state, top);
+        Impl::StackRestorer restorer(state, pushCallee(count));
         (Impl::PushArgument(state, arguments), ...);
         return Impl::CallPushedArguments(state, restorer.top() + 1, static_cast<int>(count));
     }
@@ -219,6 +193,23 @@ private:
     // height the stack had before; raises with the stack as it was when the path holds no function
     // or the stack cannot grow.
     __attribute__((noinline, cold)) int pushFunction(size_t count) const;
+    // As pushFunction, both call forms' way in: the common case, a global function of a short name with room on
+    // the stack, is read raw here; everything else takes the full walk from the stack as it was.
+    __attribute__((always_inline)) int pushCallee(size_t count) const
+    {
+        lua_State* const state = state_;
+        const int top = lua_gettop(state);
+        if (__builtin_expect(path_.empty() && count <= kDirectArguments &&
+                                 lua_checkstack(state, static_cast<int>(count) + 2),
+                             1)) {
+            lua_pushlstring(state, name_, nameLength_);
+            lua_rawget(state, LUA_GLOBALSINDEX);
+            if (__builtin_expect(lua_type(state, -1) == LUA_TFUNCTION, 1))
+                return top;
+            lua_settop(state, top);
+        }
+        return pushFunction(count);
+    }
 
     lua_State* state_;
     mutable LuaValueList path_;

@@ -3,16 +3,12 @@
 #include "../../kel/graphics/DrawingSupport.h"
 #include "../world/CreatureSupport.h"
 #include "LevelSceneSupport.h"
-#include "FreshState.h"
-#include "HintArrow.h"
+#include "ScenePicturesFixture.h"
 #include "resource/LocaleManager.h"
 #include "core/Timer.h"
-#include "core/Utils.h"
 #include "graphics/MPManager.h"
 #include "play/SceneGamePlay.h"
 #include "profile/ProfileManager.h"
-#include "resource/ContentManager.h"
-#include "ui/GameControls.h"
 #include "ui/GameMenu.h"
 #include "win32/crt.h"
 #include "win32/timing.h"
@@ -32,7 +28,7 @@ using vdr::SceneGamePlay;
 
 constexpr unsigned kWidth = 1280, kHeight = 1024;
 
-class LevelInPlayPicturesTest : public renderer_test::DrawingFixture {
+class LevelInPlayPicturesTest : public level_test::ScenePicturesFixture {
 protected:
     struct Owner : vdr::ISceneMessage {
         void UpdateLoadingProgress(int32_t) override {}
@@ -41,49 +37,23 @@ protected:
         int32_t GetState() override { return 13; }
     } owner;
 
+    LevelInPlayPicturesTest() : ScenePicturesFixture(kWidth, kHeight, "LevelInPlayPicturesTest", kLevel) {}
+
     void SetUp() override
     {
-        DrawingFixture::SetUp();
-        start(kWidth, kHeight);
+        ScenePicturesFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        installRenderer();
-        // The planet has drawn before a level in the program, and it leaves z up.
-        renderer->setUpVector({0.0f, 0.0f, 1.0f});
-        kel::DeviceManager& engine = kel::DeviceManager::instance();
-        savedSize[0] = engine.width;
-        savedSize[1] = engine.height;
-        engine.width = kWidth;
-        engine.height = kHeight;
-        level_test::EnterGameFolderOrDefault(folder);
-        // The HUD's own controls, as the program registers them at start (its popups outline the skin's font).
-        vdr::RegisterGameControls();
         kel::LocaleManager& locale = kel::LocaleManager::instance();
         ASSERT_TRUE(locale.Load());
         ASSERT_TRUE(locale.SetLanguage("English"));
-        content.PushResourceGroup("LevelInPlayPicturesTest");
-        pushed = true;
         // The store's prices, as the program reads them at start: the buy buttons show them and grey what the
         // money does not reach (a profile made before the folder was entered has none).
         ASSERT_TRUE(profile.loadPrices("store/scripts/prices.lua"));
-        profile.resetLevelState();
-        profile.setStorageLevel(4);
-        profile.tutorialRunning = 0;
     }
     void TearDown() override
     {
         scene.reset();
-        if (pushed) {
-            renderer->setCamera(nullptr);
-            content.PopResourceGroup();
-            testing_support::WaitForPreloads();
-            testing_support::DropHintArrow();
-            kel::DeviceManager::instance().width = savedSize[0];
-            kel::DeviceManager::instance().height = savedSize[1];
-            kel::Timer::instance().start(kel::Timer::CLOCK_GAME);
-            kel::ChangeFolder(folder.c_str());
-            platform::UseSystemClock();
-        }
-        DrawingFixture::TearDown();
+        ScenePicturesFixture::TearDown();
     }
 
     Creature* animal(int32_t kind, float x, float y)
@@ -95,12 +65,8 @@ protected:
         return c;
     }
 
-    kel::ContentManager& content = kel::ContentManager::instance();
     ProfileManager& profile = ProfileManager::instance();
     std::unique_ptr<SceneGamePlay> scene;
-    std::string folder;
-    int32_t savedSize[2] = {0, 0};
-    bool pushed = false;
 };
 
 TEST_F(LevelInPlayPicturesTest, EachLocationWithItsAnimalsTransportsAndHud)

@@ -3,8 +3,8 @@
 #include "../world/CreatureSupport.h"
 #include "LevelSceneSupport.h"
 #include "LogCapture.h"
+#include "ScenePicturesFixture.h"
 #include "core/Timer.h"
-#include "core/Utils.h"
 #include "graphics/Camera.h"
 #include "graphics/MPManager.h"
 #include "graphics/Texture.h"
@@ -16,7 +16,6 @@
 #include "resource/MOMesh.h"
 #include "resource/MOModel.h"
 #include "resource/MOTag.h"
-#include "ui/GameControls.h"
 #include "ui/GameMenu.h"
 #include "win32/crt.h"
 #include "win32/timing.h"
@@ -37,50 +36,24 @@ using vdr::SceneGamePlay;
 
 constexpr unsigned kWidth = 160, kHeight = 120;
 
-class LevelWorldTest : public renderer_test::DrawingFixture {
+class LevelWorldTest : public level_test::ScenePicturesFixture {
 protected:
+    LevelWorldTest() : ScenePicturesFixture(kWidth, kHeight, "LevelWorldTest", kLevel) {}
+
     void SetUp() override
     {
-        DrawingFixture::SetUp();
-        start(kWidth, kHeight);
+        ScenePicturesFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        installRenderer();
-        // The planet has drawn before a level in the program, and it leaves z up.
-        renderer->setUpVector({0.0f, 0.0f, 1.0f});
-        kel::DeviceManager& engine = kel::DeviceManager::instance();
-        savedSize[0] = engine.width;
-        savedSize[1] = engine.height;
-        engine.width = kWidth;
-        engine.height = kHeight;
-        level_test::EnterGameFolderOrDefault(folder);
-        // The HUD's own controls, as the program registers them at start: without them its popups are left out,
-        // and with them the popups outline the skin's default font, so a picture would follow which test ran first.
-        vdr::RegisterGameControls();
-        content.PushResourceGroup("LevelWorldTest");
-        level_test::StartManualClocks();
         crt::srand(11);
-        profile.resetLevelState();
-        profile.setStorageLevel(4);
-        profile.tutorialRunning = 0;
         camera.setPosition({0.0f, -1200.0f, 900.0f});
         camera.setTarget({0.0f, 0.0f, 0.0f});
         renderer->setCamera(&camera);
         renderer->applyCamera(&camera);
-        started = true;
     }
     void TearDown() override
     {
         scene.reset();
-        if (started) {
-            renderer->setCamera(nullptr);
-            content.PopResourceGroup();
-            kel::DeviceManager::instance().width = savedSize[0];
-            kel::DeviceManager::instance().height = savedSize[1];
-            kel::Timer::instance().start(kel::Timer::CLOCK_GAME);
-            kel::ChangeFolder(folder.c_str());
-            platform::UseSystemClock();
-        }
-        DrawingFixture::TearDown();
+        ScenePicturesFixture::TearDown();
     }
 
     SceneGamePlay& playing()
@@ -120,15 +93,11 @@ protected:
         scene->setHandler(name, &events);
     }
 
-    kel::ContentManager& content = kel::ContentManager::instance();
     vdr::ProfileManager& profile = vdr::ProfileManager::instance();
     kel::Camera camera{kWidth, kHeight};
     std::vector<std::unique_ptr<kel::MOModel>> owned;
     std::unique_ptr<SceneGamePlay> scene;
     level_test::RearmingEvents events;
-    std::string folder;
-    int32_t savedSize[2] = {0, 0};
-    bool started = false;
 };
 
 TEST_F(LevelWorldTest, TheStepIsClampedAndAPauseFreezesAllButTheRainbowAndTheLightRays)

@@ -1,7 +1,7 @@
 // The story's people and hub locations drawn offscreen against reference pictures: a line-up of figures mid-stride,
 // each location from its first camera pose with two givers on their tags, and the wheel tracks and ground shadows.
 #include "../../kel/graphics/DrawingSupport.h"
-#include "core/Utils.h"
+#include "ScenePicturesFixture.h"
 #include "graphics/Camera.h"
 #include "graphics/Light.h"
 #include "resource/ContentManager.h"
@@ -12,7 +12,6 @@
 #include "story/TrailRibbon.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,21 +26,14 @@ constexpr uint32_t kClear = 0xff8fb8e0;
 // Beside this file, relative to the drawing tests' own reference folder.
 const std::string kReferences = "../../../vdr/story/reference/";
 
-class HubPicturesTest : public renderer_test::DrawingFixture {
+class HubPicturesTest : public level_test::ScenePicturesFixture {
 protected:
+    HubPicturesTest() : ScenePicturesFixture(kWidth, kHeight, "HubPicturesTest", kHub) {}
+
     void SetUp() override
     {
-        DrawingFixture::SetUp();
-        start(kWidth, kHeight);
+        ScenePicturesFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        installRenderer();
-        // The planet has drawn before a hub in the program, and it leaves z up.
-        renderer->setUpVector({0.0f, 0.0f, 1.0f});
-        content.PushResourceGroup("HubPicturesTest");
-        pushed = true;
-        folder = kel::GetCurrentFolder();
-        const char* game = std::getenv("VDR_GAME_DIR");
-        kel::ChangeFolder(game ? game : "../game");
         camera.setFar(6000.0f);
         lights.AddLight("sun", kel::Light({300, -600, 800, 1}, {0.8f, 0.8f, 0.8f, 1}, {0.5f, 0.5f, 0.5f, 1}));
         renderer->setLights(&lights);
@@ -49,11 +41,7 @@ protected:
     void TearDown() override
     {
         instances.clear();
-        if (pushed) {
-            content.PopResourceGroup();
-            kel::ChangeFolder(folder.c_str());
-        }
-        DrawingFixture::TearDown();
+        ScenePicturesFixture::TearDown();
     }
 
     void look(kel::Vector3f eye, kel::Vector3f target)
@@ -92,12 +80,9 @@ protected:
         return readBack();
     }
 
-    kel::ContentManager& content = kel::ContentManager::instance();
     kel::Camera camera{kWidth, kHeight};
     kel::Lights lights;
     std::vector<std::unique_ptr<kel::MOModel>> instances;
-    std::string folder;
-    bool pushed = false;
 };
 
 TEST_F(HubPicturesTest, PeopleLineUpMidStride)
