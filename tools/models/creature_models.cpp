@@ -165,9 +165,11 @@ const Animal kAnimals[6] = {
     {"sheep", {245, 240, 220}, {60, 60, 65}, {60, 60, 65}, 40, 30, 26, 13, 2.2f, 7.5f, 5, 1.6f},
 };
 
-// content/models/chicken.txt is drawn at this size; the chicken's clips made here grow with it. Not larger: the
-// chicken throws its eggs from half its length, and the second tutorial's mole loses its egg to a wider throw.
-const float kChickenScale = 1.3f;
+// content/models/chicken.txt is written at 1.3 times the chicken's first size (the size the model tool's own tests
+// read); the store's chicken, its walk and the clips made here are drawn at kChickenScale: a hen smaller than the
+// sheep that still reads from the level's camera.
+const float kChickenDescriptionScale = 1.3f;
+const float kChickenScale = 2.0f;
 // The hearts rise over the tallest of the grown animals.
 const float kHeartScale = 1.8f;
 
@@ -726,6 +728,30 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+// The chicken's description grown by factor, its foot tags kept 1 above the sole: the game's print thresholds for a
+// chicken's foot (down from 1 to 2, lifted above 2) do not grow with the model.
+std::string GrownChicken(const std::string& description, float factor)
+{
+    std::istringstream in(gen::ScaleDescription(description, factor));
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("tag tag_foot_", 0) == 0) {
+            std::istringstream words(line);
+            std::vector<std::string> w;
+            for (std::string word; words >> word;)
+                w.push_back(word);
+            for (size_t i = 0; i + 3 < w.size(); ++i)
+                if (w[i] == "position")
+                    w[i + 3] = "1";
+            line.clear();
+            for (const std::string& word : w)
+                line += (line.empty() ? "" : " ") + word;
+        }
+        out << line << "\n";
+    }
+    return out.str();
+}
+
 void MakeAll(const std::string& chickenDescription)
 {
     Material("eye", {20, 20, 20}, true);
@@ -743,12 +769,24 @@ void MakeAll(const std::string& chickenDescription)
     for (const char* clip : {"run", "fear", "fall", "stand_up", "idle_2", "idle_3"})
         chickenClips.push_back(clip);
     const Pose chicken{{"leg_l", "leg_r", "leg_l", "leg_r"}, 8, 3, true};
+    // Every encoding of the store's chicken comes from this one grown description, so they agree with each other.
+    std::vector<std::string> chickenRequests = {
+        "mob=chicken.mob",
+        "mobsa:walk=animation/chicken_walk.mobsa",
+        "mox=encodings/chicken.mox",
+        "moxsa:walk=encodings/chicken_walk.moxsa",
+        "mobva:walk=encodings/chicken_walk.mobva",
+        "vobva:walk=encodings/chicken_walk.vobva",
+        "moxva:walk=encodings/chicken_walk.moxva",
+    };
+    for (const std::string& request : ClipRequests("chicken", chickenClips))
+        chickenRequests.push_back(request);
     Make("chicken",
-         ReadFile(chickenDescription) +
+         GrownChicken(ReadFile(chickenDescription), kChickenScale / kChickenDescriptionScale) +
              gen::ScaleDescription(std::string(kChickenClips) + FearCopy(kChickenClips) + Fall(chicken) +
                                        StandUp(chicken) + kChickenIdles,
                                    kChickenScale),
-         ClipRequests("chicken", chickenClips));
+         chickenRequests);
     Make("chicken_appear", Appear("chicken", 14 * kChickenScale),
          {"mob=chicken_appear.mob", "mobva:process=animation/chicken_appear.mobva"});
 

@@ -228,8 +228,9 @@ const Product kProducts[24] = {
      "D cylinder center 0 0 14 radius 1 height 40 axis x segments 6\nD box center 0 0 8 size 34 3 2"},
 };
 
-// A product in its crate, 1.25 times the size of the shapes above: big enough to tell apart on the field from the
-// level's camera, still well inside its pick sphere. The product comes first: the hover glow lights the first mesh.
+// A product in its crate, 1.4 times the size of the shapes above: big enough to tell apart on the field from the
+// level's camera at 1024x768 (about a hen's size), still well inside its pick sphere of 100. The product comes
+// first: the hover glow lights the first mesh.
 std::string ProductBox(const Product& p)
 {
     std::ostringstream s;
@@ -248,7 +249,7 @@ std::string ProductBox(const Product& p)
          "box center 0 0 3 size 38 30 6 joint root\n"
          "box center 0 -15 6 size 38 2 8 joint root\nbox center 0 15 6 size 38 2 8 joint root\n"
          "box center -19 0 6 size 2 30 8 joint root\nbox center 19 0 6 size 2 30 8 joint root\n";
-    return gen::ScaleDescription(s.str(), 1.25f);
+    return gen::ScaleDescription(s.str(), 1.4f);
 }
 
 std::string Butterfly(int kind)

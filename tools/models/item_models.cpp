@@ -41,6 +41,12 @@ const char* const kPaste = "# Bonus object 328: the paste tube\njoint root pivot
                            "mesh cap material item_paste_cap.mom\n"
                            "cylinder center 10 0 4 radius 2 height 4 axis x segments 8 joint root\n";
 
+// The shapes above and the tufts below are drawn grown by these, so that they read from the level's camera at
+// 1024x768 beside the product crates and the animals (the game scales them again: tufts by 0.55 to 1.1, bonus
+// objects by 1.7), still well inside an item's pick sphere of 100.
+const float kBonusScale = 1.5f;
+const float kGrassScale = 2.0f;
+
 const Colour kGrassColours[6] = {{70, 160, 50}, {90, 170, 60}, {60, 140, 45},
                                  {100, 180, 70}, {80, 150, 40}, {110, 165, 55}};
 
@@ -78,13 +84,13 @@ void MakeAll()
     Material("sweater_collar", {240, 230, 220});
     Material("paste", {60, 120, 220});
     Material("paste_cap", {250, 250, 250});
-    Make("egg_interaction", kEgg, {"mob=egg_interaction.mob"});
-    Make("sweter_interaction", kSweater, {"mob=sweter_interaction.mob"});
-    Make("paste_interaction", kPaste, {"mob=paste_interaction.mob"});
+    Make("egg_interaction", gen::ScaleDescription(kEgg, kBonusScale), {"mob=egg_interaction.mob"});
+    Make("sweter_interaction", gen::ScaleDescription(kSweater, kBonusScale), {"mob=sweter_interaction.mob"});
+    Make("paste_interaction", gen::ScaleDescription(kPaste, kBonusScale), {"mob=paste_interaction.mob"});
     for (int n = 1; n <= 6; ++n) {
         const std::string k = std::to_string(n);
         Material("grass_" + k, kGrassColours[n - 1]);
-        Make("grass_" + k, Grass(n),
+        Make("grass_" + k, gen::ScaleDescription(Grass(n), kGrassScale),
              {"mob=grass_" + k + ".mob", "mobva:start=animation/grass_" + k + "_start.mobva",
               "mobva:wiggle=animation/grass_" + k + "_wiggle.mobva"});
     }

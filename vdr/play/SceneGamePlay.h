@@ -385,6 +385,8 @@ public:
     void updateMolesAndTargets();
     // One strike on the mole; a hit that leaves hits to go raises the hammer, the combo and event 4/1.
     void hitMole(Mole* mole);
+    // The moles the tutorial's strikes on the player's behalf go to: alive, with hits left.
+    std::vector<Mole*> molesToStrike() const;
     // The hammer cursor's mode (0 normal, 1 and 3 raised, 2 striking) and its time on the game clock.
     void setCursorMode(int32_t mode);
 

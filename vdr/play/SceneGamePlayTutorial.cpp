@@ -554,24 +554,27 @@ void SceneGamePlay::tutorialSendTransport(int32_t kind)
         profile->sendTransport(static_cast<uint32_t>(kind));
 }
 
-void SceneGamePlay::hitMolesOnce()
+std::vector<Mole*> SceneGamePlay::molesToStrike() const
 {
     // A mole that died this frame waits in the list for the sweep; a hit would turn its beaten state into an escape.
+    // One with no hits left is already beaten and going down: a strike would only restart its going-down, so a
+    // player pressing "do it for me" while it goes down would hold it up (and the tutorial's wait) for ever.
     std::vector<Mole*> moles;
     for (const auto& entity : molesAndTargets)
-        if (entity->type == kEntityMole && !entity->isDead())
+        if (entity->type == kEntityMole && !entity->isDead() && static_cast<Mole*>(entity.get())->hits() > 0)
             moles.push_back(static_cast<Mole*>(entity.get()));
-    for (Mole* mole : moles)
+    return moles;
+}
+
+void SceneGamePlay::hitMolesOnce()
+{
+    for (Mole* mole : molesToStrike())
         hitMole(mole);
 }
 
 void SceneGamePlay::hitMolesFiveTimes()
 {
-    std::vector<Mole*> moles;
-    for (const auto& entity : molesAndTargets)
-        if (entity->type == kEntityMole && !entity->isDead())
-            moles.push_back(static_cast<Mole*>(entity.get()));
-    for (Mole* mole : moles)
+    for (Mole* mole : molesToStrike())
         for (int i = 0; i < 5; ++i)
             hitMole(mole);
 }

@@ -34,9 +34,9 @@ constexpr uint32_t kClear = 0xff202040;
 constexpr float kAmbient = 0.35f;
 // Rows above the lowest drawn row that hold the feet and the lower legs.
 constexpr int kFeetRows = 10;
-// The store's chicken is drawn at 1.3 times its first size: the camera and the light stand as much farther, so the
-// frames are the same.
-constexpr float kChickenScale = 1.3f;
+// The store's chicken is drawn at twice its first size: the camera and the light stand twice as far, so the frames
+// are the same.
+constexpr float kChickenScale = 2.0f;
 
 int Channel(uint32_t pixel, int shift) { return static_cast<int>(pixel >> shift & 0xff); }
 

@@ -49,12 +49,12 @@ protected:
         folder = kel::GetCurrentFolder();
         const char* game = std::getenv("VDR_GAME_DIR");
         kel::ChangeFolder(game ? game : "../game");
-        // The store's chicken is 1.3 times its first size: the camera and the light stand as much farther.
-        camera.setPosition({3.9f, 22.1f, 54.6f});
-        camera.setTarget({3.9f, 22.1f, 0});
+        // The store's chicken is twice its first size: the camera and the light stand twice as far.
+        camera.setPosition({6, 34, 84});
+        camera.setTarget({6, 34, 0});
         renderer->setCamera(&camera);
         renderer->applyCamera(&camera);
-        lights.AddLight("sun", kel::Light({78, 78, 78, 1}, {1, 1, 1, 1}, {0.4f, 0.4f, 0.4f, 1}));
+        lights.AddLight("sun", kel::Light({120, 120, 120, 1}, {1, 1, 1, 1}, {0.4f, 0.4f, 0.4f, 1}));
         renderer->setLights(&lights);
         renderer->setRenderState(kel::RS_CULL_NONE, 1);
     }

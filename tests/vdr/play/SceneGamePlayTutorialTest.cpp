@@ -248,6 +248,24 @@ TEST_F(SceneGamePlayTutorialTest, ABeatenMoleWaitingForTheSweepIsNotStruckAgain)
     EXPECT_EQ(beaten->state, vdr::Mole::kBeaten);
 }
 
+TEST_F(SceneGamePlayTutorialTest, AMoleGoingDownBeatenIsNotStruckAgain)
+{
+    // Struck again, it would play its going-down once more: presses of "do it for me" at the pace of that clip
+    // would hold it up, and the tutorial's wait for a beaten mole, for ever.
+    vdr::Mole* m = mole(vdr::Mole::kNoArmour, 0, 0);
+    m->state = vdr::Mole::kIdling;
+    scene->hitMolesFiveTimes();
+    EXPECT_EQ(m->hits(), 0u);
+    EXPECT_EQ(m->state, vdr::Mole::kLeaving) << "the third strike of the call starts the leave";
+    for (uint32_t state : {vdr::Mole::kLeaving, vdr::Mole::kLeavingWait, vdr::Mole::kBeaten}) {
+        SCOPED_TRACE(state);
+        m->state = state;
+        scene->hitMolesOnce();
+        scene->hitMolesFiveTimes();
+        EXPECT_EQ(m->state, state);
+    }
+}
+
 TEST_F(SceneGamePlayTutorialTest, PressesOnThePlayersBehalf)
 {
     // Each bear is boxed by nine clicks in one call.
