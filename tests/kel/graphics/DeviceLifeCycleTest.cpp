@@ -528,9 +528,15 @@ TEST_F(RendererFixture, GpuBenchmarkWalksThirtySixChickensAndAveragesItsPasses)
     progressCalls = 0;
     renderer->gpuTestFrames = 3;
     LogCapture log;
+    // A pass also ends at its time limit: on the manual clock, 1 ms a frame, only the frame count ends it at any load.
+    platform::UseManualClock(1000);
     testing::internal::CaptureStdout();
-    const float average = renderer->gpuTest([] { ++progressCalls; });
+    const float average = renderer->gpuTest([] {
+        ++progressCalls;
+        platform::AdvanceManualClock(1);
+    });
     const std::string out = testing::internal::GetCapturedStdout();
+    platform::UseSystemClock();
 
     EXPECT_TRUE(std::isfinite(average));
     EXPECT_GE(average, 0.0f);

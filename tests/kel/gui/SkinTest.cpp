@@ -4,6 +4,7 @@
 #include "gui/Skin.h"
 #include "skins.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -343,8 +344,15 @@ TEST_F(SkinTest, TheStoreSkinsLoadWithEveryElementAndEveryPrefixIsRefused)
             EXPECT_TRUE(button->GetState(state)->present) << state;
         EXPECT_TRUE(button->GetState(1)->ownsFont) << "some states have a font of their own";
 
-        // Every cut of the file is refused, without a crash or a leak, and the refusal names the file.
-        for (size_t length = 0; length < bytes.size(); length += (length < 2000 ? 1 : 97)) {
+        // Every cut of the file is refused, without a crash or a leak, and the refusal names the file: each byte of
+        // the headers, then about 250 cuts through the atlases (each one decodes what it holds, so every byte would
+        // cost minutes), and the file less its last byte.
+        const size_t stride = std::max<size_t>(97, bytes.size() / 250);
+        std::vector<size_t> lengths;
+        for (size_t length = 0; length < bytes.size(); length += (length < 2000 ? 1 : stride))
+            lengths.push_back(length);
+        lengths.push_back(bytes.size() - 1);
+        for (size_t length : lengths) {
             SkinContainer partial;
             LogCapture cut;
             ASSERT_FALSE(Load(partial, std::vector<uint8_t>(bytes.begin(), bytes.begin() + length))) << length;
