@@ -31,6 +31,8 @@ struct ShapeSpec {
     float radius = 0, top = 0, height = 0;
     int axis = 2;    // cylinder axis: 0 x, 1 y, 2 z
     int rings = 8, segments = 12;
+    // The part of the image the shape's texture coordinates (0..1) are laid over: left, top, right, bottom.
+    float area[4] = {0, 0, 1, 1};
     SkinSpec skin;
     int line = 0;
 };
