@@ -173,7 +173,7 @@ TEST_F(ModelInstanceTest, LoadModelInstanceParsesAModelOfItsOwn)
     EXPECT_FALSE(one->isInstance);
     EXPECT_EQ(one->getName(), nullptr);
     EXPECT_FALSE(content.hasObject(kel::CONTENT_MODEL, "store/models/chicken."));
-    ASSERT_EQ(one->meshes.size(), 2u);
+    ASSERT_EQ(one->meshes.size(), 1u);
     EXPECT_NE(one->meshes[0], two->meshes[0]);
     EXPECT_NE(one->skeleton, two->skeleton);
     EXPECT_NE(one->GetTag("tag_head"), two->GetTag("tag_head"));

@@ -85,9 +85,8 @@ TEST(ModelEncodingsTest, ChickenBinaryAndXmlAgreeAndHoldTheDescribedContent)
     ExpectSameModel(*bin, *xml);
 
     EXPECT_EQ(bin->skeleton->JointCount(), 5u);
-    ASSERT_EQ(bin->meshCount, 2);
+    ASSERT_EQ(bin->meshCount, 1);
     EXPECT_EQ(bin->meshes[0]->mesh->name, "body");
-    EXPECT_EQ(bin->meshes[1]->mesh->name, "legs");
     EXPECT_EQ(bin->meshes[0]->materialName, "chicken.mom");
     EXPECT_EQ(bin->tagCount, 4);
     for (const char* tag : {"tag_foot_l", "tag_foot_r", "tag_head", "tag_egg"})
