@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -138,9 +139,15 @@ std::string OneMesh(const std::string& description, const std::string& material,
             first = false;
             continue;
         }
-        const size_t skin = line.find(" joint ");
-        if ((keyword == "box" || keyword == "sphere" || keyword == "cylinder") && skin != std::string::npos)
+        // The area goes before the skin, whichever form it takes.
+        size_t skin = std::string::npos;
+        for (const char* option : {" joint ", " weights ", " blend "})
+            skin = std::min(skin, line.find(option));
+        if (keyword == "box" || keyword == "sphere" || keyword == "cylinder") {
+            if (skin == std::string::npos)
+                throw mdl::Error("a shape without its skin: " + line);
             line.insert(skin, " " + AtlasArea(cell, pattern));
+        }
         out << line << "\n";
     }
     return out.str();

@@ -111,7 +111,7 @@ TEST_F(ModelInstanceTest, InstancesOutliveTheUnloadedModel)
     const std::string materialKey = material->getName();
     kel::Texture* texture = material->GetTexture("diffuse");
     ASSERT_NE(texture, nullptr);
-    const std::string textureKey = "store/textures/checker.";
+    const std::string textureKey = "store/textures/creatures/chicken.";
     ASSERT_EQ(content.getObject(kel::CONTENT_TEXTURE_2D, textureKey), texture);
 
     content.UnloadModel(chicken);

@@ -156,7 +156,7 @@ TEST(ModelEncodingsTest, ChickenWalkPervertexEncodingsAgree)
     EXPECT_EQ(bin->frameCount, 20);
     ExpectSameFrames(*bin, *xml, 0, true);
     ExpectSameFrames(*bin, *compact, kHalf, true);
-    ASSERT_EQ(bin->frames[0].buffers.size(), 2u);
+    ASSERT_EQ(bin->frames[0].buffers.size(), 1u);
     EXPECT_EQ(bin->frames[0].buffers[0]->name, "body");
     EXPECT_EQ(bin->frames[0].tags.size(), 4u);
 }
