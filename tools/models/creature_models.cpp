@@ -16,10 +16,9 @@ using gen::Make;
 const char* const kClips[8] = {"appearance", "idle", "walk", "eat", "sleep", "drop", "fear_2", "attack_animals"};
 
 // A 16 x 16 colour texture with a faint speckle, so fur and wool are not flat.
-void Texture(const std::string& name, Colour c)
-{
-    gen::AddShadedTexture("creatures", name, 16, c, [](int x, int y) { return ((x * 7 + y * 13) % 11 == 0) ? 0.85f : 1.0f; });
-}
+float Speckle(int x, int y) { return ((x * 7 + y * 13) % 11 == 0) ? 0.85f : 1.0f; }
+
+void Texture(const std::string& name, Colour c) { gen::AddShadedTexture("creatures", name, 16, c, Speckle); }
 
 // A colour material: skinned on the card for the skeletal animals, the plain pair for per-vertex effects.
 void Material(const std::string& name, Colour c, bool skinned)
@@ -155,6 +154,8 @@ struct Animal {
     float scale; // the whole description (shapes, pivots, tags, moves) grows by it, so the animal reads from the
                  // level's camera; the feet stay on the ground, where the print thresholds look for them
 };
+
+const Colour kEyeColour = {20, 20, 20};
 
 const Animal kAnimals[6] = {
     {"cow", {245, 245, 240}, {40, 40, 40}, {235, 235, 230}, 56, 30, 28, 22, 3.2f, 9, 0, 1.5f},
@@ -620,7 +621,8 @@ std::string Appear(const std::string& kind, float radius)
           << V(c[i * 2 + 1][0] * radius * 0.4f, c[i * 2 + 1][1] * radius * 0.4f, radius) << "\nkey 0.95 spark_" << i
           << " rotate 0 0 360 move " << V(c[i * 2 + 1][0] * radius * 0.6f, c[i * 2 + 1][1] * radius * 0.6f, -8)
           << "\n";
-    return s.str();
+    return gen::OneMesh(s.str(), "creature_appear.mom",
+                        [](const std::string& material) { return material == "creature_dust.mom" ? 0 : 1; });
 }
 
 // A heart in the y-z plane: two lobes over a downward cone, its centre at (x, y, z).
@@ -754,13 +756,15 @@ std::string GrownChicken(const std::string& description, float factor)
 
 void MakeAll(const std::string& chickenDescription)
 {
-    Material("eye", {20, 20, 20}, true);
-    Material("dust", {200, 180, 140}, false);
-    Material("sparkle", {255, 230, 90}, false);
+    // The landing puffs' dust and sparkles share one texture, so a puff is one mesh and one draw.
+    gen::AddAtlasTexture("creatures", "appear", {{200, 180, 140}, {255, 230, 90}}, Speckle);
+    gen::AddMaterial("creature_appear", "Creatures", "creatures", "appear", false);
     Material("heart", {230, 40, 70}, false);
     Material("crate", {180, 130, 70}, false);
     Material("band", {90, 90, 100}, false);
 
+    // The chicken's one texture, whose cells content/models/chicken.txt lays its parts over.
+    gen::AddAtlasTexture("creatures", "chicken", {{250, 246, 232}, {215, 35, 35}, {245, 190, 45}, kEyeColour}, Speckle);
     // The chicken's model and walk come from its own description; only the other clips are written here.
     std::vector<std::string> chickenClips;
     for (const char* clip : kClips)
@@ -792,11 +796,17 @@ void MakeAll(const std::string& chickenDescription)
 
     for (const Animal& a : kAnimals) {
         const std::string n = a.name;
-        Material(n, a.body, true);
-        Material(n + "_detail", a.detail, true);
-        Material(n + "_legs", a.legs, true);
+        // One texture and one mesh for the whole animal: body, detail, legs and eyes each in a cell of its own.
+        gen::AddAtlasTexture("creatures", n, {a.body, a.detail, a.legs, kEyeColour}, Speckle);
+        gen::AddMaterial("creature_" + n, "Creatures", "creatures", n, true);
+        const std::string body = "creature_" + n + ".mom";
         std::vector<std::string> clips(kClips, kClips + 8);
-        std::string description = Quadruped(a);
+        std::string description = gen::OneMesh(Quadruped(a), body, [&](const std::string& material) {
+            return material == body                                ? 0
+                   : material == "creature_" + n + "_detail.mom" ? 1
+                   : material == "creature_" + n + "_legs.mom"   ? 2
+                                                                   : 3;
+        });
         const Pose pose{{"leg_fl", "leg_fr", "leg_bl", "leg_br"}, a.width * 0.5f, a.legHeight * 0.3f, false};
         std::vector<std::string> more;
         if (n == "cow" || n == "pig" || n == "sheep") {

@@ -267,6 +267,14 @@ private:
                 shape.segments = line.Integer("segments", 3, 128);
             } else if (option == "turn") {
                 shape.turn = line.Vector("turn");
+            } else if (option == "area") {
+                for (float& edge : shape.area)
+                    edge = line.Number("area");
+                for (float edge : shape.area)
+                    if (!(edge >= 0 && edge <= 1))
+                        line.Fail("area lies outside the image (0..1)");
+                if (!(shape.area[0] < shape.area[2] && shape.area[1] < shape.area[3]))
+                    line.Fail("area is empty");
             } else if (option == "joint" || option == "weights" || option == "blend") {
                 if (haveSkin)
                     line.Fail("give one of joint, weights or blend");

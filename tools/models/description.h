@@ -33,6 +33,8 @@ struct ShapeSpec {
     bool open = false; // a cylinder without its end caps
     int rings = 8, segments = 12;
     Vec3 turn;       // degrees about x, then y, then z, about the centre
+    // The part of the image the shape's texture coordinates (0..1) are laid over: left, top, right, bottom.
+    float area[4] = {0, 0, 1, 1};
     SkinSpec skin;
     int line = 0;
 };

@@ -13,10 +13,9 @@ using gen::F;
 using gen::Make;
 
 // A 16 x 16 colour texture with darker planks, so the surfaces read as wood or crate sides.
-void Texture(const std::string& name, Colour c)
-{
-    gen::AddShadedTexture("farm", name, 16, c, [](int x, int y) { return (y % 4 == 0) ? 0.7f : ((x + y / 4 * 5) % 16 == 0 ? 0.8f : 1.0f); });
-}
+float Planks(int x, int y) { return (y % 4 == 0) ? 0.7f : ((x + y / 4 * 5) % 16 == 0 ? 0.8f : 1.0f); }
+
+void Texture(const std::string& name, Colour c) { gen::AddShadedTexture("farm", name, 16, c, Planks); }
 
 // A material drawing one of those textures with the plain mesh shaders (per-vertex animated or still).
 void Material(const std::string& name, Colour c)
@@ -291,15 +290,22 @@ std::string ButterflyPath()
 
 void MakeAll()
 {
-    Material("roof", {150, 70, 50});
+    Material("roof", {150, 70, 50}); // also the butterflies' bodies
     Material("box", {170, 120, 70});
     Material("buy", {230, 200, 120});
     Material("upgrade", {90, 210, 90});
+    const Colour roof{150, 70, 50};
     for (const Stem& stem : kStems) {
-        Material(stem.name, stem.colour);
+        // One texture and one mesh for the whole building: its walls and its roof each in a cell.
+        gen::AddAtlasTexture("farm", stem.name, {stem.colour, roof}, Planks);
+        const std::string walls = std::string("farm_") + stem.name + ".mom";
+        gen::AddMaterial(std::string("farm_") + stem.name, "Farm", "farm", stem.name, false);
         for (int level = 1; level <= 4; ++level) {
             const std::string base = std::string(stem.name) + "_" + std::to_string(level);
-            Make(base, Building(stem, level), {"mob=" + base + ".mob", "mobva:process=animation/" + base + ".mobva"});
+            const std::string building = gen::OneMesh(Building(stem, level), walls, [&](const std::string& material) {
+                return material == walls ? 0 : 1;
+            });
+            Make(base, building, {"mob=" + base + ".mob", "mobva:process=animation/" + base + ".mobva"});
         }
     }
     for (int level = 1; level <= 4; ++level) {

@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -76,6 +77,80 @@ void AddShadedTexture(const std::string& folder, const std::string& name, int si
             rgb += ShadedChannel(c.b, s);
         }
     AddTexture(folder, name, size, rgb);
+}
+
+namespace {
+
+constexpr int kAtlasCell = 32, kAtlasSize = 2 * kAtlasCell;
+
+int PatternStart(int pattern)
+{
+    if (pattern != 8 && pattern != 16)
+        throw mdl::Error("an atlas pattern is 8 or 16 texels across");
+    return (kAtlasCell - pattern) / 2;
+}
+
+} // namespace
+
+void AddAtlasTexture(const std::string& folder, const std::string& name, const std::vector<Colour>& cells,
+                     const std::function<float(int x, int y)>& shade, int pattern)
+{
+    if (cells.empty() || cells.size() > 4)
+        throw mdl::Error("atlas " + name + " takes 1 to 4 cells");
+    const int start = PatternStart(pattern);
+    std::string rgb;
+    for (int y = 0; y < kAtlasSize; ++y)
+        for (int x = 0; x < kAtlasSize; ++x) {
+            const size_t cell = size_t(y / kAtlasCell * 2 + x / kAtlasCell);
+            const Colour c = cell < cells.size() ? cells[cell] : cells.back();
+            const int px = (x % kAtlasCell - start + kAtlasCell) % pattern;
+            const int py = (y % kAtlasCell - start + kAtlasCell) % pattern;
+            const float s = shade(px, py);
+            rgb += ShadedChannel(c.r, s);
+            rgb += ShadedChannel(c.g, s);
+            rgb += ShadedChannel(c.b, s);
+        }
+    AddTexture(folder, name, kAtlasSize, rgb);
+}
+
+std::string AtlasArea(int cell, int pattern)
+{
+    const float u0 = float((cell % 2) * kAtlasCell + PatternStart(pattern)) / kAtlasSize;
+    const float v0 = float((cell / 2) * kAtlasCell + PatternStart(pattern)) / kAtlasSize;
+    const float side = float(pattern) / kAtlasSize;
+    return "area " + F(u0) + " " + F(v0) + " " + F(u0 + side) + " " + F(v0 + side);
+}
+
+std::string OneMesh(const std::string& description, const std::string& material,
+                    const std::function<int(const std::string& material)>& cellOf, int pattern)
+{
+    std::istringstream in(description);
+    std::ostringstream out;
+    bool first = true;
+    int cell = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string keyword, name, option, file;
+        words >> keyword >> name >> option >> file;
+        if (keyword == "mesh") {
+            cell = cellOf(option == "material" ? file : "");
+            if (first)
+                out << "mesh " << name << " material " << material << "\n";
+            first = false;
+            continue;
+        }
+        // The area goes before the skin, whichever form it takes.
+        size_t skin = std::string::npos;
+        for (const char* option : {" joint ", " weights ", " blend "})
+            skin = std::min(skin, line.find(option));
+        if (keyword == "box" || keyword == "sphere" || keyword == "cylinder") {
+            if (skin == std::string::npos)
+                throw mdl::Error("a shape without its skin: " + line);
+            line.insert(skin, " " + AtlasArea(cell, pattern));
+        }
+        out << line << "\n";
+    }
+    return out.str();
 }
 
 void AddMaterial(const std::string& file, const std::string& area, const std::string& folder, const std::string& name,

@@ -32,6 +32,18 @@ char ShadedChannel(int v, float s);
 // The same of one colour, each texel scaled by shade(x, y) and held at 255.
 void AddShadedTexture(const std::string& folder, const std::string& name, int size, Colour c,
                       const std::function<float(int x, int y)>& shade);
+// One texture for a model's several parts: 2 x 2 cells of 32 texels, cells[i] filling cell (i % 2, i / 2) shaded by
+// shade(x, y), a pattern `pattern` texels across (16 or 8). A part's texture coordinates (AtlasArea) cover one
+// pattern in the cell's middle, the texture of that colour as it was; the cell's border continues it as the
+// repeat wrap would, so neither filtering nor the smaller mipmap levels reach a neighbouring cell.
+void AddAtlasTexture(const std::string& folder, const std::string& name, const std::vector<Colour>& cells,
+                     const std::function<float(int x, int y)>& shade, int pattern = 16);
+// The shape option laying a part's texture coordinates over cell i of such a texture.
+std::string AtlasArea(int cell, int pattern = 16);
+// The description with all its meshes made one, named after the first and drawing `material`: each shape keeps its
+// part's look through the atlas cell that cellOf gives its former mesh's material. One mesh is one draw.
+std::string OneMesh(const std::string& description, const std::string& material,
+                    const std::function<int(const std::string& material)>& cellOf, int pattern = 16);
 // store/models/materials/<file>.mom drawing store/textures/<folder>/<name>.png with the plain or skinned mesh shaders.
 void AddMaterial(const std::string& file, const std::string& area, const std::string& folder, const std::string& name,
                  bool skinned);

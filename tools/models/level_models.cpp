@@ -23,10 +23,9 @@ void MakeProcess(const std::string& name, const std::string& text)
 }
 
 // An 8 x 8 colour texture with a lighter speckle, so flat surfaces still show their texture.
-void Texture(const std::string& name, Colour c)
-{
-    gen::AddShadedTexture("level", name, 8, c, [](int x, int y) { return ((x * 3 + y * 5) % 7 == 0) ? 1.2f : 1.0f; });
-}
+float Speckle(int x, int y) { return ((x * 3 + y * 5) % 7 == 0) ? 1.2f : 1.0f; }
+
+void Texture(const std::string& name, Colour c) { gen::AddShadedTexture("level", name, 8, c, Speckle); }
 
 // store/models/materials/<name>.mom drawing its own colour texture with the plain mesh shaders.
 void Material(const std::string& name, Colour c)
@@ -503,7 +502,6 @@ void MakeAll()
     SurfaceMaterial("level_path", 64, {196, 160, 110}, 0.15f, 0.25f,
                     [](int x, int y) { return Hash(x / 3, y / 3, 11) > 0.9f ? -0.2f : 0.0f; });
     SurfaceMaterial("level_fence", 32, {235, 220, 190}, 0.05f, 0.1f, [](int, int y) { return y % 8 == 0 ? -0.15f : 0.0f; });
-    Material("level_trunk", {110, 75, 45});
     Material("level_glow", {255, 240, 150});
     Material("level_bird", {90, 70, 50});
     Material("level_bug", {60, 90, 40});
@@ -515,12 +513,16 @@ void MakeAll()
     TornadoTexture();
     Material("level_snow", {250, 250, 255});
     Material("level_grass", {70, 150, 50});
-    Material("env_tree", {60, 150, 60});
-    Material("env_tree_autumn", {220, 140, 40});
-    Material("env_tree_winter", {235, 240, 245});
-    Material("planet_tree", {40, 130, 90});
-    Material("planet_tree_autumn", {200, 90, 40});
-    Material("planet_tree_winter", {220, 230, 240});
+    // A tree's crown and trunk share each season's texture, so a tree is one mesh and one draw; the scenes that
+    // change a tree's season change its first mesh's material, which now holds the trunk as well.
+    const Colour trunk{110, 75, 45};
+    for (const auto& [name, crown] : {std::pair<const char*, Colour>{"env_tree", {60, 150, 60}},
+                                      {"env_tree_autumn", {220, 140, 40}}, {"env_tree_winter", {235, 240, 245}},
+                                      {"planet_tree", {40, 130, 90}}, {"planet_tree_autumn", {200, 90, 40}},
+                                      {"planet_tree_winter", {220, 230, 240}}}) {
+        gen::AddAtlasTexture("level", name, {crown, trunk}, Speckle, 8);
+        gen::AddMaterial(name, "Level", "level", name, false);
+    }
 
     for (int i = 0; i < 4; ++i) {
         const Location& loc = kLocations[i];
@@ -549,8 +551,12 @@ void MakeAll()
 
     for (int kind = 0; kind < 4; ++kind) {
         const std::string n = std::to_string(kind + 1);
-        MakeProcess("env_tree_" + n, Tree(TreeMeshName(kind), "env_tree.mom", kind, false));
-        MakeProcess("planet_tree_" + n, Tree(std::string("planet_") + kTreeKinds[kind], "planet_tree.mom", kind, true));
+        auto crownOrTrunk = [](const std::string& material) { return material == "level_trunk.mom" ? 1 : 0; };
+        MakeProcess("env_tree_" + n,
+                    gen::OneMesh(Tree(TreeMeshName(kind), "env_tree.mom", kind, false), "env_tree.mom", crownOrTrunk, 8));
+        MakeProcess("planet_tree_" + n, gen::OneMesh(Tree(std::string("planet_") + kTreeKinds[kind], "planet_tree.mom",
+                                                          kind, true),
+                                                     "planet_tree.mom", crownOrTrunk, 8));
     }
 
     // The clouds keep to the farm's edges and the land behind it, clear of the field, the buildings and the

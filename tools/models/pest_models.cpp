@@ -13,10 +13,9 @@ using gen::F;
 using gen::Make;
 
 // A 16 x 16 colour texture with a darker speckle, so fur and feathers are not flat.
-void Texture(const std::string& name, Colour c)
-{
-    gen::AddShadedTexture("pests", name, 16, c, [](int x, int y) { return ((x * 5 + y * 11) % 9 == 0) ? 0.8f : 1.0f; });
-}
+float Speckle(int x, int y) { return ((x * 5 + y * 11) % 9 == 0) ? 0.8f : 1.0f; }
+
+void Texture(const std::string& name, Colour c) { gen::AddShadedTexture("pests", name, 16, c, Speckle); }
 
 // pest_<name>.mom: skinned for the skeletal models, the plain pair for the per-vertex ones.
 void Material(const std::string& name, Colour c, bool skinned)
@@ -88,7 +87,7 @@ std::string MoleGround()
       << "joint root pivot 0 0 0\njoint mound parent root pivot 0 0 0\njoint clods parent root pivot 0 0 0\n"
       << "mesh earth material " << M("earth") << "\n"
       << "sphere center 0 0 0 radius 46 46 12 rings 4 segments 12 joint mound\n"
-      << "mesh clods material " << M("earth") << "\n";
+      << "# the clods, in the same mesh: one draw\n";
     for (int i = 0; i < 5; ++i) {
         const float a = i * 1.2566371f;
         s << "box center " << F(std::cos(a) * 40) << " " << F(std::sin(a) * 40) << " 6 size 8 8 6 joint clods\n";
@@ -338,7 +337,9 @@ void MakeMole()
     std::vector<std::string> requests = {"mob=mole.mob"};
     for (const Clip& c : kMoleClips)
         requests.push_back(std::string("mobsa:") + c.name + "=animation/mole_" + c.name + ".mobsa");
-    Make("mole", Mole(), requests);
+    // One mesh over one texture, fur and snout each in a cell: one draw.
+    Make("mole", gen::OneMesh(Mole(), M("mole"), [](const std::string& material) { return material == M("mole") ? 0 : 1; }),
+         requests);
 
     std::vector<std::string> ground = {"mob=mole_ground.mob"};
     for (const Clip& c : kMoleClips)
@@ -523,8 +524,8 @@ void MakeTargets()
 
 void MakeAll()
 {
-    Material("mole", {110, 85, 70}, true);
-    Material("mole_snout", {235, 150, 160}, true);
+    gen::AddAtlasTexture("pests", "mole", {{110, 85, 70}, {235, 150, 160}}, Speckle);
+    gen::AddMaterial("pest_mole", "Pests", "pests", "mole", true);
     Material("earth", {120, 85, 50}, false);
     Material("spark", {255, 240, 120}, false);
     Material("star", {255, 220, 40}, false);

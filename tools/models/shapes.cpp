@@ -200,8 +200,8 @@ void AppendShape(const ShapeSpec& s, const std::vector<Vec3>& pivots, Geometry& 
         Vertex v;
         v.pos = {float(p.p[0] + s.center.x), float(p.p[1] + s.center.y), float(p.p[2] + s.center.z)};
         v.normal = {float(p.n[0]), float(p.n[1]), float(p.n[2])};
-        v.u = float(p.u);
-        v.v = float(p.v);
+        v.u = float(s.area[0] + p.u * (s.area[2] - s.area[0]));
+        v.v = float(s.area[1] + p.v * (s.area[3] - s.area[1]));
         v.firstWeight = static_cast<uint32_t>(out.weights.size());
         for (const auto& w : SkinAt(s.skin, v.pos)) {
             const Vec3& pivot = pivots[w.first];

@@ -486,8 +486,11 @@ kel::Vector3f SceneGamePlay::getRandomFieldPoint() const
 
 void SceneGamePlay::drawBuildings()
 {
+    bool queued = false;
     for (const std::unique_ptr<Building>& building : buildings)
-        building->drawGroundDecals();
+        queued = building->drawGroundDecals(true) || queued;
+    if (queued)
+        Entity::flushQueuedShadows();
     updateBuildings(1);
 }
 

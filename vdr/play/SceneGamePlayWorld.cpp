@@ -450,9 +450,13 @@ void SceneGamePlay::update(int32_t pass, bool decals)
     }
 
     if (decals) {
-        if (showBuildings)
+        if (showBuildings) {
+            bool queued = false;
             for (const std::unique_ptr<Building>& building : buildings)
-                building->drawGroundDecals();
+                queued = building->drawGroundDecals(true) || queued;
+            if (queued)
+                Entity::flushQueuedShadows();
+        }
         if (showCreatures)
             sweepCreatures();
         if (showItems)

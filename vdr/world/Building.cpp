@@ -297,16 +297,18 @@ void Building::drawStorageBoxes()
     renderer->popMatrix();
 }
 
-void Building::drawGroundDecals()
+bool Building::drawGroundDecals(bool queueShadow)
 {
     if (emptyLot || !setUp || !model)
-        return;
+        return false;
+    if (queueShadow && !producing)
+        return Entity::queueShadow(shadowTexture, model->GetSize() * 1.5f);
     drawShadow(shadowTexture, model->GetSize() * 1.5f);
     if (!producing)
-        return;
+        return false;
     kel::Renderer* renderer = kel::DeviceManager::instance().renderer;
     if (!renderer)
-        return;
+        return false;
     renderer->pushMatrix();
     const uint32_t now = GameNow();
     const uint32_t elapsed = now - startTime;
@@ -320,6 +322,7 @@ void Building::drawGroundDecals()
     drawAura(auraTexture, 1.0f, (2.0f * std::sin(static_cast<float>(now) * 0.01f) + auraSize) * fade);
     renderer->setMaterialColor(0xFFFFFFFFu);
     renderer->popMatrix();
+    return false;
 }
 
 void Building::setPickId(bool on, uint32_t id)

@@ -90,10 +90,19 @@ void FlushQueued(kel::Renderer& renderer)
     renderer.popMatrix();
 }
 
-// Queues the square of half-side s at height z, blended, unlit, over whatever depth lies there.
-void QueueGroundSquare(kel::Renderer& renderer, kel::Texture* texture, float s, float z, float depthBias)
+// Queues the square of half-side s at height z, blended, unlit, over whatever depth lies there; its corners are
+// taken through `placed` here when given, so that squares under different placements still draw alike.
+void QueueGroundSquare(kel::Renderer& renderer, kel::Texture* texture, float s, float z, float depthBias,
+                       const kel::Matrix4f* placed = nullptr)
 {
-    const SquareVertex vertices[4] = {{-s, -s, z, 0, 0}, {-s, s, z, 0, 1}, {s, s, z, 1, 1}, {s, -s, z, 1, 0}};
+    SquareVertex vertices[4] = {{-s, -s, z, 0, 0}, {-s, s, z, 0, 1}, {s, s, z, 1, 1}, {s, -s, z, 1, 0}};
+    if (placed)
+        for (SquareVertex& v : vertices) {
+            const kel::Vector3f p = kel::Vector3TransformCoord({v.x, v.y, v.z}, *placed);
+            v.x = p.x;
+            v.y = p.y;
+            v.z = p.z;
+        }
     static const uint16_t indices[6] = {0, 1, 2, 3, 0, 2};
     kel::DirectXGeometryChunk* chunk = renderer.geometryQueue().createChunk();
     chunk->setVertexData(reinterpret_cast<const uint8_t*>(vertices), kSquareFormat, sizeof(SquareVertex), 4, true);
@@ -124,7 +133,8 @@ void Entity::drawShadow(kel::Texture* texture, float size)
 
 void Entity::flushQueuedShadows()
 {
-    if (kel::Renderer* renderer = CurrentRenderer())
+    // Nothing queued leaves the render states as they were.
+    if (kel::Renderer* renderer = CurrentRenderer(); renderer && renderer->geometryQueue().queued() > 0)
         FlushQueued(*renderer);
 }
 
@@ -134,11 +144,9 @@ bool Entity::queueShadow(kel::Texture* texture, float size)
     if (!renderer || !texture || !(size > 0.0f) || !model)
         return false;
     const float s = (type == kEntityCreature ? size : size * 0.5f) * scale;
-    // The chunk keeps its own copy of the square and the matrices it was queued under.
-    renderer->pushMatrix();
-    renderer->multiplyMatrix(kel::MATRIX_WORLD, &model->transform);
-    QueueGroundSquare(*renderer, texture, s, 5.0f, -0.001f);
-    renderer->popMatrix();
+    // The square is placed here rather than by the world matrix: the shadows of one flush then share their
+    // matrices and go out as one draw.
+    QueueGroundSquare(*renderer, texture, s, 5.0f, -0.001f, &model->transform);
     return true;
 }
 

@@ -143,7 +143,7 @@ protected:
         if (!chicken || !walk)
             return nullptr;
         EXPECT_TRUE(chicken->AddAnimation(walk));
-        EXPECT_EQ(chicken->meshes.size(), 2u);
+        EXPECT_EQ(chicken->meshes.size(), 1u);
         chicken->PlayAnimation("walk");
         chicken->looping = 1;
         kel::Matrix4f& m = chicken->transform;

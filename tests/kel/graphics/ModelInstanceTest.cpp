@@ -111,7 +111,7 @@ TEST_F(ModelInstanceTest, InstancesOutliveTheUnloadedModel)
     const std::string materialKey = material->getName();
     kel::Texture* texture = material->GetTexture("diffuse");
     ASSERT_NE(texture, nullptr);
-    const std::string textureKey = "store/textures/checker.";
+    const std::string textureKey = "store/textures/creatures/chicken.";
     ASSERT_EQ(content.getObject(kel::CONTENT_TEXTURE_2D, textureKey), texture);
 
     content.UnloadModel(chicken);
@@ -173,7 +173,7 @@ TEST_F(ModelInstanceTest, LoadModelInstanceParsesAModelOfItsOwn)
     EXPECT_FALSE(one->isInstance);
     EXPECT_EQ(one->getName(), nullptr);
     EXPECT_FALSE(content.hasObject(kel::CONTENT_MODEL, "store/models/chicken."));
-    ASSERT_EQ(one->meshes.size(), 2u);
+    ASSERT_EQ(one->meshes.size(), 1u);
     EXPECT_NE(one->meshes[0], two->meshes[0]);
     EXPECT_NE(one->skeleton, two->skeleton);
     EXPECT_NE(one->GetTag("tag_head"), two->GetTag("tag_head"));

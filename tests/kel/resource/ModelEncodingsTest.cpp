@@ -85,9 +85,8 @@ TEST(ModelEncodingsTest, ChickenBinaryAndXmlAgreeAndHoldTheDescribedContent)
     ExpectSameModel(*bin, *xml);
 
     EXPECT_EQ(bin->skeleton->JointCount(), 5u);
-    ASSERT_EQ(bin->meshCount, 2);
+    ASSERT_EQ(bin->meshCount, 1);
     EXPECT_EQ(bin->meshes[0]->mesh->name, "body");
-    EXPECT_EQ(bin->meshes[1]->mesh->name, "legs");
     EXPECT_EQ(bin->meshes[0]->materialName, "chicken.mom");
     EXPECT_EQ(bin->tagCount, 4);
     for (const char* tag : {"tag_foot_l", "tag_foot_r", "tag_head", "tag_egg"})
@@ -157,7 +156,7 @@ TEST(ModelEncodingsTest, ChickenWalkPervertexEncodingsAgree)
     EXPECT_EQ(bin->frameCount, 20);
     ExpectSameFrames(*bin, *xml, 0, true);
     ExpectSameFrames(*bin, *compact, kHalf, true);
-    ASSERT_EQ(bin->frames[0].buffers.size(), 2u);
+    ASSERT_EQ(bin->frames[0].buffers.size(), 1u);
     EXPECT_EQ(bin->frames[0].buffers[0]->name, "body");
     EXPECT_EQ(bin->frames[0].tags.size(), 4u);
 }

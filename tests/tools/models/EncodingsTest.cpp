@@ -670,3 +670,26 @@ TEST(ModelGeometry, TurnedShapesFollowTheEngineAxes)
         }
     }
 }
+
+// A shape's area lays its texture coordinates over that patch of the image; the shape's other vertex data stay.
+TEST(ModelEncodings, AreaLaysTexCoordsOverItsPatch)
+{
+    const std::string head = "joint a\nmesh m\n";
+    for (const char* shape : {"box center 0 0 0 size 1 2 3", "sphere center 0 0 0 radius 1 1 1 rings 4 segments 6",
+                              "cylinder center 0 0 0 radius 1 top 0 height 2 segments 5"}) {
+        SCOPED_TRACE(shape);
+        RModel whole = ReadMob(Output(mdl::ParseDescription(head + shape + " joint a\n", "w.txt"), "mob"));
+        RModel patch =
+            ReadMob(Output(mdl::ParseDescription(head + shape + " area 0.5 0.25 0.75 1 joint a\n", "p.txt"), "mob"));
+        const std::vector<RVertex>& w = whole.meshes.at(0).geometry.vertices;
+        const std::vector<RVertex>& p = patch.meshes.at(0).geometry.vertices;
+        ASSERT_EQ(w.size(), p.size());
+        for (size_t i = 0; i < w.size(); ++i) {
+            EXPECT_FLOAT_EQ(p[i].u, 0.5f + w[i].u * 0.25f);
+            EXPECT_FLOAT_EQ(p[i].v, 0.25f + w[i].v * 0.75f);
+            EXPECT_EQ(p[i].pos.x, w[i].pos.x);
+            EXPECT_EQ(p[i].normal.z, w[i].normal.z);
+        }
+        EXPECT_EQ(patch.meshes[0].geometry.faces, whole.meshes[0].geometry.faces);
+    }
+}

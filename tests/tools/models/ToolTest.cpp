@@ -161,6 +161,9 @@ TEST(ModelTool, RefusesBadDescriptions)
                 "sphere center 0 0 0 radius 1 1 1 rings 128 segments 128 joint a\n"
                 "sphere center 0 0 0 radius 1 1 1 rings 128 segments 128 joint a\n",
          "more than 65535 vertices"},
+        {mesh + "box center 0 0 0 size 1 1 1 area 0 0 1.5 1 joint a\n", "area lies outside the image"},
+        {mesh + "box center 0 0 0 size 1 1 1 area 0.5 0 0.5 1 joint a\n", "area is empty"},
+        {mesh + "box center 0 0 0 size 1 1 1 area 0 0 1 joint a\n", "bad number 'joint'"},
         {mesh + "cylinder center 0 0 0 radius 1 axis w height 1 joint a\n", "axis must be x, y or z"},
         {mesh + "cylinder center 0 0 0 radius 1 joint a\n", "needs a height"},
         {mesh, "3: mesh 'm' has no shapes"},
