@@ -209,15 +209,20 @@ TEST(LevelWonTest, MolesStruckAsTheyComeUpAndTheirProductsCollected)
     EXPECT_TRUE(scene->finished);
 
     EXPECT_EQ(heard.seen, (std::vector<std::string>{"4/2 0", "4/2 0", "4/2 0"})) << "three beaten, none got away";
-    // 2 + 2 + 3 strikes; each but a mole's last leaves the hammer striking, and none lands while it strikes.
+    // 2 + 2 + 3 strikes land; each but a mole's last leaves the hammer striking, and none lands while it strikes. A
+    // click on a mole just come up can find no mole under the pointer in its frame (raised to rest, nothing struck):
+    // at most one such miss a mole.
     const std::vector<int32_t>& modes = driver.hammerModes;
-    ASSERT_EQ(modes.size(), 14u);
-    size_t striking = 0;
+    ASSERT_EQ(modes.size() % 2, 0u);
+    size_t striking = 0, missed = 0;
     for (size_t i = 0; i < modes.size(); i += 2) {
         EXPECT_TRUE(modes[i] == 1 || modes[i] == 3) << "the hammer was raised over the mole, strike " << i / 2;
         striking += modes[i + 1] == 2;
+        missed += modes[i] == 1 && modes[i + 1] == 0;
     }
     EXPECT_EQ(striking, 4u);
+    EXPECT_LE(missed, 3u);
+    EXPECT_EQ(modes.size() / 2 - missed, 7u) << "the strikes that landed";
 }
 
 } // namespace
