@@ -1,8 +1,8 @@
-// The whole story played headless through the real program's message path on the manual clock: a new player made in
-// the main menu, every level started from the planet menu, a hub or the world map and won through the developer's
-// skip cheat, every opening cutscene clicked through its lines (one skipped), a flight to a hub, and after the last
-// level the outro, the last cutscene and the planet menu with its final help; the cutscenes in story order, no
-// error line.
+// The whole story played headless at 800 x 600 through the real program's message path on the manual clock: a new
+// player made in the main menu, every level started from the planet menu, a hub or the world map and won through the
+// developer's skip cheat, every opening cutscene clicked through its lines (one skipped), a flight to a hub, and after
+// the last level the outro, the last cutscene and the planet menu with its final help; the cutscenes in story order,
+// no error line.
 #include "CutsceneLines.h"
 #include "LevelDriver.h"
 #include "ProgramWalk.h"
@@ -405,6 +405,10 @@ TEST(WholeStoryTest, ANewPlayerPlaysEveryLevelAndEveryCutsceneToTheOutroAndThePl
     LevelDriver driver;
     driver.multiSampling = false;
     driver.frameMs = 50;
+    // The game's smallest screen: the rasteriser's cost follows the pixels, most of the run's processor time, and
+    // the pictures at the sizes players pick are the picture tests'. Every click still goes through the layouts.
+    driver.screenWidth = 800;
+    driver.screenHeight = 600;
     const bool started = driver.startUp();
     ::setenv("VDR_GAME_DIR", game.c_str(), 1);
     ASSERT_TRUE(started);
