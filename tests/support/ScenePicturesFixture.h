@@ -8,6 +8,8 @@
 #include "core/DeviceManager.h"
 #include "core/Timer.h"
 #include "core/Utils.h"
+#include "graphics/MPManager.h"
+#include "play/SceneGamePlay.h"
 #include "profile/ProfileManager.h"
 #include "resource/ContentManager.h"
 #include "ui/GameControls.h"
@@ -85,6 +87,21 @@ protected:
             entered_ = false;
         }
         DrawingFixture::TearDown();
+    }
+
+    // A level's clocks as in a fresh process, before each location's scene: the HUD's timer shows the level clock,
+    // the particles step by the game clock and the trees' and grass's time is kept for the run, and an earlier
+    // test or location may have moved each.
+    static void FreshLevelClocks()
+    {
+        StartManualClocks();
+        kel::Timer& timer = kel::Timer::instance();
+        timer.clocks[kel::Timer::CLOCK_LEVEL].time = 0;
+        timer.clocks[kel::Timer::CLOCK_LEVEL].speed = 1.0f;
+        timer.start(kel::Timer::CLOCK_LEVEL);
+        timer.update();
+        kel::MP_Manager::lastUpdateTime = 0;
+        vdr::SceneGamePlay::treeClock = vdr::SceneGamePlay::grassClock = 0.0f;
     }
 
     kel::ContentManager& content = kel::ContentManager::instance();

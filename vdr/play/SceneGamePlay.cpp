@@ -484,13 +484,18 @@ kel::Vector3f SceneGamePlay::getRandomFieldPoint() const
     return {x, y, 0.0f};
 }
 
-void SceneGamePlay::drawBuildings()
+void SceneGamePlay::drawBuildingDecals()
 {
     bool queued = false;
     for (const std::unique_ptr<Building>& building : buildings)
-        queued = building->drawGroundDecals(true) || queued;
+        queued = building->drawGroundDecals() || queued;
     if (queued)
         Entity::flushQueuedShadows();
+}
+
+void SceneGamePlay::drawBuildings()
+{
+    drawBuildingDecals();
     updateBuildings(1);
 }
 

@@ -131,6 +131,8 @@ public:
     void sweepCreatures();
     // Removes the dead items (grass count, 14/1 carried off, 14/0 expired) and draws the decals of the living.
     void sweepItems();
+    // Every building's ground decals, their shadows gathered into one draw.
+    void drawBuildingDecals();
     // No creature keeps the entity as its target.
     void forgetTarget(const Entity* gone);
     // Sorted farther first (stable), then each one's update with pass.

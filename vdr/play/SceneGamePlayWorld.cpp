@@ -450,13 +450,8 @@ void SceneGamePlay::update(int32_t pass, bool decals)
     }
 
     if (decals) {
-        if (showBuildings) {
-            bool queued = false;
-            for (const std::unique_ptr<Building>& building : buildings)
-                queued = building->drawGroundDecals(true) || queued;
-            if (queued)
-                Entity::flushQueuedShadows();
-        }
+        if (showBuildings)
+            drawBuildingDecals();
         if (showCreatures)
             sweepCreatures();
         if (showItems)

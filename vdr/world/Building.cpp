@@ -297,11 +297,11 @@ void Building::drawStorageBoxes()
     renderer->popMatrix();
 }
 
-bool Building::drawGroundDecals(bool queueShadow)
+bool Building::drawGroundDecals()
 {
     if (emptyLot || !setUp || !model)
         return false;
-    if (queueShadow && !producing)
+    if (!producing)
         return Entity::queueShadow(shadowTexture, model->GetSize() * 1.5f);
     drawShadow(shadowTexture, model->GetSize() * 1.5f);
     if (!producing)

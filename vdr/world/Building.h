@@ -42,9 +42,9 @@ public:
     static void preloadModels(int32_t uid, int level);
     void update(uint32_t refreshProgress) override;
     void advanceAnimation();
-    // The shadow and, while producing, the aura. With queueShadow the shadow is left queued for the caller's
-    // flush after a run of buildings (one draw for all), unless the aura must go over it now; true when it was.
-    bool drawGroundDecals(bool queueShadow = false);
+    // The shadow and, while producing, the aura. The shadow is left queued for the caller's flush after a run of
+    // buildings (one draw for all), unless the aura must go over it now; true when it was left queued.
+    bool drawGroundDecals();
 
     bool isEmptyPlot() const override { return emptyLot; }
     void setPickId(bool pickable, uint32_t id) override;

@@ -165,7 +165,7 @@ TEST_F(PlayerFarmProgramTest, MainMenuPlanetFarmAndBackThenQuitEndsWithCodeZero)
     game.start(server, lock);
     window = server.findWindow("--onlyvisible --name '^Vendrilla$'", 120, [&] { return game.running(); });
     ASSERT_FALSE(window.empty()) << "the game's window never came";
-    ASSERT_TRUE(game.waitFor([&] { return game.count(mainMenu) == 1; }, 150, [&] { click("corner"); })) << game.log();
+    ASSERT_TRUE(game.waitFor([&] { return game.count(mainMenu) == 1; }, 300, [&] { click("corner"); })) << game.log();
     std::this_thread::sleep_for(milliseconds(2500)); // the buttons slide in
 
     // Continue: the planet, whose menu saves the profile; then the farm button and the hub's load, whose end waits

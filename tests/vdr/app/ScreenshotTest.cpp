@@ -27,8 +27,10 @@ using std::chrono::milliseconds;
 constexpr int kHoldMs = 10000;
 constexpr int kFindMs = 30000;
 constexpr int kWindowSeconds = 120;
-// A safety net only: the test closes the game itself once it has seen both frames.
-constexpr int kCloseMs = 60000;
+constexpr int kDrawnMs = 30000;
+// A safety net only: the test closes the game itself once it has seen both frames. It outlasts every wait after the
+// window shows, so that a slow machine does not see the game end on its own before the test asks it to.
+constexpr int kCloseMs = kFindMs + kHoldMs + kDrawnMs + 60000;
 constexpr int kWidth = 1280; // the loading picture's size, and the window's with the modes below
 constexpr int kHeight = 720;
 
@@ -204,7 +206,7 @@ TEST(ScreenshotTest, TheWindowShowsTheLoadingPictureAndThenTheLevel)
     std::this_thread::sleep_for(shown + milliseconds(kHoldMs + 300) - Clock::now());
     const long long half = static_cast<long long>(kWidth) * kHeight / 2;
     long long fromBlack = -1, fromPicture = -1;
-    const auto drawnBy = Clock::now() + std::chrono::seconds(30);
+    const auto drawnBy = Clock::now() + milliseconds(kDrawnMs);
     while (game.running() && !(fromBlack > half && fromPicture > half) && Clock::now() < drawnBy) {
         shoot(cleared);
         fromBlack = DifferingPixels(cleared, black);

@@ -6,7 +6,6 @@
 #include "ScenePicturesFixture.h"
 #include "core/Timer.h"
 #include "graphics/Camera.h"
-#include "graphics/MPManager.h"
 #include "graphics/Texture.h"
 #include "play/SceneGamePlay.h"
 #include "profile/ProfileManager.h"
@@ -351,16 +350,7 @@ TEST_F(LevelWorldImageTest, AFramePerLocation)
     for (uint32_t location = 0; location < 4; ++location) {
         SCOPED_TRACE(names[location]);
         crt::srand(5);
-        // The HUD's timer shows the level clock, the particles step by the game clock and the trees' and grass's
-        // time is kept for the run: earlier tests of the process may have moved each.
-        level_test::StartManualClocks();
-        kel::Timer& timer = kel::Timer::instance();
-        timer.clocks[kel::Timer::CLOCK_LEVEL].time = 0;
-        timer.clocks[kel::Timer::CLOCK_LEVEL].speed = 1.0f;
-        timer.start(kel::Timer::CLOCK_LEVEL);
-        timer.update();
-        kel::MP_Manager::lastUpdateTime = 0; // the particles' last step, as in a fresh process
-        SceneGamePlay::treeClock = SceneGamePlay::grassClock = 0.0f;
+        FreshLevelClocks();
         scene = std::make_unique<SceneGamePlay>(&owner, location, profile);
         scene->load();
         scene->tutorialActive = false;
